@@ -1,0 +1,14 @@
+// Entry point of the GoogleTest programs: the test environment first, then a QApplication
+// (offscreen) so that logic tests may use Qt freely.
+#include "entorno.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    prueba::prepararEntorno();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

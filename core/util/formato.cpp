@@ -1,0 +1,76 @@
+// Program-wide formats; see formato.h.
+#include "formato.h"
+
+#include <cstdlib>
+
+FormatoNumeros& formatoNumeros()
+{
+    static FormatoNumeros f;
+    return f;
+}
+
+FormatoNumeros formatoDeRegion(const QString& pais, const QString& moneda)
+{
+    FormatoNumeros f;
+    f.simbolo = moneda.isEmpty() ? QStringLiteral("€") : (moneda == QLatin1String("EUR") ? QStringLiteral("€") : moneda);
+    f.decimales = 2;
+    if (moneda == QLatin1String("RD$")) {
+        f.simboloDelante = true;
+        f.espacioSimbolo = false;
+        f.separadorDecimal = '.';
+        f.separadorMiles = ',';
+    } else if (pais != QLatin1String("Mexico") && moneda != QLatin1String("S/.") && moneda != QLatin1String("B/.")) {
+        f.separadorDecimal = ',';
+        f.separadorMiles = '.';
+    } else {
+        f.simboloDelante = true;
+        f.separadorDecimal = '.';
+        f.separadorMiles = ',';
+    }
+    return f;
+}
+
+void aplicarFormatoRegion(const QString& pais, const QString& moneda)
+{
+    formatoNumeros() = formatoDeRegion(pais, moneda);
+}
+
+QString formatearImporte(Currency c, bool conSimbolo, int decimales)
+{
+    const FormatoNumeros& f = formatoNumeros();
+    if (decimales < 0) decimales = f.decimales;
+    const QString base = c.aTexto(decimales); // "-1234.56"
+    const bool negativo = base.startsWith('-');
+    QString entera = base.mid(negativo ? 1 : 0).section('.', 0, 0);
+    const QString frac = base.section('.', 1, 1);
+    for (int i = entera.size() - 3; i > 0; i -= 3) entera.insert(i, f.separadorMiles);
+    QString r = (negativo ? QStringLiteral("-") : QString()) + entera;
+    if (decimales > 0) r += f.separadorDecimal + frac;
+    if (conSimbolo) {
+        const QString esp = f.espacioSimbolo ? QStringLiteral(" ") : QString();
+        r = f.simboloDelante ? f.simbolo + esp + r : r + esp + f.simbolo;
+    }
+    return r;
+}
+
+Currency leerImporte(const QString& texto, bool* ok)
+{
+    const FormatoNumeros& f = formatoNumeros();
+    QString t = texto.trimmed();
+    t.remove(f.simbolo);
+    t = t.trimmed();
+    // In the program's format the thousands separator is dropped and the decimal one becomes '.'.
+    if (t.contains(f.separadorDecimal) || !t.contains(f.separadorMiles) || t.count(f.separadorMiles) > 1) {
+        if (t.contains(f.separadorDecimal)) {
+            t.remove(f.separadorMiles);
+            t.replace(f.separadorDecimal, '.');
+        }
+    }
+    return Currency::deTexto(t, ok);
+}
+
+QString formatearFecha(const QDateTime& fecha)
+{
+    if (!fecha.isValid() || fecha.date() == QDate(1899, 12, 30)) return {};
+    return fecha.toString(QStringLiteral("dd/MM/yyyy"));
+}

@@ -1,0 +1,1352 @@
+// The data set: see consulta.h.
+#include "consulta.h"
+
+#include "core/data/dm.h"
+#include "core/ui/mensajes.h"
+
+#include <QAtomicInt>
+#include <algorithm>
+
+struct FilaConsulta {
+    QVariantList valores;     // one per field, calculated ones included
+    QVariantList originales;  // as read or last applied (empty for a new row)
+    Consulta::Cambio cambio = Consulta::Cambio::Ninguno;
+    int posicionBorrada = -1; // where a deleted row was, to bring it back
+};
+
+namespace {
+
+constexpr int PaqueteLectura = 100;
+
+bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
+
+QString sinEspaciosFinales(QString s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    s.truncate(n);
+    return s;
+}
+
+bool esMoneda(const QVariant& v) { return v.typeId() == qMetaTypeId<Currency>(); }
+
+Currency aMoneda(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (esMoneda(v)) return v.value<Currency>();
+    if (v.typeId() == QMetaType::QString) return Currency::deTexto(v.toString().trimmed());
+    return Currency::deDouble(v.toDouble());
+}
+
+// Same value for the purpose of "did it change": amounts compare exactly in ten-thousandths.
+bool mismos(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (esMoneda(a) || esMoneda(b)) return aMoneda(a) == aMoneda(b);
+    return a == b;
+}
+
+bool mismasListas(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!mismos(a.at(i), b.at(i))) return false;
+    return true;
+}
+
+QStringList nombresUnicos(const QString& sql)
+{
+    QStringList nombres;
+    fb::traducirParametros(sql, &nombres);
+    nombres.removeDuplicates();
+    return nombres;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ValorCampo
+
+QString ValorCampo::texto() const
+{
+    if (m_valor.isNull()) return {};
+    switch (m_def->tipo) {
+    case fb::Tipo::Fecha: {
+        const QDateTime d = fechaHora();
+        if (!d.isValid()) return {};
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy")) : d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    case fb::Tipo::Flotante:
+        if (esMoneda(m_valor)) {
+            QString t = m_valor.value<Currency>().aTexto(4);
+            while (t.endsWith('0')) t.chop(1);
+            if (t.endsWith('.')) t.chop(1);
+            return t;
+        }
+        return QString::number(m_valor.toDouble(), 'g', 15);
+    case fb::Tipo::Blob:
+        return QString::fromUtf8(m_valor.toByteArray());
+    default:
+        if (esMoneda(m_valor)) return m_valor.value<Currency>().aTexto(2);
+        return m_valor.toString();
+    }
+}
+
+qint64 ValorCampo::entero64() const
+{
+    if (m_valor.isNull()) return 0;
+    if (esMoneda(m_valor)) return m_valor.value<Currency>().redondeado(0).diezmilesimas() / Currency::Escala;
+    switch (m_valor.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qRound64(m_valor.toDouble());
+    case QMetaType::QString:
+        return m_valor.toString().trimmed().toLongLong();
+    default:
+        return m_valor.toLongLong();
+    }
+}
+
+int ValorCampo::entero() const { return static_cast<int>(entero64()); }
+
+double ValorCampo::flotante() const
+{
+    if (m_valor.isNull()) return 0.0;
+    if (esMoneda(m_valor)) return m_valor.value<Currency>().aDouble();
+    if (m_valor.typeId() == QMetaType::QString) return aMoneda(m_valor).aDouble();
+    return m_valor.toDouble();
+}
+
+Currency ValorCampo::moneda() const { return aMoneda(m_valor); }
+
+QDateTime ValorCampo::fechaHora() const
+{
+    if (m_valor.isNull()) return {};
+    if (m_valor.typeId() == QMetaType::QDate) return QDateTime(m_valor.toDate(), QTime(0, 0));
+    if (m_valor.typeId() == QMetaType::QString)
+        return QDateTime(QDate::fromString(m_valor.toString().trimmed(), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+    return m_valor.toDateTime();
+}
+
+QDate ValorCampo::fecha() const { return fechaHora().date(); }
+
+bool ValorCampo::fechaVacia() const
+{
+    const QDateTime d = fechaHora();
+    return !d.isValid() || fb::esFechaCero(d);
+}
+
+QByteArray ValorCampo::bytes() const
+{
+    if (m_valor.isNull()) return {};
+    if (m_valor.typeId() == QMetaType::QByteArray) return m_valor.toByteArray();
+    return m_valor.toString().toUtf8();
+}
+
+// ---------------------------------------------------------------- RegistroConsulta / Campo
+
+ValorCampo RegistroConsulta::campo(const QString& nombre) const
+{
+    const int i = m_q->indiceCampo(nombre);
+    if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(m_q->objectName(), nombre));
+    return ValorCampo(m_q->m_campos[static_cast<size_t>(i)], m_fila ? m_fila->valores.value(i) : QVariant());
+}
+
+QVariant RegistroConsulta::valor(const QString& nombre) const { return campo(nombre).valor(); }
+
+const DefCampo& Campo::def() const { return m_q->defCampo(m_i); }
+
+ValorCampo Campo::leer() const { return ValorCampo(def(), m_q->valorEn(m_q->filaActual(), m_i)); }
+
+QVariant Campo::valor() const { return m_q->valorEn(m_q->filaActual(), m_i); }
+
+QVariant Campo::valorOriginal() const
+{
+    const int f = m_q->filaActual();
+    if (f < 0) return {};
+    return m_q->m_filas[static_cast<size_t>(f)]->originales.value(m_i);
+}
+
+void Campo::setValor(const QVariant& v) { m_q->escribirValor(m_i, v); }
+
+void Campo::setFecha(const QDate& d) { setValor(d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant()); }
+
+// ---------------------------------------------------------------- Consulta
+
+Consulta::Consulta(QObject* padre, const QString& nombre) : QObject(padre)
+{
+    if (!nombre.isEmpty()) setObjectName(nombre);
+}
+
+Consulta::~Consulta()
+{
+    for (const auto& c : std::as_const(m_conexionesMaestra)) disconnect(c);
+}
+
+void Consulta::setConexion(fb::BaseDatos* b, fb::Transaccion* t)
+{
+    m_bd = b;
+    m_tr = t;
+    m_sel.reset();
+    m_sentencias.clear();
+}
+
+fb::BaseDatos& Consulta::bd() const
+{
+    if (m_bd) return *m_bd;
+    Tdm* m = m_modulo ? m_modulo : dm;
+    if (!m) throw ErrorConsulta(QStringLiteral("%1: no hay módulo de datos").arg(objectName()));
+    return m_base == Base::Informes ? m->dbInformes : m->datos;
+}
+
+fb::Transaccion& Consulta::tr() const
+{
+    if (m_tr) return *m_tr;
+    Tdm* m = m_modulo ? m_modulo : dm;
+    if (!m) throw ErrorConsulta(QStringLiteral("%1: no hay módulo de datos").arg(objectName()));
+    return m->transacion;
+}
+
+void Consulta::setSql(const QString& sql)
+{
+    m_sql = sql;
+}
+
+QStringList Consulta::parametros() const { return nombresUnicos(m_sql); }
+
+void Consulta::setParametro(const QString& nombre, const QVariant& valor) { m_params.insert(nombre.toUpper(), valor); }
+
+void Consulta::setParametros(const QVariantMap& valores)
+{
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) setParametro(it.key(), it.value());
+}
+
+QVariant Consulta::parametro(const QString& nombre) const { return m_params.value(nombre.toUpper()); }
+
+void Consulta::definirCampo(const QString& nombre, fb::Tipo tipo, int longitud)
+{
+    DefCampo d;
+    d.nombre = nombre.toUpper();
+    d.tipo = tipo;
+    d.longitud = longitud;
+    m_definidos.push_back(d);
+}
+
+void Consulta::definirCalculado(const QString& nombre, fb::Tipo tipo, FuncionCalculo funcion, int longitud)
+{
+    DefCampo d;
+    d.nombre = nombre.toUpper();
+    d.tipo = tipo;
+    d.longitud = longitud;
+    d.calculado = true;
+    m_calculados.push_back({d, std::move(funcion)});
+}
+
+void Consulta::prepararSeleccion()
+{
+    fb::BaseDatos& b = bd();
+    if (!m_sel || m_selBd != &b || m_selHandle != *b.handle()) {
+        m_sentencias.clear();
+        m_sel = std::make_unique<fb::Sentencia>(b, tr());
+        m_selBd = &b;
+        m_selHandle = *b.handle();
+    }
+    if (m_sel->sql() != m_sql) m_sel->setSql(m_sql);
+}
+
+std::vector<DefCampo> Consulta::camposDeSentencia() const
+{
+    std::vector<DefCampo> r;
+    for (const fb::Columna& c : m_sel->columnas()) {
+        DefCampo d;
+        d.nombre = c.nombre;
+        d.tipo = c.tipo;
+        d.longitud = c.longitud;
+        d.escala = c.escala;
+        d.campoTabla = c.campo;
+        d.tabla = c.tabla;
+        r.push_back(d);
+    }
+    return r;
+}
+
+void Consulta::comprobarActiva() const
+{
+    if (!activa()) throw ErrorConsulta(QStringLiteral("%1: la consulta está cerrada").arg(objectName()));
+}
+
+void Consulta::abrir()
+{
+    if (activa()) return;
+    antesDeAbrir(*this);
+    std::vector<DefCampo> campos;
+    const bool memoria = m_sql.trimmed().isEmpty();
+    QVariantMap valores = m_params;
+    if (memoria) {
+        if (m_definidos.empty()) throw ErrorConsulta(QStringLiteral("%1: la consulta no tiene SQL").arg(objectName()));
+        campos = m_definidos;
+    } else {
+        prepararSeleccion();
+        const QVariantMap deMaestra = parametrosDeMaestra();
+        for (auto it = deMaestra.cbegin(); it != deMaestra.cend(); ++it) valores.insert(it.key(), it.value());
+        m_sel->limpiarParams();
+        m_sel->setParams(valores);
+        m_sel->ejecutar();
+        if (!m_sel->esSelect()) {
+            m_sel->cerrarCursor();
+            throw ErrorConsulta(QStringLiteral("%1: la sentencia no devuelve filas").arg(objectName()));
+        }
+        campos = camposDeSentencia();
+    }
+
+    if (emitir()) emit antesDeReiniciar();
+    m_campos = std::move(campos);
+    m_indicesCalculados.clear();
+    for (const Calculado& c : m_calculados) {
+        m_indicesCalculados.push_back(static_cast<int>(m_campos.size()));
+        m_campos.push_back(c.def);
+    }
+    m_indice.clear();
+    for (size_t i = 0; i < m_campos.size(); ++i)
+        if (!m_indice.contains(m_campos[i].nombre.toUpper())) m_indice.insert(m_campos[i].nombre.toUpper(), static_cast<int>(i));
+    m_filas.clear();
+    m_pendientes.clear();
+    m_clavesEscritas.clear();
+    m_paramsAbiertos = valores;
+    m_memoria = memoria;
+    m_todoLeido = memoria;
+    m_estado = Estado::Navegando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
+    try {
+        if (PFila f = leerFila()) m_filas.push_back(f);
+    } catch (...) {
+        m_estado = Estado::Inactiva;
+        m_todoLeido = true;
+        m_filas.clear();
+        if (emitir()) emit reiniciada();
+        throw;
+    }
+    m_actual = m_filas.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_filas.empty();
+    if (emitir()) {
+        emit reiniciada();
+        emit estadoCambiado(m_estado);
+        emit desplazada(m_actual);
+        emit datosCambiados(QString());
+    }
+    despuesDeAbrir(*this);
+    if (!m_filas.empty()) despuesDeDesplazar(*this);
+}
+
+void Consulta::cerrar()
+{
+    if (!activa()) return;
+    antesDeCerrar(*this);
+    if (emitir()) emit antesDeReiniciar();
+    if (m_sel) m_sel->cerrarCursor();
+    m_filas.clear();
+    m_pendientes.clear();
+    m_clavesEscritas.clear();
+    m_actual = -1;
+    m_bof = m_eof = true;
+    m_todoLeido = true;
+    m_estado = Estado::Inactiva;
+    m_modificado = false;
+    m_copiaEdicion.clear();
+    if (emitir()) {
+        emit reiniciada();
+        emit estadoCambiado(m_estado);
+        emit desplazada(-1);
+        emit datosCambiados(QString());
+    }
+    despuesDeCerrar(*this);
+}
+
+void Consulta::reabrir()
+{
+    cerrar();
+    abrir();
+}
+
+bool Consulta::refrescar()
+{
+    const bool habiaFila = activa() && m_actual >= 0;
+    const int pos = m_actual;
+    QVariantMap buscados;
+    if (habiaFila)
+        for (const QString& c : camposClave())
+            if (tieneCampo(c)) buscados.insert(c, valor(c));
+    reabrir();
+    if (!habiaFila) return true;
+    if (!buscados.isEmpty()) return localizar(buscados);
+    return irAFila(pos);
+}
+
+Consulta::PFila Consulta::leerFila()
+{
+    if (m_todoLeido || !m_sel) return nullptr;
+    const int nsql = static_cast<int>(m_sel->columnas().size());
+    for (;;) {
+        if (!m_sel->siguiente()) {
+            m_todoLeido = true;
+            return nullptr;
+        }
+        auto f = std::make_shared<FilaConsulta>();
+        f->valores.reserve(static_cast<qsizetype>(m_campos.size()));
+        for (int i = 0; i < nsql; ++i) f->valores.append(m_sel->valor(i));
+        while (f->valores.size() < static_cast<qsizetype>(m_campos.size())) f->valores.append(QVariant());
+        calcular(*f);
+        f->originales = f->valores;
+        // A row this data set wrote itself after the cursor was opened may come again from the
+        // cursor: the one in memory is the current one.
+        if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
+        return f;
+    }
+}
+
+void Consulta::calcular(FilaConsulta& f) const
+{
+    for (size_t j = 0; j < m_calculados.size() && j < m_indicesCalculados.size(); ++j) {
+        const int k = m_indicesCalculados[j];
+        if (k < f.valores.size()) f.valores[k] = m_calculados[j].funcion(RegistroConsulta(this, &f));
+    }
+}
+
+int Consulta::leerMas(int n)
+{
+    if (!activa() || m_todoLeido || n <= 0) return 0;
+    std::vector<PFila> nuevas;
+    auto anadirLeidas = [&] {
+        if (nuevas.empty()) return;
+        const int primera = static_cast<int>(m_filas.size());
+        const int ultima = primera + static_cast<int>(nuevas.size()) - 1;
+        if (emitir()) emit filasAInsertar(primera, ultima);
+        m_filas.insert(m_filas.end(), nuevas.begin(), nuevas.end());
+        if (emitir()) emit filasInsertadas(primera, ultima);
+    };
+    try {
+        while (static_cast<int>(nuevas.size()) < n) {
+            PFila f = leerFila();
+            if (!f) break;
+            nuevas.push_back(std::move(f));
+        }
+    } catch (...) {
+        anadirLeidas();
+        throw;
+    }
+    anadirLeidas();
+    return static_cast<int>(nuevas.size());
+}
+
+void Consulta::leerTodo()
+{
+    while (leerMas(1000) > 0) {
+    }
+}
+
+bool Consulta::asegurarFila(int fila)
+{
+    while (fila >= static_cast<int>(m_filas.size()) && !m_todoLeido)
+        if (leerMas(std::max(PaqueteLectura, fila - static_cast<int>(m_filas.size()) + 1)) == 0) break;
+    return fila >= 0 && fila < static_cast<int>(m_filas.size());
+}
+
+int Consulta::totalFilas()
+{
+    if (!activa()) return 0;
+    if (m_todoLeido) return filasLeidas();
+    qint64 n = 0;
+    try {
+        fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT COUNT(*) FROM (%1) PLEITORA_T").arg(m_sql));
+        s.setParams(m_paramsAbiertos);
+        s.ejecutar();
+        if (s.siguiente()) n = s.valor(0).toLongLong();
+        s.cerrarCursor();
+    } catch (const fb::ErrorBD&) {
+        // A query that cannot be a derived table (repeated column names): count in memory.
+        leerTodo();
+        return filasLeidas();
+    }
+    auto sumar = [&](const FilaConsulta& f) {
+        if (f.cambio != Cambio::Borrada) ++n;
+        if (f.cambio != Cambio::Insertada) --n;
+    };
+    for (const PFila& f : m_pendientes) sumar(*f);
+    if (editando() && m_actual >= 0) {
+        const PFila& f = m_filas[static_cast<size_t>(m_actual)];
+        if (std::find(m_pendientes.begin(), m_pendientes.end(), f) == m_pendientes.end()) sumar(*f);
+    }
+    return static_cast<int>(n);
+}
+
+QVariant Consulta::suma(const QString& nombre)
+{
+    const int idx = indiceCampo(nombre);
+    if (idx < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), nombre));
+    const DefCampo& d = m_campos[static_cast<size_t>(idx)];
+    const bool moneda = d.tipo == fb::Tipo::Flotante;
+    Currency totalMoneda;
+    qint64 totalEntero = 0;
+    auto acumular = [&](const QVariant& v, int signo) {
+        if (v.isNull()) return;
+        const ValorCampo vc(d, v);
+        if (moneda) totalMoneda += signo > 0 ? vc.moneda() : -vc.moneda();
+        else totalEntero += signo * vc.entero64();
+    };
+    auto resultado = [&]() -> QVariant { return moneda ? QVariant::fromValue(totalMoneda) : QVariant(totalEntero); };
+    if (!activa()) return resultado();
+
+    bool enSql = !d.calculado && !m_memoria && !m_todoLeido;
+    if (enSql) {
+        try {
+            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT SUM(%1) FROM (%2) PLEITORA_T").arg(d.nombre, m_sql));
+            s.setParams(m_paramsAbiertos);
+            s.ejecutar();
+            if (s.siguiente()) acumular(s.valor(0), 1);
+            s.cerrarCursor();
+        } catch (const fb::ErrorBD&) {
+            enSql = false;
+            totalMoneda = Currency();
+            totalEntero = 0;
+        }
+    }
+    if (!enSql) {
+        leerTodo();
+        for (const PFila& f : m_filas) acumular(f->valores.value(idx), 1);
+        return resultado();
+    }
+    // What the database does not know yet: the pending changes and the row being edited.
+    auto diferencia = [&](const FilaConsulta& f) {
+        if (f.cambio != Cambio::Borrada) acumular(f.valores.value(idx), 1);
+        acumular(f.originales.value(idx), -1);
+    };
+    for (const PFila& f : m_pendientes) diferencia(*f);
+    if (editando() && m_actual >= 0) {
+        const PFila& f = m_filas[static_cast<size_t>(m_actual)];
+        if (std::find(m_pendientes.begin(), m_pendientes.end(), f) == m_pendientes.end()) diferencia(*f);
+    }
+    return resultado();
+}
+
+// ---------------------------------------------------------------- navigation
+
+void Consulta::moverA(int fila)
+{
+    if (fila == m_actual) {
+        m_bof = m_eof = false;
+        return;
+    }
+    antesDeDesplazar(*this);
+    m_actual = fila;
+    m_bof = m_eof = false;
+    if (emitir()) {
+        emit desplazada(fila);
+        emit datosCambiados(QString());
+    }
+    despuesDeDesplazar(*this);
+}
+
+bool Consulta::irAFila(int fila)
+{
+    comprobarActiva();
+    if (fila < 0) return false;
+    if (fila == m_actual) return true;
+    comprobarModoNavegacion();
+    if (!asegurarFila(fila)) return false;
+    moverA(fila);
+    return true;
+}
+
+void Consulta::primero()
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    if (m_filas.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    moverA(0);
+    m_bof = true;
+}
+
+void Consulta::anterior()
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    if (m_actual <= 0) {
+        m_bof = true;
+        return;
+    }
+    moverA(m_actual - 1);
+}
+
+void Consulta::siguiente()
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    if (asegurarFila(m_actual + 1)) moverA(m_actual + 1);
+    else m_eof = true;
+}
+
+void Consulta::ultimo()
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    leerTodo();
+    if (m_filas.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    moverA(static_cast<int>(m_filas.size()) - 1);
+    m_eof = true;
+}
+
+// ---------------------------------------------------------------- fields
+
+int Consulta::indiceCampo(const QString& nombre) const { return m_indice.value(nombre.toUpper(), -1); }
+
+Campo Consulta::campo(const QString& nombre)
+{
+    const int i = indiceCampo(nombre);
+    if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), nombre));
+    return Campo(this, i);
+}
+
+QVariant Consulta::valor(const QString& nombre) const
+{
+    const int i = indiceCampo(nombre);
+    if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), nombre));
+    return valorEn(m_actual, i);
+}
+
+QVariant Consulta::valorEn(int fila, int columna) const
+{
+    if (fila < 0 || fila >= static_cast<int>(m_filas.size())) return {};
+    return m_filas[static_cast<size_t>(fila)]->valores.value(columna);
+}
+
+QVariant Consulta::valorEn(int fila, const QString& nombre) const
+{
+    const int i = indiceCampo(nombre);
+    if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), nombre));
+    return valorEn(fila, i);
+}
+
+RegistroConsulta Consulta::registro(int fila) const
+{
+    if (fila < 0 || fila >= static_cast<int>(m_filas.size())) return RegistroConsulta(this, nullptr);
+    return RegistroConsulta(this, m_filas[static_cast<size_t>(fila)].get());
+}
+
+QVariant Consulta::normalizar(const DefCampo& d, const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull()) return {};
+    const bool cadena = v.typeId() == QMetaType::QString;
+    if (cadena && !esTexto(d.tipo) && v.toString().trimmed().isEmpty()) return {};
+    auto invalido = [&] {
+        return ErrorConsulta(QStringLiteral("'%1' no es un valor válido para el campo %2").arg(v.toString(), d.nombre));
+    };
+    switch (d.tipo) {
+    case fb::Tipo::Entero:
+    case fb::Tipo::Entero64: {
+        qint64 x = 0;
+        bool ok = true;
+        if (esMoneda(v)) x = ValorCampo(d, v).entero64();
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) x = qRound64(v.toDouble());
+        else if (cadena) x = v.toString().trimmed().toLongLong(&ok);
+        else x = v.toLongLong(&ok);
+        if (!ok) throw invalido();
+        return d.tipo == fb::Tipo::Entero ? QVariant(static_cast<int>(x)) : QVariant(x);
+    }
+    case fb::Tipo::Texto: {
+        QString t = esMoneda(v) ? v.value<Currency>().aTexto(2) : v.toString();
+        if (d.longitud > 0 && t.size() > d.longitud) t.truncate(d.longitud);
+        return t;
+    }
+    case fb::Tipo::BlobTexto:
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    case fb::Tipo::Blob:
+        return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+    case fb::Tipo::Flotante: {
+        if (esMoneda(v)) return v;
+        if (cadena) {
+            bool ok = false;
+            const Currency c = Currency::deTexto(v.toString().trimmed(), &ok);
+            if (!ok) throw invalido();
+            return QVariant::fromValue(c);
+        }
+        bool ok = false;
+        const double x = v.toDouble(&ok);
+        if (!ok) throw invalido();
+        return x;
+    }
+    case fb::Tipo::Fecha: {
+        QDateTime f;
+        if (v.typeId() == QMetaType::QDate) f = QDateTime(v.toDate(), QTime(0, 0));
+        else if (cadena) f = ValorCampo(d, v).fechaHora();
+        else f = v.toDateTime();
+        if (!f.isValid()) throw invalido();
+        return f;
+    }
+    default:
+        return v;
+    }
+}
+
+void Consulta::escribirValor(int indice, const QVariant& v)
+{
+    comprobarActiva();
+    if (indice < 0 || indice >= numeroCampos())
+        throw ErrorConsulta(QStringLiteral("%1: no existe el campo número %2").arg(objectName()).arg(indice));
+    const DefCampo& d = m_campos[static_cast<size_t>(indice)];
+    if (d.calculado) throw ErrorConsulta(QStringLiteral("%1: el campo %2 es calculado").arg(objectName(), d.nombre));
+    if (!editando() || m_actual < 0)
+        throw ErrorConsulta(QStringLiteral("%1: la consulta no está en edición ni en inserción").arg(objectName()));
+    const QVariant n = normalizar(d, v);
+    FilaConsulta& f = *m_filas[static_cast<size_t>(m_actual)];
+    m_modificado = true;
+    const bool cambia = !mismos(f.valores[indice], n);
+    f.valores[indice] = n;
+    if (!cambia) return;
+    calcular(f);
+    if (emitir()) {
+        emit filaModificada(m_actual);
+        emit datosCambiados(d.nombre);
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+Consulta::Cambio Consulta::cambioDeFila(int fila) const
+{
+    if (fila < 0 || fila >= static_cast<int>(m_filas.size())) return Cambio::Ninguno;
+    return m_filas[static_cast<size_t>(fila)]->cambio;
+}
+
+void Consulta::comprobarModoNavegacion()
+{
+    if (!editando()) return;
+    if (m_modificado) grabar();
+    else cancelar();
+}
+
+void Consulta::editar()
+{
+    comprobarActiva();
+    if (editando()) return;
+    if (m_filas.empty()) {
+        insertar();
+        return;
+    }
+    antesDeEditar(*this);
+    m_copiaEdicion = m_filas[static_cast<size_t>(m_actual)]->valores;
+    m_estado = Estado::Editando;
+    m_modificado = false;
+    if (emitir()) emit estadoCambiado(m_estado);
+    despuesDeEditar(*this);
+}
+
+void Consulta::insertarFila(int pos, PFila f)
+{
+    if (emitir()) emit filasAInsertar(pos, pos);
+    m_filas.insert(m_filas.begin() + pos, std::move(f));
+    if (pos <= m_actual) ++m_actual;
+    if (emitir()) emit filasInsertadas(pos, pos);
+}
+
+Consulta::PFila Consulta::quitarFila(int pos)
+{
+    if (emitir()) emit filasAEliminar(pos, pos);
+    PFila f = m_filas[static_cast<size_t>(pos)];
+    m_filas.erase(m_filas.begin() + pos);
+    if (pos < m_actual) --m_actual;
+    if (emitir()) emit filasEliminadas(pos, pos);
+    return f;
+}
+
+int Consulta::posicionDe(const FilaConsulta* f) const
+{
+    for (size_t i = 0; i < m_filas.size(); ++i)
+        if (m_filas[i].get() == f) return static_cast<int>(i);
+    return -1;
+}
+
+void Consulta::nuevaFila(bool alFinal)
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    antesDeInsertar(*this);
+    if (alFinal) leerTodo();
+    antesDeDesplazar(*this);
+    const int anterior = m_actual;
+    const int pos = alFinal ? static_cast<int>(m_filas.size()) : std::max(m_actual, 0);
+    auto f = std::make_shared<FilaConsulta>();
+    f->valores = QVariantList(static_cast<qsizetype>(m_campos.size()));
+    f->cambio = Cambio::Insertada;
+    calcular(*f);
+    insertarFila(pos, f);
+    m_actual = pos;
+    m_bof = m_eof = false;
+    m_estado = Estado::Insertando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
+    if (emitir()) emit estadoCambiado(m_estado);
+    try {
+        alNuevoRegistro(*this);
+    } catch (...) {
+        quitarFila(pos);
+        m_actual = m_filas.empty() ? -1 : std::clamp(anterior, 0, static_cast<int>(m_filas.size()) - 1);
+        m_estado = Estado::Navegando;
+        m_modificado = false;
+        if (emitir()) {
+            emit estadoCambiado(m_estado);
+            emit desplazada(m_actual);
+            emit datosCambiados(QString());
+        }
+        throw;
+    }
+    m_modificado = false; // the key and defaults of the new row are not a change of the user's
+    if (emitir()) {
+        emit desplazada(m_actual);
+        emit datosCambiados(QString());
+    }
+    despuesDeInsertar(*this);
+    despuesDeDesplazar(*this);
+}
+
+void Consulta::insertar() { nuevaFila(false); }
+
+void Consulta::anadir() { nuevaFila(true); }
+
+void Consulta::anotarPendiente(const PFila& f)
+{
+    if (std::find(m_pendientes.begin(), m_pendientes.end(), f) == m_pendientes.end()) m_pendientes.push_back(f);
+}
+
+void Consulta::grabar()
+{
+    comprobarActiva();
+    if (!editando()) return;
+    antesDeGrabar(*this);
+    const PFila f = m_filas[static_cast<size_t>(m_actual)];
+    const bool insercion = m_estado == Estado::Insertando;
+    bool refrescada = false;
+    if (m_enCache) {
+        if (insercion) anotarPendiente(f);
+        else if (f->cambio == Cambio::Ninguno && !mismasListas(f->valores, m_copiaEdicion)) {
+            f->cambio = Cambio::Modificada;
+            f->originales = m_copiaEdicion;
+            anotarPendiente(f);
+        }
+    } else if (m_memoria) {
+        f->cambio = Cambio::Ninguno;
+        f->originales = f->valores;
+    } else if (insercion || !mismasListas(f->valores, m_copiaEdicion)) {
+        // Written at once.
+        if (!insercion) {
+            f->cambio = Cambio::Modificada;
+            f->originales = m_copiaEdicion;
+        }
+        QVariantList refresco;
+        try {
+            ejecutarCambio(*f, &refresco);
+        } catch (...) {
+            if (!insercion) f->cambio = Cambio::Ninguno;
+            throw;
+        }
+        if (!refresco.isEmpty()) {
+            f->valores = refresco;
+            calcular(*f);
+            refrescada = true;
+        }
+        f->cambio = Cambio::Ninguno;
+        f->originales = f->valores;
+        if (!m_todoLeido) {
+            const QString k = claveDe(*f);
+            if (!k.isEmpty()) m_clavesEscritas.insert(k);
+        }
+    }
+    m_estado = Estado::Navegando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
+    if (emitir()) {
+        emit estadoCambiado(m_estado);
+        emit filaModificada(m_actual);
+        if (refrescada) emit datosCambiados(QString());
+    }
+    despuesDeGrabar(*this);
+}
+
+void Consulta::cancelar()
+{
+    comprobarActiva();
+    if (!editando()) return;
+    antesDeCancelar(*this);
+    const bool insercion = m_estado == Estado::Insertando;
+    if (insercion) {
+        const int pos = m_actual;
+        quitarFila(pos);
+        if (asegurarFila(pos)) m_actual = pos;
+        else m_actual = static_cast<int>(m_filas.size()) - 1;
+        m_bof = m_eof = m_filas.empty();
+    } else {
+        m_filas[static_cast<size_t>(m_actual)]->valores = m_copiaEdicion;
+    }
+    m_estado = Estado::Navegando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
+    if (emitir()) {
+        emit estadoCambiado(m_estado);
+        if (insercion) emit desplazada(m_actual);
+        else emit filaModificada(m_actual);
+        emit datosCambiados(QString());
+    }
+    despuesDeCancelar(*this);
+}
+
+void Consulta::borrar()
+{
+    comprobarActiva();
+    if (m_estado == Estado::Insertando) {
+        cancelar();
+        return;
+    }
+    if (m_filas.empty() || m_actual < 0)
+        throw ErrorConsulta(QStringLiteral("%1: no hay ningún registro que eliminar").arg(objectName()));
+    antesDeBorrar(*this);
+    antesDeDesplazar(*this);
+    const int pos = m_actual;
+    const PFila f = m_filas[static_cast<size_t>(pos)];
+    const bool estabaEditando = m_estado == Estado::Editando;
+    const QVariantList editados = f->valores;
+    if (estabaEditando) f->valores = m_copiaEdicion; // the edit is dropped with the row
+    if (m_enCache) {
+        if (f->cambio == Cambio::Insertada) {
+            std::erase(m_pendientes, f);
+        } else {
+            f->cambio = Cambio::Borrada;
+            f->posicionBorrada = pos;
+            std::erase(m_pendientes, f);
+            m_pendientes.push_back(f);
+        }
+    } else if (!m_memoria) {
+        f->cambio = Cambio::Borrada;
+        try {
+            ejecutarCambio(*f, nullptr);
+        } catch (...) {
+            f->cambio = Cambio::Ninguno;
+            f->valores = editados;
+            throw;
+        }
+    }
+    quitarFila(pos);
+    if (asegurarFila(pos)) m_actual = pos;
+    else m_actual = static_cast<int>(m_filas.size()) - 1;
+    m_bof = m_eof = m_filas.empty();
+    m_estado = Estado::Navegando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
+    if (emitir()) {
+        if (estabaEditando) emit estadoCambiado(m_estado);
+        emit desplazada(m_actual);
+        emit datosCambiados(QString());
+    }
+    despuesDeBorrar(*this);
+    despuesDeDesplazar(*this);
+}
+
+// ---------------------------------------------------------------- updates
+
+void Consulta::setTablaActualizacion(const QString& tabla, const QStringList& clave)
+{
+    m_tablaActualizacion = tabla.toUpper();
+    m_claveActualizacion.clear();
+    for (const QString& c : clave) m_claveActualizacion.append(c.toUpper());
+}
+
+QString Consulta::sentenciaPara(const FilaConsulta& f) const
+{
+    auto deTabla = [&](int i) {
+        const DefCampo& d = m_campos[static_cast<size_t>(i)];
+        return !d.calculado && !d.campoTabla.isEmpty() && d.tabla.compare(m_tablaActualizacion, Qt::CaseInsensitive) == 0;
+    };
+    auto donde = [&]() {
+        QStringList c;
+        for (const QString& k : m_claveActualizacion) {
+            const int i = indiceCampo(k);
+            const QString columna = i >= 0 && !m_campos[static_cast<size_t>(i)].campoTabla.isEmpty() ? m_campos[static_cast<size_t>(i)].campoTabla : k;
+            c.append(QStringLiteral("%1 = :OLD_%2").arg(columna, k));
+        }
+        return c.join(QStringLiteral(" AND "));
+    };
+    auto falta = [&](const char* que) {
+        return ErrorConsulta(QStringLiteral("%1: no tiene sentencia para %2").arg(objectName(), QString::fromLatin1(que)));
+    };
+    switch (f.cambio) {
+    case Cambio::Insertada: {
+        if (!m_actualizacion.insertar.isEmpty()) return m_actualizacion.insertar;
+        if (m_tablaActualizacion.isEmpty()) throw falta("insertar");
+        QStringList columnas, valores;
+        for (int i = 0; i < numeroCampos(); ++i)
+            if (deTabla(i) && !f.valores.value(i).isNull()) {
+                columnas.append(m_campos[static_cast<size_t>(i)].campoTabla);
+                valores.append(':' + m_campos[static_cast<size_t>(i)].nombre);
+            }
+        if (columnas.isEmpty()) throw falta("insertar");
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_tablaActualizacion, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+    }
+    case Cambio::Modificada: {
+        if (!m_actualizacion.modificar.isEmpty()) return m_actualizacion.modificar;
+        if (m_tablaActualizacion.isEmpty() || m_claveActualizacion.isEmpty()) throw falta("modificar");
+        QStringList asignaciones;
+        for (int i = 0; i < numeroCampos(); ++i)
+            if (deTabla(i) && !mismos(f.valores.value(i), f.originales.value(i)))
+                asignaciones.append(QStringLiteral("%1 = :%2").arg(m_campos[static_cast<size_t>(i)].campoTabla, m_campos[static_cast<size_t>(i)].nombre));
+        if (asignaciones.isEmpty()) return {};
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tablaActualizacion, asignaciones.join(QStringLiteral(", ")), donde());
+    }
+    case Cambio::Borrada:
+        if (!m_actualizacion.borrar.isEmpty()) return m_actualizacion.borrar;
+        if (m_tablaActualizacion.isEmpty() || m_claveActualizacion.isEmpty()) throw falta("borrar");
+        return QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tablaActualizacion, donde());
+    default:
+        return {};
+    }
+}
+
+fb::Sentencia& Consulta::sentencia(const QString& sql)
+{
+    fb::BaseDatos& b = bd();
+    if (m_selBd != &b || m_selHandle != *b.handle()) {
+        m_sentencias.clear();
+        m_sel.reset();
+        m_selBd = &b;
+        m_selHandle = *b.handle();
+    }
+    auto it = m_sentencias.find(sql);
+    if (it == m_sentencias.end()) it = m_sentencias.insert(sql, std::make_shared<fb::Sentencia>(b, tr(), sql));
+    return **it;
+}
+
+void Consulta::asignarParametros(fb::Sentencia& s, const FilaConsulta& f) const
+{
+    s.limpiarParams();
+    QStringList vistos;
+    for (const QString& n : s.nombresParametros()) {
+        if (vistos.contains(n)) continue;
+        vistos.append(n);
+        QVariant v;
+        int i;
+        if (n.startsWith(QLatin1String("OLD_")) && (i = indiceCampo(n.mid(4))) >= 0) v = f.originales.value(i);
+        else if ((i = indiceCampo(n)) >= 0) v = f.valores.value(i);
+        else v = m_paramsAbiertos.value(n, m_params.value(n));
+        s.setParam(n, v);
+    }
+}
+
+void Consulta::ejecutarCambio(FilaConsulta& f, QVariantList* refresco)
+{
+    const QString sql = sentenciaPara(f);
+    if (sql.isEmpty()) return;
+    fb::Sentencia& s = sentencia(sql);
+    asignarParametros(s, f);
+    s.ejecutar();
+    if (!refresco || f.cambio == Cambio::Borrada || m_actualizacion.refrescar.isEmpty()) return;
+    fb::Sentencia& r = sentencia(m_actualizacion.refrescar);
+    asignarParametros(r, f);
+    r.ejecutar();
+    if (r.siguiente()) {
+        QVariantList v = f.valores;
+        for (size_t j = 0; j < r.columnas().size(); ++j) {
+            const int i = indiceCampo(r.columnas()[j].nombre);
+            if (i >= 0 && !m_campos[static_cast<size_t>(i)].calculado) v[i] = r.valor(static_cast<int>(j));
+        }
+        *refresco = v;
+        r.cerrarCursor();
+    }
+}
+
+void Consulta::deshacerCambio(const PFila& f)
+{
+    switch (f->cambio) {
+    case Cambio::Insertada: {
+        const int pos = posicionDe(f.get());
+        if (pos >= 0) quitarFila(pos);
+        break;
+    }
+    case Cambio::Modificada: {
+        f->valores = f->originales;
+        f->cambio = Cambio::Ninguno;
+        const int pos = posicionDe(f.get());
+        if (pos >= 0 && emitir()) emit filaModificada(pos);
+        break;
+    }
+    case Cambio::Borrada: {
+        f->valores = f->originales;
+        f->cambio = Cambio::Ninguno;
+        insertarFila(std::clamp(f->posicionBorrada, 0, static_cast<int>(m_filas.size())), f);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Consulta::aplicarActualizaciones(AlFallar alFallar)
+{
+    comprobarActiva();
+    if (editando()) grabar();
+    if (m_pendientes.empty()) return;
+    if (m_memoria) {
+        for (const PFila& f : m_pendientes)
+            if (f->cambio != Cambio::Borrada) {
+                f->cambio = Cambio::Ninguno;
+                f->originales = f->valores;
+            }
+        m_pendientes.clear();
+        return;
+    }
+    m_cambioFallido = Cambio::Ninguno;
+    static QAtomicInt contador;
+    const QString punto = QStringLiteral("CONSULTA_%1").arg(contador.fetchAndAddRelaxed(1) + 1);
+    fb::Transaccion& t = tr();
+    t.puntoGuardado(punto);
+    std::vector<std::pair<PFila, QVariantList>> refrescos;
+    PFila enCurso;
+    try {
+        for (const PFila& f : m_pendientes) {
+            enCurso = f;
+            QVariantList r;
+            ejecutarCambio(*f, &r);
+            if (!r.isEmpty()) refrescos.emplace_back(f, std::move(r));
+        }
+        t.liberarPunto(punto);
+    } catch (...) {
+        try {
+            t.volverAPunto(punto);
+            t.liberarPunto(punto);
+        } catch (...) {
+        }
+        m_cambioFallido = enCurso ? enCurso->cambio : Cambio::Ninguno;
+        if (alFallar == AlFallar::DescartarTodo) {
+            cancelarActualizaciones();
+        } else if (alFallar == AlFallar::DescartarFallido && enCurso) {
+            const int antes = m_actual;
+            deshacerCambio(enCurso);
+            std::erase(m_pendientes, enCurso);
+            if (m_actual >= static_cast<int>(m_filas.size()) || (antes >= 0 && m_actual < 0)) {
+                m_actual = static_cast<int>(m_filas.size()) - 1;
+            }
+            m_bof = m_eof = m_filas.empty();
+            if (emitir()) {
+                emit desplazada(m_actual);
+                emit datosCambiados(QString());
+            }
+        }
+        throw;
+    }
+    const bool cursorAbierto = !m_todoLeido;
+    for (const PFila& f : m_pendientes) {
+        if (f->cambio == Cambio::Borrada) continue;
+        f->cambio = Cambio::Ninguno;
+        f->originales = f->valores;
+        if (cursorAbierto) {
+            const QString k = claveDe(*f);
+            if (!k.isEmpty()) m_clavesEscritas.insert(k);
+        }
+    }
+    m_pendientes.clear();
+    for (auto& [f, valores] : refrescos) {
+        f->valores = valores;
+        calcular(*f);
+        f->originales = f->valores;
+        const int pos = posicionDe(f.get());
+        if (pos >= 0 && emitir()) {
+            emit filaModificada(pos);
+            if (pos == m_actual) emit datosCambiados(QString());
+        }
+    }
+}
+
+void Consulta::cancelarActualizaciones()
+{
+    if (!activa()) return;
+    if (editando()) cancelar();
+    if (m_pendientes.empty()) return;
+    const PFila actual = m_actual >= 0 ? m_filas[static_cast<size_t>(m_actual)] : nullptr;
+    const int antes = m_actual;
+    for (auto it = m_pendientes.rbegin(); it != m_pendientes.rend(); ++it) deshacerCambio(*it);
+    m_pendientes.clear();
+    int pos = actual ? posicionDe(actual.get()) : -1;
+    if (pos < 0 && !m_filas.empty()) pos = std::clamp(antes, 0, static_cast<int>(m_filas.size()) - 1);
+    m_actual = pos;
+    m_bof = m_eof = m_filas.empty();
+    if (emitir()) {
+        emit desplazada(m_actual);
+        emit datosCambiados(QString());
+    }
+}
+
+// ---------------------------------------------------------------- keys, master-detail, locate
+
+QStringList Consulta::camposClave() const
+{
+    if (!m_clave.isEmpty()) return m_clave;
+    if (!m_tablaActualizacion.isEmpty() && !m_claveActualizacion.isEmpty()) return m_claveActualizacion;
+    if (tieneCampo(QStringLiteral("CODIGO"))) return {QStringLiteral("CODIGO")};
+    return {};
+}
+
+QString Consulta::claveDe(const FilaConsulta& f) const
+{
+    QStringList partes;
+    for (const QString& c : camposClave()) {
+        const int i = indiceCampo(c);
+        if (i < 0) return {};
+        partes.append(f.valores.value(i).toString());
+    }
+    return partes.join(QChar(0x1f));
+}
+
+bool Consulta::coincide(const FilaConsulta& f, const std::vector<std::pair<int, QVariant>>& buscados, OpcionesLocalizar o) const
+{
+    const Qt::CaseSensitivity cs = o.testFlag(SinMayusculas) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (const auto& [i, buscado] : buscados) {
+        const QVariant& v = f.valores.at(i);
+        if (buscado.isNull() || v.isNull()) {
+            if (buscado.isNull() != v.isNull()) return false;
+            continue;
+        }
+        const DefCampo& d = m_campos[static_cast<size_t>(i)];
+        if (esTexto(d.tipo) || o.testFlag(Parcial)) {
+            const QString a = sinEspaciosFinales(ValorCampo(d, v).texto());
+            const QString b = esTexto(d.tipo) ? sinEspaciosFinales(buscado.toString()) : buscado.toString();
+            if (o.testFlag(Parcial) ? !a.startsWith(b, cs) : a.compare(b, cs) != 0) return false;
+        } else if (d.tipo == fb::Tipo::Fecha) {
+            if (ValorCampo(d, v).fechaHora() != ValorCampo(d, buscado).fechaHora()) return false;
+        } else if (d.tipo == fb::Tipo::Flotante) {
+            if (aMoneda(v) != aMoneda(buscado)) return false;
+        } else if (d.tipo == fb::Tipo::Entero || d.tipo == fb::Tipo::Entero64) {
+            bool ok = false;
+            const qint64 b = buscado.typeId() == QMetaType::QString ? buscado.toString().trimmed().toLongLong(&ok) : buscado.toLongLong(&ok);
+            if (!ok || v.toLongLong() != b) return false;
+        } else if (!mismos(v, buscado)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Consulta::localizar(const QString& campo, const QVariant& valor, OpcionesLocalizar opciones)
+{
+    return localizar(QVariantMap{{campo, valor}}, opciones);
+}
+
+bool Consulta::localizar(const QVariantMap& valores, OpcionesLocalizar opciones)
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    std::vector<std::pair<int, QVariant>> buscados;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        const int i = indiceCampo(it.key());
+        if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), it.key()));
+        buscados.emplace_back(i, it.value());
+    }
+    for (int i = 0; asegurarFila(i); ++i) {
+        if (coincide(*m_filas[static_cast<size_t>(i)], buscados, opciones)) {
+            moverA(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariantMap Consulta::parametrosDeMaestra() const
+{
+    QVariantMap r;
+    if (!m_maestra) return r;
+    const int fila = m_maestra->activa() ? m_maestra->filaActual() : -1;
+    for (const QString& p : parametros()) {
+        const QString campoMaestra = m_enlaces.value(p, p);
+        const int i = m_maestra->indiceCampo(campoMaestra);
+        if (i < 0) continue;
+        r.insert(p, m_maestra->valorEn(fila, i));
+    }
+    return r;
+}
+
+void Consulta::setMaestra(Consulta* maestra, const QMap<QString, QString>& enlaces)
+{
+    for (const auto& c : std::as_const(m_conexionesMaestra)) disconnect(c);
+    m_conexionesMaestra.clear();
+    m_maestra = maestra;
+    m_enlaces.clear();
+    for (auto it = enlaces.cbegin(); it != enlaces.cend(); ++it) m_enlaces.insert(it.key().toUpper(), it.value().toUpper());
+    if (!maestra) return;
+    m_conexionesMaestra.append(connect(maestra, &Consulta::datosCambiados, this, [this](const QString& campo) {
+        if (campo.isEmpty()) {
+            maestraCambiada();
+            return;
+        }
+        const QString c = campo.toUpper();
+        for (const QString& p : parametros())
+            if (m_enlaces.value(p, p) == c) {
+                maestraCambiada();
+                return;
+            }
+    }));
+    m_conexionesMaestra.append(connect(maestra, &QObject::destroyed, this, [this] {
+        m_maestra = nullptr;
+        m_conexionesMaestra.clear();
+    }));
+}
+
+void Consulta::maestraCambiada()
+{
+    if (!activa() || !m_maestra) return;
+    const QVariantMap nuevos = parametrosDeMaestra();
+    bool distintos = false;
+    for (auto it = nuevos.cbegin(); it != nuevos.cend() && !distintos; ++it)
+        distintos = !mismos(m_paramsAbiertos.value(it.key()), it.value());
+    if (!distintos) return;
+    try {
+        comprobarModoNavegacion();
+        reabrir();
+    } catch (const fb::ErrorBD& e) {
+        MostrarMensaje(e.mensaje(), mtError, mbOk);
+    } catch (const ErrorConsulta& e) {
+        MostrarMensaje(e.mensaje(), mtError, mbOk);
+    } catch (const Abortar&) {
+    }
+}
+
+// ---------------------------------------------------------------- control updates
+
+void Consulta::desactivarControles()
+{
+    if (m_desactivados++ == 0) emit antesDeReiniciar();
+}
+
+void Consulta::activarControles()
+{
+    if (m_desactivados == 0) return;
+    if (--m_desactivados > 0) return;
+    emit reiniciada();
+    emit estadoCambiado(m_estado);
+    emit desplazada(m_actual);
+    emit datosCambiados(QString());
+}
+
+// ---------------------------------------------------------------- the scratch row
+
+Consulta* crearTemporal(QObject* padre, const QString& nombre)
+{
+    auto* q = new Consulta(padre, nombre);
+    for (int i = 1; i <= 25; ++i) q->definirCampo(QStringLiteral("ID%1").arg(i), fb::Tipo::Entero);
+    q->definirCampo(QStringLiteral("S_CUENTA1"), fb::Tipo::Texto, 11);
+    q->definirCampo(QStringLiteral("S_CUENTA2"), fb::Tipo::Texto, 11);
+    q->abrir();
+    q->insertar();
+    return q;
+}

@@ -1,0 +1,436 @@
+// The record windows' editors: see editores.h.
+#include "editores.h"
+
+#include "modeloconsulta.h"
+#include "core/ui/mensajes.h"
+#include "core/util/formato.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- EditorFecha
+
+namespace {
+const QString FormatoFecha = QStringLiteral("dd/MM/yyyy");
+}
+
+EditorFecha::EditorFecha(QWidget* padre) : QLineEdit(padre)
+{
+    setInputMask(QStringLiteral("00/00/0000;_"));
+    QAction* calendario = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendario->setToolTip(QStringLiteral("Calendario"));
+    connect(calendario, &QAction::triggered, this, &EditorFecha::abrirCalendario);
+    connect(this, &QLineEdit::textEdited, this, &EditorFecha::textoEditado);
+}
+
+bool EditorFecha::vacia() const
+{
+    for (const QChar c : text())
+        if (c.isDigit()) return false;
+    return true;
+}
+
+QDate EditorFecha::fecha() const
+{
+    if (vacia()) return {};
+    return QDate::fromString(text(), FormatoFecha);
+}
+
+void EditorFecha::setFecha(const QDate& fecha)
+{
+    const bool vacio = !fecha.isValid() || fecha == QDate(1899, 12, 30);
+    m_ultima = vacio ? QDate() : fecha;
+    setText(vacio ? QString() : fecha.toString(FormatoFecha));
+}
+
+void EditorFecha::textoEditado()
+{
+    if (vacia()) {
+        m_ultima = QDate();
+        emit fechaEditada(QDate());
+        return;
+    }
+    const QDate f = fecha();
+    if (!f.isValid()) return; // not a whole date yet
+    m_ultima = f;
+    emit fechaEditada(f);
+}
+
+void EditorFecha::focusOutEvent(QFocusEvent* e)
+{
+    // A date left half typed goes back to the last whole one.
+    if (!vacia() && !fecha().isValid()) setFecha(m_ultima);
+    QLineEdit::focusOutEvent(e);
+}
+
+void EditorFecha::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && e->modifiers() & Qt::AltModifier)) {
+        abrirCalendario();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void EditorFecha::abrirCalendario()
+{
+    if (isReadOnly()) return;
+    auto* marco = new QWidget(this, Qt::Popup);
+    marco->setAttribute(Qt::WA_DeleteOnClose);
+    auto* cal = new QCalendarWidget(marco);
+    cal->setGridVisible(true);
+    cal->setSelectedDate(fecha().isValid() ? fecha() : QDate::currentDate());
+    auto* capa = new QVBoxLayout(marco);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(cal);
+    connect(cal, &QCalendarWidget::clicked, this, [this, marco](const QDate& d) {
+        setFecha(d);
+        emit fechaEditada(d);
+        marco->close();
+    });
+    marco->move(mapToGlobal(QPoint(0, height())));
+    marco->show();
+    cal->setFocus();
+}
+
+// ---------------------------------------------------------------- EditorImporte
+
+EditorImporte::EditorImporte(QWidget* padre) : QLineEdit(padre)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, &EditorImporte::textoEditado);
+    setImporte(Currency());
+}
+
+QString EditorImporte::formatear(Currency c) const { return formatearImporte(c, m_conSimbolo, m_decimales); }
+
+bool EditorImporte::vacio() const { return text().trimmed().isEmpty(); }
+
+Currency EditorImporte::importe() const
+{
+    if (vacio()) return {};
+    bool ok = false;
+    const Currency c = leerImporte(text(), &ok);
+    return ok ? c : m_ultimo;
+}
+
+void EditorImporte::setImporte(Currency importe)
+{
+    m_ultimo = importe;
+    m_ultimoVacio = false;
+    setText(formatear(importe));
+}
+
+void EditorImporte::setVacio()
+{
+    m_ultimo = Currency();
+    m_ultimoVacio = true;
+    clear();
+}
+
+void EditorImporte::setDecimales(int decimales)
+{
+    m_decimales = decimales;
+    if (!m_ultimoVacio) setText(formatear(m_ultimo));
+}
+
+void EditorImporte::setConSimbolo(bool conSimbolo)
+{
+    m_conSimbolo = conSimbolo;
+    if (!m_ultimoVacio) setText(formatear(m_ultimo));
+}
+
+void EditorImporte::textoEditado()
+{
+    if (vacio()) {
+        m_ultimo = Currency();
+        m_ultimoVacio = true;
+        emit importeEditado(Currency());
+        return;
+    }
+    bool ok = false;
+    const Currency c = leerImporte(text(), &ok);
+    if (!ok) return; // "-" or "1," while typing
+    m_ultimo = c;
+    m_ultimoVacio = false;
+    emit importeEditado(c);
+}
+
+void EditorImporte::focusOutEvent(QFocusEvent* e)
+{
+    if (m_ultimoVacio) clear();
+    else setText(formatear(m_ultimo));
+    QLineEdit::focusOutEvent(e);
+}
+
+void EditorImporte::keyPressEvent(QKeyEvent* e)
+{
+    // Only what an amount is made of reaches the box.
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).isLetter() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return;
+    QLineEdit::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- EditorCuenta
+
+EditorCuenta::EditorCuenta(QWidget* padre) : QLineEdit(padre)
+{
+    setInputMask(QStringLiteral("000-0000000;_"));
+    connect(this, &QLineEdit::textEdited, this, [this] { emit cuentaEditada(cuenta()); });
+}
+
+void EditorCuenta::setCuenta(const QString& cuenta)
+{
+    const QString t = cuenta.trimmed();
+    setText(t == QLatin1String("-") ? QString() : t);
+}
+
+bool EditorCuenta::vacia() const
+{
+    for (const QChar c : text())
+        if (c.isDigit()) return false;
+    return true;
+}
+
+void EditorCuenta::keyPressEvent(QKeyEvent* e)
+{
+    if (!m_selector || isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+        clear();
+        emit cuentaEditada(cuenta());
+        return;
+    }
+    const QString t = e->text();
+    if (t.isEmpty() || !t.at(0).isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    // The key itself never reaches the box: the picker gets it.
+    if (const std::optional<QString> elegida = m_selector(t)) {
+        setCuenta(*elegida);
+        emit cuentaEditada(cuenta());
+    }
+}
+
+// ---------------------------------------------------------------- EditorImagen
+
+EditorImagen::EditorImagen(QWidget* padre) : QLabel(padre)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(16, 16);
+}
+
+void EditorImagen::setDatos(const QByteArray& datos)
+{
+    m_datos = datos;
+    m_imagen = QPixmap();
+    if (!datos.isEmpty()) m_imagen.loadFromData(datos);
+    pintar();
+}
+
+bool EditorImagen::cargarFichero(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray datos = f.readAll();
+    QPixmap prueba;
+    if (!prueba.loadFromData(datos)) return false;
+    setDatos(datos);
+    emit datosEditados(m_datos);
+    return true;
+}
+
+void EditorImagen::borrar()
+{
+    setDatos(QByteArray());
+    emit datosEditados(m_datos);
+}
+
+void EditorImagen::resizeEvent(QResizeEvent* e)
+{
+    QLabel::resizeEvent(e);
+    pintar();
+}
+
+void EditorImagen::pintar()
+{
+    if (m_imagen.isNull()) {
+        setPixmap(QPixmap());
+        return;
+    }
+    const QSize espacio = contentsRect().size();
+    setPixmap(m_imagen.size().width() > espacio.width() || m_imagen.size().height() > espacio.height()
+                  ? m_imagen.scaled(espacio, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  : m_imagen);
+}
+
+// ---------------------------------------------------------------- ComboBusqueda
+
+ComboBusqueda::ComboBusqueda(QWidget* padre) : QComboBox(padre)
+{
+    setEditable(false);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &ComboBusqueda::elegida);
+}
+
+void ComboBusqueda::setLista(Consulta* lista, const QString& campoClave, const QStringList& camposMostrados)
+{
+    m_lista = lista;
+    m_campoClave = campoClave;
+    ModeloConsulta* anterior = m_modelo;
+    m_modelo = new ModeloConsulta(lista, this);
+    QList<ColumnaRejilla> columnas;
+    for (const QString& c : camposMostrados) {
+        ColumnaRejilla col;
+        col.campo = c;
+        col.titulo = c;
+        col.soloLectura = true;
+        columnas.append(col);
+    }
+    m_modelo->setColumnas(columnas);
+    if (camposMostrados.size() > 1) {
+        auto* v = new QTableView(this);
+        v->horizontalHeader()->hide();
+        v->verticalHeader()->hide();
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setShowGrid(false);
+        v->setWordWrap(false);
+        setView(v);
+    }
+    setModel(m_modelo);
+    setModelColumn(0);
+    delete anterior;
+    // The box itself picks a row when rows arrive: the chosen key says which.
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, &ComboBusqueda::sincronizar);
+    connect(m_modelo, &QAbstractItemModel::rowsInserted, this, &ComboBusqueda::sincronizar);
+    connect(m_modelo, &QAbstractItemModel::rowsRemoved, this, &ComboBusqueda::sincronizar);
+    sincronizar();
+}
+
+void ComboBusqueda::setSqlLista(const QString& sql, const QString& campoClave, const QStringList& camposMostrados)
+{
+    auto* q = new Consulta(this, objectName().isEmpty() ? QString() : objectName() + QStringLiteral("Lista"));
+    q->setSql(sql);
+    setLista(q, campoClave, camposMostrados);
+}
+
+bool ComboBusqueda::abrirLista()
+{
+    if (!m_lista) return false;
+    if (m_lista->activa()) return true;
+    try {
+        m_lista->abrir();
+        m_lista->leerTodo();
+    } catch (const fb::ErrorBD& e) {
+        MostrarMensaje(e.mensaje(), mtError, mbOk);
+        return false;
+    }
+    return m_lista->activa();
+}
+
+void ComboBusqueda::setClave(const QVariant& clave)
+{
+    m_clave = clave.isNull() ? QVariant() : clave;
+    if (!m_clave.isNull()) abrirLista();
+    sincronizar();
+}
+
+void ComboBusqueda::sincronizar()
+{
+    if (m_sincronizando || !m_lista) return;
+    m_sincronizando = true;
+    int fila = -1;
+    if (!m_clave.isNull() && m_lista->activa()) {
+        try {
+            m_lista->leerTodo();
+            const int i = m_lista->indiceCampo(m_campoClave);
+            if (i >= 0) {
+                const DefCampo& d = m_lista->defCampo(i);
+                for (int r = 0; r < m_lista->filasLeidas() && fila < 0; ++r) {
+                    const QVariant v = m_lista->valorEn(r, i);
+                    if (d.tipo == fb::Tipo::Texto ? v.toString().trimmed() == m_clave.toString().trimmed()
+                                                  : v.toString() == m_clave.toString())
+                        fila = r;
+                }
+            }
+        } catch (const fb::ErrorBD& e) {
+            MostrarMensaje(e.mensaje(), mtError, mbOk);
+        }
+    }
+    {
+        const QSignalBlocker b(this);
+        setCurrentIndex(fila);
+    }
+    update();
+    m_sincronizando = false;
+}
+
+void ComboBusqueda::releer()
+{
+    if (!m_lista) return;
+    try {
+        if (m_lista->activa()) m_lista->refrescar();
+        else m_lista->abrir();
+        m_lista->leerTodo();
+    } catch (const fb::ErrorBD& e) {
+        MostrarMensaje(e.mensaje(), mtError, mbOk);
+    }
+    sincronizar();
+}
+
+void ComboBusqueda::showPopup()
+{
+    releer();
+    if (auto* v = qobject_cast<QTableView*>(view())) {
+        v->resizeColumnsToContents();
+        int ancho = 0;
+        for (int c = 0; c < m_modelo->columnCount(); ++c) ancho += v->columnWidth(c);
+        v->setMinimumWidth(std::max(width(), ancho + 24));
+    }
+    QComboBox::showPopup();
+}
+
+QVariant ComboBusqueda::valorLista(const QString& campo) const
+{
+    if (!m_lista || currentIndex() < 0) return {};
+    return m_lista->valorEn(currentIndex(), campo);
+}
+
+void ComboBusqueda::elegida(int fila)
+{
+    if (!m_lista || fila < 0) return;
+    m_clave = m_lista->valorEn(fila, m_campoClave);
+    try {
+        m_lista->irAFila(fila);
+    } catch (const fb::ErrorBD& e) {
+        MostrarMensaje(e.mensaje(), mtError, mbOk);
+    } catch (const ErrorConsulta&) {
+    }
+    emit claveEditada(m_clave);
+}
+
+void ComboBusqueda::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Backspace) {
+        setClave(QVariant());
+        emit claveEditada(QVariant());
+        return;
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).isLetterOrNumber() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        showPopup();
+        view()->keyboardSearch(t);
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}

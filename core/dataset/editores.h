@@ -1,0 +1,165 @@
+// Editors the record windows use, bound to fields through the Enlazador or on their own: a
+// date box that can be empty, an amount box in the program's format, the account box
+// "000-0000000", a picture box and the lookup list over a data set.
+#pragma once
+
+#include "consulta.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+#include <optional>
+
+class ModeloConsulta;
+
+// A date box (dd/MM/yyyy) that can be empty, with a calendar to pick from. The zero date
+// 30.12.1899 shows as empty.
+class EditorFecha : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditorFecha(QWidget* padre = nullptr);
+
+    QDate fecha() const;                  // invalid when empty or not a whole date
+    void setFecha(const QDate& fecha);    // an invalid date or the zero date empties the box
+    bool vacia() const;                   // nothing typed
+    void limpiar() { setFecha(QDate()); }
+    // Shows the calendar under the box (also Alt+Down and F4).
+    void abrirCalendario();
+
+signals:
+    // The user typed a whole date, picked one, or emptied the box (invalid date).
+    void fechaEditada(const QDate& fecha);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void textoEditado();
+    QDate m_ultima;
+};
+
+// An amount box: shows the amount in the program's format, reads what the user types as an
+// exact Currency (no floating point in between).
+class EditorImporte : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditorImporte(QWidget* padre = nullptr);
+
+    Currency importe() const;             // 0 when empty
+    bool vacio() const;
+    void setImporte(Currency importe);
+    void setVacio();
+    void setDecimales(int decimales);     // -1: the program's format
+    void setConSimbolo(bool conSimbolo);
+
+signals:
+    // The user typed an amount (or emptied the box: 0 and vacio()).
+    void importeEditado(Currency importe);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void textoEditado();
+    QString formatear(Currency c) const;
+    Currency m_ultimo;
+    bool m_ultimoVacio = false;
+    int m_decimales = -1;
+    bool m_conSimbolo = false;
+};
+
+// The account box: mask "000-0000000", the dash kept in the text, so an empty box reads "-".
+// With a selector, any key but backspace opens the account picker (the key carried in) and
+// backspace empties the box.
+class EditorCuenta : public QLineEdit {
+    Q_OBJECT
+public:
+    using Selector = std::function<std::optional<QString>(const QString& tecla)>;
+    explicit EditorCuenta(QWidget* padre = nullptr);
+
+    QString cuenta() const { return text(); }   // "-" when empty
+    void setCuenta(const QString& cuenta);
+    bool vacia() const;
+    void setSelector(Selector selector) { m_selector = std::move(selector); }
+
+signals:
+    void cuentaEditada(const QString& cuenta);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    Selector m_selector;
+};
+
+// A picture stored as a blob (BMP, PNG, JPEG: the bytes as they came).
+class EditorImagen : public QLabel {
+    Q_OBJECT
+public:
+    explicit EditorImagen(QWidget* padre = nullptr);
+
+    void setDatos(const QByteArray& datos);
+    const QByteArray& datos() const { return m_datos; }
+    // The user's commands: load a picture file, or take the picture away.
+    bool cargarFichero(const QString& ruta);
+    void borrar();
+
+signals:
+    void datosEditados(const QByteArray& datos);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void pintar();
+    QByteArray m_datos;
+    QPixmap m_imagen;
+};
+
+// Lookup list over a data set: shows one or more fields of its rows and holds the key of the
+// chosen row. The list is read again, to its end, whenever it drops down; typing a letter or a
+// digit in the closed box drops it down; backspace empties it.
+class ComboBusqueda : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBusqueda(QWidget* padre = nullptr);
+
+    // The list is a data set of the window (opened by the window, or on first use).
+    void setLista(Consulta* lista, const QString& campoClave, const QStringList& camposMostrados);
+    // The list is a query of the box's own on the main database.
+    void setSqlLista(const QString& sql, const QString& campoClave, const QStringList& camposMostrados);
+    Consulta* lista() const { return m_lista; }
+
+    QVariant clave() const { return m_clave; }       // null when nothing is chosen
+    void setClave(const QVariant& clave);
+    QString textoMostrado() const { return currentText(); }
+    // Another field of the chosen row (null when nothing is chosen).
+    QVariant valorLista(const QString& campo) const;
+    // Reads the list again and to its end, keeping the chosen key.
+    void releer();
+
+    void showPopup() override;
+
+signals:
+    // The user chose a row or emptied the box.
+    void claveEditada(const QVariant& clave);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void sincronizar();
+    void elegida(int fila);
+    bool abrirLista();
+
+    Consulta* m_lista = nullptr;
+    ModeloConsulta* m_modelo = nullptr;
+    QString m_campoClave;
+    QVariant m_clave;
+    bool m_sincronizando = false;
+};

@@ -415,10 +415,17 @@ void Consulta::calcular(FilaConsulta& f) const
 
 int Consulta::leerMas(int n)
 {
-    if (!activa() || m_todoLeido || n <= 0) return 0;
+    // Asked again while telling views of the rows being read (a view that reads more as soon as
+    // it hears of rows): those rows come on the next call.
+    if (!activa() || m_todoLeido || n <= 0 || m_leyendo) return 0;
     std::vector<PFila> nuevas;
     auto anadirLeidas = [&] {
         if (nuevas.empty()) return;
+        m_leyendo = true;
+        struct Fin {
+            bool& b;
+            ~Fin() { b = false; }
+        } fin{m_leyendo};
         const int primera = static_cast<int>(m_filas.size());
         const int ultima = primera + static_cast<int>(nuevas.size()) - 1;
         if (emitir()) emit filasAInsertar(primera, ultima);

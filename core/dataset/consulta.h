@@ -389,6 +389,7 @@ private:
     bool m_eof = true;
     bool m_todoLeido = true;
     bool m_memoria = false;
+    bool m_leyendo = false;
     Estado m_estado = Estado::Inactiva;
     bool m_modificado = false;
     QVariantList m_copiaEdicion;

@@ -6,6 +6,16 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace {
+// Marks the time the model is telling its views of a change.
+struct Avisando {
+    explicit Avisando(bool& b) : m_b(b), m_antes(b) { m_b = true; }
+    ~Avisando() { m_b = m_antes; }
+    bool& m_b;
+    bool m_antes;
+};
+} // namespace
+
 ModeloConsulta::ModeloConsulta(Consulta* consulta, QObject* padre) : QAbstractTableModel(padre), m_q(consulta)
 {
     recalcularColumnas();
@@ -22,20 +32,32 @@ ModeloConsulta::ModeloConsulta(Consulta* consulta, QObject* padre) : QAbstractTa
     });
     connect(m_q, &Consulta::filasAInsertar, this, [this](int a, int b) {
         if (m_rango == Rango::FilaActual) empezarReinicio();
-        else beginInsertRows(QModelIndex(), a, b);
+        else {
+            const Avisando av(m_avisando);
+            beginInsertRows(QModelIndex(), a, b);
+        }
     });
     connect(m_q, &Consulta::filasInsertadas, this, [this] {
         if (m_rango == Rango::FilaActual) terminarReinicio();
-        else endInsertRows();
+        else {
+            const Avisando a(m_avisando);
+            endInsertRows();
+        }
         cambioDeFilas();
     });
     connect(m_q, &Consulta::filasAEliminar, this, [this](int a, int b) {
         if (m_rango == Rango::FilaActual) empezarReinicio();
-        else beginRemoveRows(QModelIndex(), a, b);
+        else {
+            const Avisando av(m_avisando);
+            beginRemoveRows(QModelIndex(), a, b);
+        }
     });
     connect(m_q, &Consulta::filasEliminadas, this, [this] {
         if (m_rango == Rango::FilaActual) terminarReinicio();
-        else endRemoveRows();
+        else {
+            const Avisando a(m_avisando);
+            endRemoveRows();
+        }
         cambioDeFilas();
     });
     connect(m_q, &Consulta::filaModificada, this, [this](int fila) {
@@ -54,19 +76,27 @@ ModeloConsulta::ModeloConsulta(Consulta* consulta, QObject* padre) : QAbstractTa
     });
 }
 
+
 void ModeloConsulta::empezarReinicio()
 {
     if (m_reiniciando) return;
+    const Avisando a(m_avisando);
     beginResetModel();
     m_reiniciando = true;
 }
 
 void ModeloConsulta::terminarReinicio()
 {
-    if (!m_reiniciando) beginResetModel();
+    if (!m_reiniciando) {
+        const Avisando a(m_avisando);
+        beginResetModel();
+    }
     recalcularColumnas();
     m_reiniciando = false;
-    endResetModel();
+    {
+        const Avisando a(m_avisando);
+        endResetModel();
+    }
     cambioDeFilas();
 }
 
@@ -78,10 +108,13 @@ void ModeloConsulta::cambioDeFilas()
 
 void ModeloConsulta::setColumnas(const QList<ColumnaRejilla>& columnas)
 {
-    beginResetModel();
-    m_columnas = columnas;
-    recalcularColumnas();
-    endResetModel();
+    {
+        const Avisando a(m_avisando);
+        beginResetModel();
+        m_columnas = columnas;
+        recalcularColumnas();
+        endResetModel();
+    }
     cambioDeFilas();
 }
 
@@ -111,9 +144,12 @@ void ModeloConsulta::setColorFila(FuncionColorFila funcion)
 
 void ModeloConsulta::setRango(Rango rango)
 {
-    beginResetModel();
-    m_rango = rango;
-    endResetModel();
+    {
+        const Avisando a(m_avisando);
+        beginResetModel();
+        m_rango = rango;
+        endResetModel();
+    }
     if (m_rango == Rango::Todas && m_q->activa()) {
         try {
             m_q->leerTodo();
@@ -357,6 +393,17 @@ bool ModeloConsulta::canFetchMore(const QModelIndex& padre) const
 void ModeloConsulta::fetchMore(const QModelIndex& padre)
 {
     if (!canFetchMore(padre)) return;
+    if (m_avisando) {
+        // Asked from inside the notice of another change: new rows come right after it.
+        if (!m_lecturaPendiente) {
+            m_lecturaPendiente = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_lecturaPendiente = false;
+                fetchMore(QModelIndex());
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
     try {
         m_q->leerMas(m_paquete);
     } catch (const fb::ErrorBD& e) {

@@ -29,14 +29,14 @@ enum class FormatoColumna {
 enum class PieColumna { Ninguno, Cuenta, Suma };
 
 struct ColumnaRejilla {
-    QString campo;
-    QString titulo;                  // caption ("" shows the field name)
+    QString campo = {};
+    QString titulo = {};             // caption ("" shows the field name)
     int ancho = 0;                   // pixels; 0 leaves it to the view
     bool soloLectura = false;        // never edited in place
     FormatoColumna formato = FormatoColumna::Auto;
     PieColumna pie = PieColumna::Ninguno;
     bool mayusculas = false;         // the in-place text editor writes capitals
-    std::function<QString(const ValorCampo&)> texto; // own display text, when given
+    std::function<QString(const ValorCampo&)> texto = {}; // own display text, when given
 };
 
 // Colours of one row; invalid colours leave the grid's own.
@@ -113,5 +113,7 @@ private:
     Rango m_rango = Rango::Vista;
     int m_paquete = 200;
     bool m_reiniciando = false;
+    bool m_avisando = false;          // telling the views of a change
+    bool m_lecturaPendiente = false;  // a fetchMore asked meanwhile, queued
     QHash<int, QVariant> m_resumenes;
 };

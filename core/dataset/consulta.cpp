@@ -891,6 +891,12 @@ void Consulta::cancelar()
     if (!editando()) return;
     antesDeCancelar(*this);
     const bool insercion = m_estado == Estado::Insertando;
+    const QVariantList copia = m_copiaEdicion;
+    // Browsing again before views hear of the change, so that nothing they do in between meets
+    // a half-cancelled row.
+    m_estado = Estado::Navegando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
     if (insercion) {
         const int pos = m_actual;
         quitarFila(pos);
@@ -898,11 +904,8 @@ void Consulta::cancelar()
         else m_actual = static_cast<int>(m_filas.size()) - 1;
         m_bof = m_eof = m_filas.empty();
     } else {
-        m_filas[static_cast<size_t>(m_actual)]->valores = m_copiaEdicion;
+        m_filas[static_cast<size_t>(m_actual)]->valores = copia;
     }
-    m_estado = Estado::Navegando;
-    m_modificado = false;
-    m_copiaEdicion.clear();
     if (emitir()) {
         emit estadoCambiado(m_estado);
         if (insercion) emit desplazada(m_actual);
@@ -947,13 +950,13 @@ void Consulta::borrar()
             throw;
         }
     }
+    m_estado = Estado::Navegando;
+    m_modificado = false;
+    m_copiaEdicion.clear();
     quitarFila(pos);
     if (asegurarFila(pos)) m_actual = pos;
     else m_actual = static_cast<int>(m_filas.size()) - 1;
     m_bof = m_eof = m_filas.empty();
-    m_estado = Estado::Navegando;
-    m_modificado = false;
-    m_copiaEdicion.clear();
     if (emitir()) {
         if (estabaEditando) emit estadoCambiado(m_estado);
         emit desplazada(m_actual);

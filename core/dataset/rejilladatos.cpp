@@ -186,6 +186,19 @@ void RejillaDatos::setConsulta(Consulta* consulta)
     m_modelo->setEditable(m_editable);
     if (!m_columnas.isEmpty()) m_modelo->setColumnas(m_columnas);
     m_conexiones.append(connect(consulta, &Consulta::desplazada, this, [this] { seguirConsulta(); }));
+    // While rows come and go the view moves its current row by itself: that is not the user
+    // choosing a row, and the data set says afterwards where it stands.
+    auto quieto = [this] { m_sincronizando = true; };
+    auto seguir = [this] {
+        m_sincronizando = false;
+        seguirConsulta();
+    };
+    m_conexiones.append(connect(consulta, &Consulta::filasAInsertar, this, quieto));
+    m_conexiones.append(connect(consulta, &Consulta::filasAEliminar, this, quieto));
+    m_conexiones.append(connect(consulta, &Consulta::antesDeReiniciar, this, quieto));
+    m_conexiones.append(connect(consulta, &Consulta::filasInsertadas, this, seguir));
+    m_conexiones.append(connect(consulta, &Consulta::filasEliminadas, this, seguir));
+    m_conexiones.append(connect(consulta, &Consulta::reiniciada, this, seguir));
     m_conexiones.append(connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] {
         aplicarAnchos();
         seguirConsulta();

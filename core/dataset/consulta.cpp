@@ -459,74 +459,77 @@ bool Consulta::asegurarFila(int fila)
     return fila >= 0 && fila < static_cast<int>(m_filas.size());
 }
 
-int Consulta::totalFilas()
-{
-    if (!activa()) return 0;
-    if (m_todoLeido) return filasLeidas();
-    qint64 n = 0;
-    try {
-        fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT COUNT(*) FROM (%1) PLEITORA_T").arg(m_sql));
-        s.setParams(m_paramsAbiertos);
-        s.ejecutar();
-        if (s.siguiente()) n = s.valor(0).toLongLong();
-        s.cerrarCursor();
-    } catch (const fb::ErrorBD&) {
-        // A query that cannot be a derived table (repeated column names): count in memory.
-        leerTodo();
-        return filasLeidas();
-    }
-    auto sumar = [&](const FilaConsulta& f) {
-        if (f.cambio != Cambio::Borrada) ++n;
-        if (f.cambio != Cambio::Insertada) --n;
-    };
-    for (const PFila& f : m_pendientes) sumar(*f);
-    if (editando() && m_actual >= 0) {
-        const PFila& f = m_filas[static_cast<size_t>(m_actual)];
-        if (std::find(m_pendientes.begin(), m_pendientes.end(), f) == m_pendientes.end()) sumar(*f);
-    }
-    return static_cast<int>(n);
-}
+int Consulta::totalFilas() { return resumir({}).filas; }
 
-QVariant Consulta::suma(const QString& nombre)
+QVariant Consulta::suma(const QString& campo) { return resumir({campo}).sumas.value(campo.toUpper()); }
+
+Consulta::Resumen Consulta::resumir(const QStringList& campos)
 {
-    const int idx = indiceCampo(nombre);
-    if (idx < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), nombre));
-    const DefCampo& d = m_campos[static_cast<size_t>(idx)];
-    const bool moneda = d.tipo == fb::Tipo::Flotante;
-    Currency totalMoneda;
-    qint64 totalEntero = 0;
-    auto acumular = [&](const QVariant& v, int signo) {
+    std::vector<int> indices;
+    bool enMemoria = m_memoria || m_todoLeido;
+    for (const QString& c : campos) {
+        const int i = indiceCampo(c);
+        if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), c));
+        indices.push_back(i);
+        if (m_campos[static_cast<size_t>(i)].calculado) enMemoria = true;
+    }
+    // Amounts add up exactly in Currency; other fields as integers.
+    std::vector<Currency> monedas(indices.size());
+    std::vector<qint64> enteros(indices.size(), 0);
+    qint64 filas = 0;
+    auto acumular = [&](size_t k, const QVariant& v, int signo) {
         if (v.isNull()) return;
+        const DefCampo& d = m_campos[static_cast<size_t>(indices[k])];
         const ValorCampo vc(d, v);
-        if (moneda) totalMoneda += signo > 0 ? vc.moneda() : -vc.moneda();
-        else totalEntero += signo * vc.entero64();
+        if (d.tipo == fb::Tipo::Flotante) monedas[k] += signo > 0 ? vc.moneda() : -vc.moneda();
+        else enteros[k] += signo * vc.entero64();
     };
-    auto resultado = [&]() -> QVariant { return moneda ? QVariant::fromValue(totalMoneda) : QVariant(totalEntero); };
+    auto resultado = [&] {
+        Resumen r;
+        r.filas = static_cast<int>(filas);
+        for (size_t k = 0; k < indices.size(); ++k) {
+            const DefCampo& d = m_campos[static_cast<size_t>(indices[k])];
+            r.sumas.insert(d.nombre.toUpper(), d.tipo == fb::Tipo::Flotante ? QVariant::fromValue(monedas[k]) : QVariant(enteros[k]));
+        }
+        return r;
+    };
     if (!activa()) return resultado();
 
-    bool enSql = !d.calculado && !m_memoria && !m_todoLeido;
-    if (enSql) {
+    if (!enMemoria) {
+        QStringList columnas{QStringLiteral("COUNT(*)")};
+        for (int i : indices) columnas.append(QStringLiteral("SUM(%1)").arg(m_campos[static_cast<size_t>(i)].nombre));
         try {
-            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT SUM(%1) FROM (%2) PLEITORA_T").arg(d.nombre, m_sql));
+            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT %1 FROM (%2) PLEITORA_T").arg(columnas.join(QStringLiteral(", ")), m_sql));
             s.setParams(m_paramsAbiertos);
             s.ejecutar();
-            if (s.siguiente()) acumular(s.valor(0), 1);
+            if (s.siguiente()) {
+                filas = s.valor(0).toLongLong();
+                for (size_t k = 0; k < indices.size(); ++k) acumular(k, s.valor(static_cast<int>(k) + 1), 1);
+            }
             s.cerrarCursor();
         } catch (const fb::ErrorBD&) {
-            enSql = false;
-            totalMoneda = Currency();
-            totalEntero = 0;
+            // A query that cannot be a derived table (repeated column names): in memory.
+            enMemoria = true;
+            filas = 0;
+            std::fill(monedas.begin(), monedas.end(), Currency());
+            std::fill(enteros.begin(), enteros.end(), 0);
         }
     }
-    if (!enSql) {
+    if (enMemoria) {
         leerTodo();
-        for (const PFila& f : m_filas) acumular(f->valores.value(idx), 1);
+        filas = static_cast<qint64>(m_filas.size());
+        for (const PFila& f : m_filas)
+            for (size_t k = 0; k < indices.size(); ++k) acumular(k, f->valores.value(indices[k]), 1);
         return resultado();
     }
     // What the database does not know yet: the pending changes and the row being edited.
     auto diferencia = [&](const FilaConsulta& f) {
-        if (f.cambio != Cambio::Borrada) acumular(f.valores.value(idx), 1);
-        acumular(f.originales.value(idx), -1);
+        if (f.cambio != Cambio::Borrada) ++filas;
+        if (f.cambio != Cambio::Insertada) --filas;
+        for (size_t k = 0; k < indices.size(); ++k) {
+            if (f.cambio != Cambio::Borrada) acumular(k, f.valores.value(indices[k]), 1);
+            acumular(k, f.originales.value(indices[k]), -1);
+        }
     };
     for (const PFila& f : m_pendientes) diferencia(*f);
     if (editando() && m_actual >= 0) {

@@ -293,9 +293,15 @@ public:
     bool localizar(const QVariantMap& valores, OpcionesLocalizar opciones = {});
 
     // ---- aggregates over the whole result, pending changes included: in SQL over the query
-    // (without reading its rows) while not all rows are read, else over the rows in memory.
-    // Calculated fields are always summed in memory. Amounts come back exact in cents.
-    QVariant suma(const QString& campo);   // Currency for floating-point fields, qint64 otherwise
+    // (one statement, without reading its rows) while not all rows are read, else over the rows
+    // in memory; a calculated field makes it read every row. Sums of floating-point fields are
+    // Currency (exact to the ten-thousandth), of other fields qint64.
+    struct Resumen {
+        int filas = 0;
+        QVariantMap sumas; // by upper-case field name
+    };
+    Resumen resumir(const QStringList& camposSuma);
+    QVariant suma(const QString& campo);
 
     // ---- control updates, as DisableControls/EnableControls: while disabled, views, bound
     // controls and detail data sets are not told of changes; enabling tells them once.

@@ -416,18 +416,26 @@ QVariant ModeloConsulta::resumen(int columna)
     if (columna < 0 || columna >= m_efectivas.size()) return {};
     const ColumnaRejilla& c = m_efectivas.at(columna);
     if (c.pie == PieColumna::Ninguno) return {};
-    auto it = m_resumenes.constFind(columna);
-    if (it != m_resumenes.constEnd()) return *it;
-    QVariant r;
-    try {
-        if (c.pie == PieColumna::Cuenta) r = m_q->totalFilas();
-        else if (m_q->tieneCampo(c.campo)) r = m_q->suma(c.campo);
-    } catch (const fb::ErrorBD& e) {
-        emit error(e.mensaje());
-        return {};
+    if (!m_resumenes.contains(columna)) {
+        // Every footer of the grid in one go (one statement over the query).
+        QStringList sumas;
+        for (const ColumnaRejilla& col : std::as_const(m_efectivas))
+            if (col.pie == PieColumna::Suma && m_q->tieneCampo(col.campo) && !sumas.contains(col.campo.toUpper()))
+                sumas.append(col.campo.toUpper());
+        Consulta::Resumen r;
+        try {
+            r = m_q->resumir(sumas);
+        } catch (const fb::ErrorBD& e) {
+            emit error(e.mensaje());
+            return {};
+        }
+        for (int k = 0; k < m_efectivas.size(); ++k) {
+            const ColumnaRejilla& col = m_efectivas.at(k);
+            if (col.pie == PieColumna::Cuenta) m_resumenes.insert(k, r.filas);
+            else if (col.pie == PieColumna::Suma) m_resumenes.insert(k, r.sumas.value(col.campo.toUpper()));
+        }
     }
-    m_resumenes.insert(columna, r);
-    return r;
+    return m_resumenes.value(columna);
 }
 
 QString ModeloConsulta::textoResumen(int columna)

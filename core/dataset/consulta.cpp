@@ -208,6 +208,8 @@ fb::Transaccion& Consulta::tr() const
 
 void Consulta::setSql(const QString& sql)
 {
+    // A new text closes the data set: its rows belong to the old one.
+    if (sql != m_sql && activa()) cerrar();
     m_sql = sql;
 }
 

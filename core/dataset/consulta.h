@@ -189,7 +189,8 @@ public:
     void setBase(Base b) { m_base = b; }
     void setConexion(fb::BaseDatos* bd, fb::Transaccion* tr);
 
-    // ---- SQL and parameters. Parameter values are kept by name and survive a new SQL text.
+    // ---- SQL and parameters. Parameter values are kept by name and survive a new SQL text;
+    // a new text closes an open data set.
     void setSql(const QString& sql);
     const QString& sql() const { return m_sql; }
     QStringList parametros() const;          // names used by the current text, in order
@@ -204,6 +205,7 @@ public:
     // ---- opening. abrir() reads only the first row; more are read as navigation, views or
     // leerTodo() need them.
     void abrir();
+    // Closing drops the rows, a row being edited and any changes not yet applied.
     void cerrar();
     void reabrir();                         // cerrar() + abrir()
     // Reopens and goes back to the row it was on, found by its key (by its position when the
@@ -285,7 +287,8 @@ public:
     QStringList camposClave() const;
     // Parameters of this data set take the values of the master's current row by name (or by
     // the given parameter -> master field names); while open it is re-queried when the master
-    // moves to a row with other values. nullptr unlinks.
+    // moves to a row with other values (a row being edited here is posted first; cached changes
+    // not yet applied are dropped with the old rows, so apply them before). nullptr unlinks.
     void setMaestra(Consulta* maestra, const QMap<QString, QString>& enlaces = {});
     Consulta* maestra() const { return m_maestra; }
     // Moves to the first row whose fields equal the values; false (and no move) when none.

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -133,7 +134,7 @@ public:
     void setLista(Consulta* lista, const QString& campoClave, const QStringList& camposMostrados);
     // The list is a query of the box's own on the main database.
     void setSqlLista(const QString& sql, const QString& campoClave, const QStringList& camposMostrados);
-    Consulta* lista() const { return m_lista; }
+    Consulta* lista() const { return m_lista.data(); }
 
     QVariant clave() const { return m_clave; }       // null when nothing is chosen
     void setClave(const QVariant& clave);
@@ -157,7 +158,7 @@ private:
     void elegida(int fila);
     bool abrirLista();
 
-    Consulta* m_lista = nullptr;
+    QPointer<Consulta> m_lista;
     ModeloConsulta* m_modelo = nullptr;
     QString m_campoClave;
     QVariant m_clave;

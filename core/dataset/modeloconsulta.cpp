@@ -19,6 +19,15 @@ struct Avisando {
 ModeloConsulta::ModeloConsulta(Consulta* consulta, QObject* padre) : QAbstractTableModel(padre), m_q(consulta)
 {
     recalcularColumnas();
+    connect(m_q, &QObject::destroyed, this, [this] {
+        const Avisando a(m_avisando);
+        beginResetModel();
+        m_reiniciando = false;
+        m_efectivas.clear();
+        m_indices.clear();
+        m_resumenes.clear();
+        endResetModel();
+    });
     connect(m_q, &Consulta::antesDeReiniciar, this, [this] { empezarReinicio(); });
     connect(m_q, &Consulta::reiniciada, this, [this] {
         terminarReinicio();
@@ -120,6 +129,11 @@ void ModeloConsulta::setColumnas(const QList<ColumnaRejilla>& columnas)
 
 void ModeloConsulta::recalcularColumnas()
 {
+    if (!m_q) {
+        m_efectivas.clear();
+        m_indices.clear();
+        return;
+    }
     if (m_columnas.isEmpty()) {
         m_efectivas.clear();
         for (int i = 0; i < m_q->numeroCampos(); ++i) {
@@ -150,7 +164,7 @@ void ModeloConsulta::setRango(Rango rango)
         m_rango = rango;
         endResetModel();
     }
-    if (m_rango == Rango::Todas && m_q->activa()) {
+    if (m_rango == Rango::Todas && m_q && m_q->activa()) {
         try {
             m_q->leerTodo();
         } catch (const fb::ErrorBD& e) {
@@ -168,20 +182,21 @@ int ModeloConsulta::columnaDeCampo(const QString& campo) const
 
 int ModeloConsulta::filaConsulta(int filaModelo) const
 {
+    if (!m_q) return -1;
     if (m_rango == Rango::FilaActual) return filaModelo == 0 ? m_q->filaActual() : -1;
     return filaModelo;
 }
 
 bool ModeloConsulta::columnaEditable(int columna) const
 {
-    if (!m_editable || columna < 0 || columna >= m_efectivas.size()) return false;
+    if (!m_q || !m_editable || columna < 0 || columna >= m_efectivas.size()) return false;
     const int i = m_indices[static_cast<size_t>(columna)];
     return i >= 0 && !m_efectivas.at(columna).soloLectura && !m_q->defCampo(i).calculado;
 }
 
 int ModeloConsulta::rowCount(const QModelIndex& padre) const
 {
-    if (padre.isValid() || m_reiniciando) return 0;
+    if (padre.isValid() || m_reiniciando || !m_q) return 0;
     if (m_rango == Rango::FilaActual) return m_q->filaActual() >= 0 ? 1 : 0;
     return m_q->filasLeidas();
 }
@@ -217,7 +232,7 @@ FormatoColumna ModeloConsulta::formatoDe(int columna, const QVariant& valor) con
 
 QString ModeloConsulta::textoCelda(int fila, int columna) const
 {
-    if (columna < 0 || columna >= m_efectivas.size()) return {};
+    if (!m_q || columna < 0 || columna >= m_efectivas.size()) return {};
     const int i = m_indices[static_cast<size_t>(columna)];
     if (i < 0) return {};
     const int f = filaConsulta(fila);
@@ -247,7 +262,7 @@ QString ModeloConsulta::textoCelda(int fila, int columna) const
 
 QVariant ModeloConsulta::data(const QModelIndex& indice, int rol) const
 {
-    if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= columnCount()) return {};
+    if (!m_q || !indice.isValid() || indice.row() >= rowCount() || indice.column() >= columnCount()) return {};
     const int columna = indice.column();
     const int i = m_indices[static_cast<size_t>(columna)];
     if (i < 0) return {};
@@ -387,7 +402,7 @@ QVariant ModeloConsulta::headerData(int seccion, Qt::Orientation orientacion, in
 
 bool ModeloConsulta::canFetchMore(const QModelIndex& padre) const
 {
-    return !padre.isValid() && !m_reiniciando && m_rango == Rango::Vista && m_q->activa() && !m_q->todoLeido();
+    return m_q && !padre.isValid() && !m_reiniciando && m_rango == Rango::Vista && m_q->activa() && !m_q->todoLeido();
 }
 
 void ModeloConsulta::fetchMore(const QModelIndex& padre)
@@ -413,7 +428,7 @@ void ModeloConsulta::fetchMore(const QModelIndex& padre)
 
 QVariant ModeloConsulta::resumen(int columna)
 {
-    if (columna < 0 || columna >= m_efectivas.size()) return {};
+    if (!m_q || columna < 0 || columna >= m_efectivas.size()) return {};
     const ColumnaRejilla& c = m_efectivas.at(columna);
     if (c.pie == PieColumna::Ninguno) return {};
     if (!m_resumenes.contains(columna)) {

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 
 #include <functional>
 
@@ -60,7 +61,7 @@ public:
 
     explicit ModeloConsulta(Consulta* consulta, QObject* padre = nullptr);
 
-    Consulta* consulta() const { return m_q; }
+    Consulta* consulta() const { return m_q.data(); }
     // Columns by field; without them every field of the data set is a column.
     void setColumnas(const QList<ColumnaRejilla>& columnas);
     const QList<ColumnaRejilla>& columnas() const { return m_efectivas; }
@@ -104,7 +105,7 @@ private:
     void terminarReinicio();
     void cambioDeFilas();
 
-    Consulta* m_q;
+    QPointer<Consulta> m_q;         // null once the data set is gone: the model is then empty
     QList<ColumnaRejilla> m_columnas;   // as given
     QList<ColumnaRejilla> m_efectivas;  // as shown
     std::vector<int> m_indices;         // field of each shown column

@@ -75,7 +75,7 @@ public:
     QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override
     {
         const ModeloConsulta* m = m_r->modelo();
-        if (!m) return QStyledItemDelegate::createEditor(padre, opcion, indice);
+        if (!m || !m->consulta()) return QStyledItemDelegate::createEditor(padre, opcion, indice);
         const ColumnaRejilla& c = m->columnas().at(indice.column());
         const int campo = m->consulta()->indiceCampo(c.campo);
         const DefCampo* d = campo >= 0 ? &m->consulta()->defCampo(campo) : nullptr;
@@ -366,8 +366,8 @@ void RejillaDatos::keyPressEvent(QKeyEvent* e)
 void RejillaDatos::paintEvent(QPaintEvent* e)
 {
     QTableView::paintEvent(e);
-    if (!m_vistaPrevia || !m_modelo) return;
     Consulta* q = consulta();
+    if (!m_vistaPrevia || !m_modelo || !q) return;
     QPainter p(viewport());
     const int primera = rowAt(0);
     int ultima = rowAt(viewport()->height() - 1);

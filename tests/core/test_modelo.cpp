@@ -382,6 +382,25 @@ private slots:
         QCOMPARE(r.textoPie(2), QString("0,00"));
     }
 
+    // Windows free their queries and grids in any order.
+    void laRejillaSobreviveASuConsulta()
+    {
+        crearApuntes(5);
+        auto* q = new Consulta;
+        configurar(*q);
+        RejillaDatos r;
+        r.setConsulta(q);
+        r.setColumnas({{.campo = "IMPORTE", .pie = PieColumna::Suma}});
+        r.show();
+        q->abrir();
+        QVERIFY(r.model()->rowCount() > 0);
+        delete q;
+        QCOMPARE(r.model()->rowCount(), 0);
+        QCOMPARE(r.model()->columnCount(), 0);
+        r.actualizarPie();
+        r.repaint();
+    }
+
     void vistaPreviaYFilaActual()
     {
         crearApuntes(5);

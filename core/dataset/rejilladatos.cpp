@@ -229,6 +229,18 @@ void RejillaDatos::setEditable(bool editable)
                              : QAbstractItemView::NoEditTriggers);
 }
 
+void RejillaDatos::confirmarEdicion()
+{
+    if (state() != QAbstractItemView::EditingState) return;
+    // The open cell editor is the viewport's visible child.
+    for (QWidget* w : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible()) continue;
+        commitData(w);
+        closeEditor(w, QAbstractItemDelegate::NoHint);
+        break;
+    }
+}
+
 void RejillaDatos::setColorFila(FuncionColorFila funcion)
 {
     if (m_modelo) m_modelo->setColorFila(std::move(funcion));

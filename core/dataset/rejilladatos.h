@@ -27,6 +27,9 @@ public:
     // Cells of the columns that are not read-only are edited in place: typing puts the row into
     // edit and moving to another row posts it; Esc cancels the row.
     void setEditable(bool editable);
+    // Writes the cell being typed into its row now (before a toolbar's "Grabar", whose button
+    // does not take the focus away from the cell).
+    void confirmarEdicion();
     void setColorFila(FuncionColorFila funcion);
     // A double click opens the row: hand cursor and this hint over the rows.
     void setPistaDobleClic(const QString& pista);

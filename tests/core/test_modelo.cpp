@@ -302,9 +302,11 @@ private slots:
         QVERIFY(importe);
         importe->selectAll();
         QTest::keyClicks(importe, "0,29");
-        QTest::keyClick(importe, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        // A save button that does not take the focus writes the open cell first.
+        QCOMPARE(q.campo("IMPORTE").moneda(), Currency::deTexto("2.25"));
+        r.confirmarEdicion();
         QCOMPARE(q.campo("IMPORTE").moneda(), Currency::deTexto("0.29"));
+        QVERIFY(!editorAbierto<EditorImporte>(r)); // the editor is closed
         // Moving to another row posts the edited one.
         r.setCurrentIndex(r.model()->index(4, 1));
         QCOMPARE(q.estado(), Consulta::Estado::Navegando);

@@ -214,6 +214,8 @@ public:
     bool activa() const { return m_estado != Estado::Inactiva; }
     bool todoLeido() const { return m_todoLeido; }
     int leerMas(int n);                     // reads up to n more rows; returns how many came
+    // True while views are told of rows just read from the cursor (not of a change of data).
+    bool leyendo() const { return m_leyendo; }
     void leerTodo();
     int filasLeidas() const { return static_cast<int>(m_filas.size()); }
     // Rows of the whole result (with pending changes): counted in SQL without reading them

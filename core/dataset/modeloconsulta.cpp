@@ -52,7 +52,8 @@ ModeloConsulta::ModeloConsulta(Consulta* consulta, QObject* padre) : QAbstractTa
             const Avisando a(m_avisando);
             endInsertRows();
         }
-        cambioDeFilas();
+        // Rows read from the cursor change no total; new rows do.
+        if (!m_q->leyendo()) cambioDeFilas();
     });
     connect(m_q, &Consulta::filasAEliminar, this, [this](int a, int b) {
         if (m_rango == Rango::FilaActual) empezarReinicio();

@@ -367,6 +367,12 @@ private slots:
         QCOMPARE(r.textoPie(0), QString("600"));
         QCOMPARE(r.textoPie(1), QString());
         QCOMPARE(r.textoPie(2), QString("180.450,00")); // 600*601/2 + 600*0.25
+        // Reading more rows as the grid scrolls changes no total: no new count or sum.
+        QSignalSpy recalculos(r.modelo(), &ModeloConsulta::resumenesCambiados);
+        const int leidas = q.filasLeidas();
+        r.modelo()->fetchMore(QModelIndex());
+        QVERIFY(q.filasLeidas() > leidas);
+        QCOMPARE(recalculos.size(), 0);
         // Pending changes count before they are applied.
         q.editar();
         q.campo("IMPORTE").setMoneda(Currency::deTexto("1.25") + Currency::deUnidades(100));

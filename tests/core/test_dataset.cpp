@@ -595,6 +595,56 @@ TEST_F(DataSet, CamposConTipo)
     EXPECT_THROW(q.campo("NOMBRE").setTexto("sin editar"), ErrorConsulta);
 }
 
+// The refresh statement brings back what the database made of the row (a trigger's work).
+TEST_F(DataSet, LaSentenciaDeRefrescoReleeLaFila)
+{
+    fb::ejecutarDirecto(dm->datos, dm->transacion,
+                        "CREATE TRIGGER PADRES_MAYUSCULAS FOR PADRES BEFORE INSERT OR UPDATE AS "
+                        "BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
+    dm->commitRetaining();
+    for (bool enCache : {true, false}) {
+        Consulta q;
+        q.setSql(SqlPadres);
+        q.setEnCache(enCache);
+        q.setTablaActualizacion("PADRES");
+        q.setActualizacion({"", "", "", "SELECT NOMBRE FROM PADRES WHERE CODIGO = :CODIGO"});
+        q.abrir();
+        q.editar();
+        q.campo("NOMBRE").setTexto("minúsculas");
+        q.grabar();
+        q.anadir();
+        q.campo("CODIGO").setEntero(8);
+        q.campo("NOMBRE").setTexto("nueva");
+        q.grabar();
+        q.aplicarActualizaciones();
+        EXPECT_EQ(q.valor("NOMBRE").toString(), "NUEVA") << enCache;
+        q.primero();
+        EXPECT_EQ(q.valor("NOMBRE").toString(), "MINÚSCULAS") << enCache;
+        dm->ejecutar("DELETE FROM PADRES WHERE CODIGO = 8");
+    }
+}
+
+// The templates database and another data module are reached the same way.
+TEST_F(DataSet, OtraBaseUOtroModulo)
+{
+    fb::ejecutarDirecto(dm->dbInformes, dm->transacion, "CREATE TABLE PLANTILLAS_P (CODIGO INTEGER, NOMBRE VARCHAR(20))");
+    dm->commitRetaining();
+    fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO PLANTILLAS_P VALUES (1, 'Carta')");
+    Consulta q;
+    q.setBase(Consulta::Base::Informes);
+    q.setSql("SELECT * FROM PLANTILLAS_P");
+    q.abrir();
+    EXPECT_EQ(q.valor("NOMBRE").toString(), "Carta");
+
+    dm->commitRetaining();
+    auto otra = bd->segundaConexion();
+    Consulta r;
+    r.setModulo(otra.get());
+    r.setSql("SELECT COUNT(*) AS N FROM PADRES");
+    r.abrir();
+    EXPECT_EQ(r.valor("N").toInt(), 5);
+}
+
 TEST_F(DataSet, LaFilaTemporalVivaEnMemoria)
 {
     Consulta* t = crearTemporal(nullptr);

@@ -21,6 +21,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -61,10 +62,13 @@ Celda leerCelda(const QAbstractItemModel& modelo, const QModelIndex& indice)
         c.numero = v.toDouble();
         c.texto = c.crudo = v.toString();
     } else if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return c; // no number a spreadsheet could hold
         c.tipo = TipoCelda::Numero;
-        c.numero = v.toDouble();
-        c.texto = formatearImporte(Currency::deDouble(c.numero));
-        c.crudo = QString::number(c.numero, 'g', 15);
+        c.numero = d;
+        // Amounts as the grids show them; a magnitude no amount reaches, as a plain number.
+        c.texto = std::fabs(d) < 1e14 ? formatearImporte(Currency::deDouble(d)) : QString::number(d, 'g', 15);
+        c.crudo = QString::number(d, 'g', 15);
     } else if (tipo == qMetaTypeId<Currency>()) {
         const Currency m = v.value<Currency>();
         c.tipo = TipoCelda::Numero;

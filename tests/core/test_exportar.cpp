@@ -26,6 +26,8 @@
 // Failures show texts as texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -232,6 +234,24 @@ TEST_F(Exportar, ExcelConTiposDeCelda)
     // The empty row: no value for the empty text, number or the zero date.
     for (const char* vacia : {"A4", "B4", "C4", "D4", "G4", "H4"}) EXPECT_EQ(c.count(vacia), 0u) << vacia;
     EXPECT_EQ(c.count("A5"), 0u);
+}
+
+TEST_F(Exportar, NumerosQueNingunImporteAlcanza)
+{
+    QStandardItemModel m(3, 1);
+    m.setHorizontalHeaderLabels({"Valor"});
+    m.setData(m.index(0, 0), std::nan(""));
+    m.setData(m.index(1, 0), 1e300);
+    m.setData(m.index(2, 0), -std::numeric_limits<double>::infinity());
+    const QString x = carpeta + "/raros.xlsx";
+    ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Excel, x));
+    const auto c = leerXlsx(x);
+    EXPECT_EQ(c.count("A2"), 0u);
+    EXPECT_DOUBLE_EQ(std::stod(c.at("A3").valor), 1e300);
+    EXPECT_EQ(c.count("A4"), 0u);
+    const QString t = carpeta + "/raros.txt";
+    ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Texto, t));
+    EXPECT_EQ(QString::fromUtf8(leerFichero(t)), "Valor\n\n1e+300\n\n");
 }
 
 TEST_F(Exportar, HtmlTablaLegible)

@@ -42,7 +42,8 @@ QString mensajeFalloApertura(FormatoExportacion formato);
 // A chosen file name with the format's extension added unless it already ends with it.
 QString nombreConExtension(const QString& elegido, FormatoExportacion formato);
 
-// Writes every row of the model (fetching the rows not yet read first) with the given columns.
+// Writes every row of the model (its top-level rows, fetching those not yet read first) with the
+// given columns.
 // Excel: a header row in bold, text as text (leading zeros kept), numbers as numbers, dates as
 // dates, ticks as true/false. HTML: one table. XML: one element per row with a field per column.
 // Text: the captions and then one line per row, columns separated by a tab. False, with the

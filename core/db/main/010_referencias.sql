@@ -75,7 +75,8 @@ CREATE TABLE MUNICIPIOS (
 );
 CREATE INDEX IX_MUNICIPIOS_NOMBRE ON MUNICIPIOS (DESMUNIINE, DESPROVINCIA);
 
--- Banks of Spanish accounts, by their four-digit code, with their BIC.
+-- Banks of Spanish accounts, by their four-digit code, with their BIC. The bank codes stored with
+-- parties, clients, the office and invoices are copies (a bank may be missing here), not keys.
 CREATE TABLE COMUN_BANCOS (
   CODBANCO VARCHAR(4) NOT NULL,
   DESBANCO VARCHAR(30) NOT NULL,

@@ -259,9 +259,9 @@ CREATE TABLE TAB_TRABAJO (
   CONSTRAINT PK_TAB_TRABAJO PRIMARY KEY (ID)
 );
 
--- Appointments of the agenda. LOCATION holds a visit type's description (by value).
--- CODACTUACION is the case action whose reminder made the row: deleting the action keeps the
--- appointment and clears the reference.
+-- Appointments of the agenda. LOCATION holds a visit type's description (by value). A user or a
+-- client with appointments cannot be deleted. CODACTUACION is the case action whose reminder
+-- made the row: deleting the action keeps the appointment and clears the reference.
 CREATE TABLE AGENDA (
   ID INTEGER NOT NULL,
   PARENTID INTEGER,

@@ -95,7 +95,9 @@ const Referencia referencias[] = {
      "DELETE FROM JUZGADOS WHERE CODIGO = 900", "DELETE FROM EXPEDIENTES_JUZGADOS"},
     {"BancoConSucursales", "INSERT INTO COMUN_SUCURSALES (CODBANCO, CODSUCUR, DESSUCUR) VALUES ('9000', '0001', 'CENTRAL')",
      "DELETE FROM COMUN_BANCOS WHERE CODBANCO = '9000'", "DELETE FROM COMUN_SUCURSALES"},
-    // A case file takes its links and mails with it, but not its actions, entries or invoices.
+    // A case file takes its links with it, but not its actions, entries, invoices or mail.
+    {"ExpedienteConCorreos", "INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO) VALUES (900, 'Demanda')",
+     "DELETE FROM EXPEDIENTES WHERE CODIGO = 900", "DELETE FROM EXPEDIENTES_MAIL"},
     {"ExpedienteConActuaciones", "INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE) VALUES (900, 900)",
      "DELETE FROM EXPEDIENTES WHERE CODIGO = 900", "DELETE FROM EXPEDIENTES_ACTUACIONES"},
     {"ExpedienteConApuntesFacturables",
@@ -192,9 +194,9 @@ TEST(Integridad, LasReferenciasPorValorAceptanCeroYClavesAusentes)
     }
 }
 
-// Deleting a case file takes its links of every kind and its mail log with it, and leaves the
+// Deleting a case file takes its links of every kind with it, and leaves the
 // parties. That is also what the cancel of a case file without own clients relies on.
-TEST(Integridad, AlBorrarUnExpedienteSeVanSusEnlacesYCorreos)
+TEST(Integridad, AlBorrarUnExpedienteSeVanSusEnlaces)
 {
     BaseDatosPrueba bd;
     filasBase();
@@ -207,7 +209,6 @@ TEST(Integridad, AlBorrarUnExpedienteSeVanSusEnlacesYCorreos)
              "INSERT INTO EXPEDIENTES_ORGANISMOS (CODEXPEDIENTE, CODORGANISMO) VALUES (900, 900)",
              "INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO, ASUNTO) VALUES (900, 900, '1/2024')",
              "INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO, ASUNTO) VALUES (900, 900, '2/2024')",
-             "INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO) VALUES (900, 'Demanda')",
          })
         dm->ejecutar(sql);
     dm->commitRetaining();
@@ -218,7 +219,7 @@ TEST(Integridad, AlBorrarUnExpedienteSeVanSusEnlacesYCorreos)
               1);
     for (const char* tabla : {"EXPEDIENTES_CONTRARIOS", "EXPEDIENTES_ABOGADOS_CON", "EXPEDIENTES_PROCURADORES",
                               "EXPEDIENTES_PROCURADORES_CON", "EXPEDIENTES_COLABORADORES", "EXPEDIENTES_ORGANISMOS",
-                              "EXPEDIENTES_JUZGADOS", "EXPEDIENTES_MAIL"})
+                              "EXPEDIENTES_JUZGADOS"})
         EXPECT_EQ(dm->escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabla)).toInt(), 0) << tabla;
     for (const char* tabla : {"CLIENTES_CON", "ABOGADOS_CON", "PROCURADORES", "PROCURADORES_CON", "COLABORADORES",
                               "ORGANISMOS", "JUZGADOS"})

@@ -199,8 +199,8 @@ CREATE TABLE EXPEDIENTES_ACTUACIONES (
 );
 CREATE INDEX IX_EXPACT_PENDIENTES ON EXPEDIENTES_ACTUACIONES (REALIZADA, FECHAACTUACION);
 
--- E-mails sent from a case file (DOCUMENTO holds the HTML body as the bytes it was sent with);
--- they go with their case file.
+-- E-mails sent from a case file (DOCUMENTO holds the HTML body as the bytes it was sent with).
+-- A case file with mail cannot be deleted: its correspondence is kept.
 CREATE TABLE EXPEDIENTES_MAIL (
   CODIGO INTEGER NOT NULL,
   CODEXPEDIENTE INTEGER NOT NULL,
@@ -210,7 +210,7 @@ CREATE TABLE EXPEDIENTES_MAIL (
   DESTINATARIOS VARCHAR(200),
   CC VARCHAR(200),
   CONSTRAINT PK_EXPEDIENTES_MAIL PRIMARY KEY (CODIGO),
-  CONSTRAINT FK_EXPMAIL_EXPEDIENTE FOREIGN KEY (CODEXPEDIENTE) REFERENCES EXPEDIENTES (CODIGO) ON DELETE CASCADE
+  CONSTRAINT FK_EXPMAIL_EXPEDIENTE FOREIGN KEY (CODEXPEDIENTE) REFERENCES EXPEDIENTES (CODIGO)
 );
 
 -- Catalogue of predefined actions, by group (the group's title as text) and order.

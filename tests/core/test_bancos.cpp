@@ -151,10 +151,8 @@ TEST(Bancos, CuentaCompletaYPrefijo)
 TEST(Bancos, ObtenerSwift)
 {
     prueba::BaseDatosPrueba bd;
-    dm->ejecutar("CREATE TABLE COMUN_BANCOS (CODBANCO VARCHAR(4), SWIFT VARCHAR(11))");
-    dm->commitRetaining();
-    dm->ejecutar("INSERT INTO COMUN_BANCOS VALUES ('2100', 'CAIXESBBXXX')");
-    dm->ejecutar("INSERT INTO COMUN_BANCOS VALUES ('0049', NULL)");
+    dm->ejecutar("INSERT INTO COMUN_BANCOS (CODBANCO, DESBANCO, SWIFT) VALUES ('2100', 'CAIXABANK', 'CAIXESBBXXX')");
+    dm->ejecutar("INSERT INTO COMUN_BANCOS (CODBANCO, DESBANCO, SWIFT) VALUES ('0049', 'SANTANDER', NULL)");
     EXPECT_EQ(ObtenerSwift("2100"), "CAIXESBBXXX");
     EXPECT_EQ(ObtenerSwift("0049"), "");
     EXPECT_EQ(ObtenerSwift("9999"), "");

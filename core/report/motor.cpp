@@ -105,7 +105,7 @@ public:
 
         const int guardada = m_fila[s];
         Currency suma;
-        bool todosEnteros = true;
+        bool todosEnteros = true, hayNumeros = false;
         qlonglong cuenta = 0;
         QVariant extremo;
         for (int f : filas) {
@@ -116,6 +116,7 @@ public:
             if (funcion == QLatin1String("SUMA") || funcion == QLatin1String("MEDIA")) {
                 if (!esNumero(v)) continue;
                 if (!esEntero(v)) todosEnteros = false;
+                hayNumeros = true;
                 suma += aImporte(v);
             } else if (funcion == QLatin1String("MAXIMO")) {
                 if (!extremo.isValid() || compararValores(v, extremo) > 0) extremo = v;
@@ -127,7 +128,7 @@ public:
         if (funcion == QLatin1String("CUENTA")) return cuenta;
         if (funcion == QLatin1String("MAXIMO") || funcion == QLatin1String("MINIMO")) return extremo;
         if (funcion == QLatin1String("MEDIA")) return cuenta ? QVariant::fromValue(suma / cuenta) : QVariant();
-        if (todosEnteros) return static_cast<qlonglong>(suma.redondeado(0).diezmilesimas() / Currency::Escala);
+        if (todosEnteros && hayNumeros) return static_cast<qlonglong>(suma.redondeado(0).diezmilesimas() / Currency::Escala);
         return QVariant::fromValue(suma);
     }
 

@@ -164,6 +164,7 @@ private:
         if (v.isEmpty() || v == QLatin1String("A4")) return QPageSize(QPageSize::A4);
         if (v == QLatin1String("A3")) return QPageSize(QPageSize::A3);
         if (v == QLatin1String("A5")) return QPageSize(QPageSize::A5);
+        if (v == QLatin1String("A6")) return QPageSize(QPageSize::A6);
         if (v == QLatin1String("CARTA") || v == QLatin1String("LETTER")) return QPageSize(QPageSize::Letter);
         if (v == QLatin1String("LEGAL") || v == QLatin1String("OFICIO")) return QPageSize(QPageSize::Legal);
         const QStringList p = v.split('X');
@@ -173,7 +174,7 @@ private:
             const qreal h = p[1].trimmed().replace(',', '.').toDouble(&ok2);
             if (ok1 && ok2 && w > 0 && h > 0) return QPageSize(QSizeF(w, h), QPageSize::Millimeter);
         }
-        fallo(n, QStringLiteral("papel \"%1\" desconocido (A4, A3, A5, Carta, Legal o ANCHOxALTO en mm)").arg(t));
+        fallo(n, QStringLiteral("papel \"%1\" desconocido (A4, A3, A5, A6, Carta, Legal o ANCHOxALTO en mm)").arg(t));
     }
 
     // "Familia, tamaño, negrita, cursiva, subrayado": each part may be left out; what is not

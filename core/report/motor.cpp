@@ -478,8 +478,15 @@ private:
         m_limite = m_papel.height() - m_pl.margenes.bottom();
         if (pie.presente && (pagina > 1 || pie.enPrimeraPagina)) m_limite -= pie.alto;
         for (auto& v : m_filasPagina) v.clear();
-        if (pagina == 1) colocarFijo(m_pl.titular);
-        if (pagina > 1 || m_pl.cabeceraPagina.enPrimeraPagina) colocarFijo(m_pl.cabeceraPagina);
+        {
+            // Totals in the title and the page header run over every row, also when the page
+            // starts in the middle of a group.
+            const auto rangos = m_rango;
+            std::fill(m_rango.begin(), m_rango.end(), nullptr);
+            if (pagina == 1) colocarFijo(m_pl.titular);
+            if (pagina > 1 || m_pl.cabeceraPagina.enPrimeraPagina) colocarFijo(m_pl.cabeceraPagina);
+            m_rango = rangos;
+        }
         for (const BandaPlantilla* b : m_repetidas) colocarFijo(*b);
         m_paginaVacia = true;
     }

@@ -283,45 +283,58 @@ TEST(InformeGrupos, DetalleDeDetalleFiltradoPorElMaestro)
 
 TEST(InformePaginas, CabecerasRepetidasNumerosYSumaDePagina)
 {
-    // Amounts with cents that do not add up exactly as doubles.
+    // Amounts with cents that do not add up exactly as doubles; three groups of 30 rows that
+    // run over several pages.
     std::vector<QVariantList> filas;
     std::map<int, qint64> centimos;
+    qint64 total = 0;
     for (int i = 1; i <= 90; ++i) {
         const qint64 c = (i * 7919) % 100000 - 20000; // some negative
         centimos[i] = c;
-        filas.push_back({i, c / 100.0});
+        total += c;
+        filas.push_back({i, (i - 1) / 30 + 1, c / 100.0});
     }
     FuentesInforme fu;
-    fu.registrar("fsD", tabla({"N", "IMPORTE"}, filas));
+    fu.registrar("fsD", tabla({"N", "G", "IMPORTE"}, filas));
     const QByteArray xml = R"(<informe papel="A5" margenes="10">
       <titulo alto="20"><texto alto="20">TITULO</texto></titulo>
-      <cabeceraPagina alto="8"><texto alto="8">Cabecera de página [Pagina]</texto></cabeceraPagina>
+      <cabeceraPagina alto="8"><texto alto="8">Cabecera de página [Pagina] total [SUMA(fsD.IMPORTE)]</texto></cabeceraPagina>
       <datos origen="fsD">
         <cabecera alto="6" repetir="si"><texto alto="6">Columnas</texto></cabecera>
-        <detalle alto="5"><texto alto="5" ancho="30">fila [fsD.N]</texto><texto x="40" ancho="40" alto="5">[fsD.IMPORTE]</texto></detalle>
+        <grupo expresion="fsD.G">
+          <cabecera alto="6" repetir="si"><texto alto="6">Grupo [fsD.G] de [CUENTA()]</texto></cabecera>
+        </grupo>
+        <detalle alto="7"><texto alto="7" ancho="30">fila [fsD.N]</texto><texto x="40" ancho="40" alto="7">[fsD.IMPORTE]</texto></detalle>
       </datos>
       <piePagina alto="8"><texto alto="8" ancho="60">Suma [SUMA(fsD.IMPORTE)]</texto><texto x="70" alto="8" ancho="50">Página [Pagina] de [TotalPaginas]</texto></piePagina>
     </informe>)";
     const DocumentoInforme d = generar(xml, fu);
     const int n = d.numPaginas();
-    ASSERT_GT(n, 2);
+    ASSERT_GT(n, 3);
     const qreal limite = 210 - 10 - 8; // A5 minus the bottom margin and the page footer
     int vistas = 0;
     for (int p = 0; p < n; ++p) {
         const QStringList t = textos(d, p);
         EXPECT_EQ(t.count("TITULO"), p == 0 ? 1 : 0);
-        EXPECT_EQ(t.value(p == 0 ? 1 : 0), QStringLiteral("Cabecera de página %1").arg(p + 1));
+        // The page header totals the whole report, wherever the page starts.
+        EXPECT_EQ(t.value(p == 0 ? 1 : 0), QStringLiteral("Cabecera de página %1 total %2").arg(p + 1).arg(centimosATexto(total)));
         EXPECT_EQ(t.count("Columnas"), 1) << "página " << p + 1;
         EXPECT_TRUE(t.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(n))) << t.join('|').toStdString();
         qint64 suma = 0;
+        int primeraFila = 0;
+        QString primerGrupo;
         for (const QString& s : t) {
             const QRegularExpressionMatch m = QRegularExpression("^fila (\\d+)$").match(s);
             if (m.hasMatch()) {
                 suma += centimos[m.captured(1).toInt()];
+                if (!primeraFila) primeraFila = m.captured(1).toInt();
                 ++vistas;
             }
+            if (s.startsWith("Grupo ") && primerGrupo.isEmpty()) primerGrupo = s;
         }
         EXPECT_TRUE(t.contains("Suma " + centimosATexto(suma))) << "página " << p + 1;
+        // The group going on at the top of the page is named again, with its own count.
+        EXPECT_EQ(primerGrupo, QStringLiteral("Grupo %1 de 30").arg((primeraFila - 1) / 30 + 1)) << "página " << p + 1;
         // Nothing of the body runs into the footer.
         for (const ElementoInforme& e : d.paginas[size_t(p)].elementos)
             if (e.tipo == ElementoInforme::Texto && !e.texto.startsWith("Suma") && !e.texto.startsWith("Página")) {

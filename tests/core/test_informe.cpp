@@ -568,6 +568,12 @@ TEST(InformePdf, MetadatosFuentesIncrustadasYFallos)
     for (const QString& l : lineas) EXPECT_TRUE(l.contains(" yes ")) << "fuente sin incrustar: " << l.toStdString();
     EXPECT_EQ(programa("pdftotext", {ruta, "-"}).split('\n').mid(0, 2), (QStringList{"Müller €", "Ñandú"}));
 
+    // The paper and its orientation reach the file.
+    const DocumentoInforme apaisado = generar(R"(<informe papel="A5" orientacion="horizontal"><titulo alto="5">
+        <texto alto="5">x</texto></titulo></informe>)", fu);
+    ASSERT_TRUE(apaisado.exportarPdf(dir.filePath("apaisado.pdf"), &error));
+    EXPECT_TRUE(programa("pdfinfo", {dir.filePath("apaisado.pdf")}).contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 4(19|20)")));
+
     // A folder that does not exist: refused with a reason, nothing written.
     EXPECT_FALSE(ExportarInformePdf(PLEITORA_SOURCE_DIR "/informes/muestra.xml", fu, dir.filePath("no/hay/x.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());

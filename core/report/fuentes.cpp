@@ -45,40 +45,46 @@ const QVariant& FuenteInforme::valor(int fila, int columna) const
     return columna < f.size() ? f[columna] : nulo;
 }
 
-FuenteInforme FuenteInforme::deModelo(const QAbstractItemModel* modelo, int fila)
+FuenteInforme FuenteInforme::copiar(const QAbstractItemModel* modelo, int desde, int hasta)
 {
     FuenteInforme r;
     if (!modelo) return r;
-    auto* m = const_cast<QAbstractItemModel*>(modelo);
-    // A report prints every row, not only those a view has scrolled through.
-    while (m->canFetchMore(QModelIndex())) {
-        const int antes = m->rowCount();
-        m->fetchMore(QModelIndex());
-        if (m->rowCount() == antes && m->canFetchMore(QModelIndex())) break; // a model that stalls
-    }
-    const int ncol = m->columnCount();
-    for (int c = 0; c < ncol; ++c) r.anadirColumna(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    for (int c = 0; c < ncol; ++c) r.anadirAlias(m->headerData(c, Qt::Horizontal, Qt::UserRole).toString(), c);
-
-    const int nfil = m->rowCount();
-    int desde = 0, hasta = nfil;
-    if (fila >= 0) {
-        desde = fila;
-        hasta = fila < nfil ? fila + 1 : fila;
-    }
+    const int ncol = modelo->columnCount();
+    for (int c = 0; c < ncol; ++c) r.anadirColumna(modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    for (int c = 0; c < ncol; ++c) r.anadirAlias(modelo->headerData(c, Qt::Horizontal, Qt::UserRole).toString(), c);
     r.m_filas.reserve(static_cast<size_t>(std::max(0, hasta - desde)));
     for (int f = desde; f < hasta; ++f) {
         QVariantList valores;
         valores.reserve(ncol);
         for (int c = 0; c < ncol; ++c) {
-            const QModelIndex ix = m->index(f, c);
-            QVariant v = m->data(ix, Qt::EditRole);
-            if (!v.isValid()) v = m->data(ix, Qt::DisplayRole);
+            const QModelIndex ix = modelo->index(f, c);
+            QVariant v = modelo->data(ix, Qt::EditRole);
+            if (!v.isValid()) v = modelo->data(ix, Qt::DisplayRole);
             valores.append(v);
         }
         r.m_filas.push_back(std::move(valores));
     }
     return r;
+}
+
+FuenteInforme FuenteInforme::deModelo(const QAbstractItemModel* modelo)
+{
+    if (!modelo) return FuenteInforme();
+    auto* m = const_cast<QAbstractItemModel*>(modelo);
+    // A report prints every row, not only those a view has scrolled through.
+    while (m->canFetchMore(QModelIndex())) {
+        const int antes = m->rowCount();
+        m->fetchMore(QModelIndex());
+        if (m->rowCount() == antes) break; // a model that cannot give more
+    }
+    return copiar(m, 0, m->rowCount());
+}
+
+FuenteInforme FuenteInforme::deFila(const QAbstractItemModel* modelo, int fila)
+{
+    if (!modelo) return FuenteInforme();
+    const bool valida = fila >= 0 && fila < modelo->rowCount();
+    return copiar(modelo, valida ? fila : 0, valida ? fila + 1 : 0);
 }
 
 FuenteInforme FuenteInforme::deConsulta(const QString& sql, const QVariantMap& params)
@@ -109,9 +115,14 @@ void FuentesInforme::registrar(const QString& nombre, FuenteInforme fuente)
     m_fuentes.push_back(std::move(fuente));
 }
 
-void FuentesInforme::registrar(const QString& nombre, const QAbstractItemModel* modelo, int fila)
+void FuentesInforme::registrar(const QString& nombre, const QAbstractItemModel* modelo)
 {
-    registrar(nombre, FuenteInforme::deModelo(modelo, fila));
+    registrar(nombre, FuenteInforme::deModelo(modelo));
+}
+
+void FuentesInforme::registrarFila(const QString& nombre, const QAbstractItemModel* modelo, int fila)
+{
+    registrar(nombre, FuenteInforme::deFila(modelo, fila));
 }
 
 void FuentesInforme::registrarConsulta(const QString& nombre, const QString& sql, const QVariantMap& params)

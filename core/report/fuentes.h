@@ -21,11 +21,14 @@ public:
     FuenteInforme() = default;
     explicit FuenteInforme(const QStringList& columnas);
 
-    // Every row of the model (fila < 0) or only row `fila` (none when it is out of range).
-    // Rows the model has not fetched yet are fetched first. A column is found by the text of
-    // its header, and also by the header's Qt::UserRole text when the model gives one (the
-    // field name behind a caption). Values are read with Qt::EditRole, else Qt::DisplayRole.
-    static FuenteInforme deModelo(const QAbstractItemModel* modelo, int fila = -1);
+    // Every row of the model; rows it has not fetched yet are fetched first. A column is found
+    // by the text of its header, and also by the header's Qt::UserRole text when the model gives
+    // one (the field name behind a caption). Values are read with Qt::EditRole, else
+    // Qt::DisplayRole.
+    static FuenteInforme deModelo(const QAbstractItemModel* modelo);
+    // Only row `fila` of the model (the window's current row); no rows when it is not a row of
+    // the model (-1: the window has no current row).
+    static FuenteInforme deFila(const QAbstractItemModel* modelo, int fila);
     // The rows of a query on the main database, in the shared transaction.
     static FuenteInforme deConsulta(const QString& sql, const QVariantMap& params = {});
 
@@ -41,6 +44,8 @@ public:
     const QVariant& valor(int fila, int columna) const;
 
 private:
+    static FuenteInforme copiar(const QAbstractItemModel* modelo, int desde, int hasta);
+
     QStringList m_columnas;
     QHash<QString, int> m_indice; // upper-case name -> column
     std::vector<QVariantList> m_filas;
@@ -51,8 +56,10 @@ class FuentesInforme {
 public:
     // Registers (or replaces) a data set.
     void registrar(const QString& nombre, FuenteInforme fuente);
-    // The rows of a window's model: all of them, or only the current row when fila >= 0.
-    void registrar(const QString& nombre, const QAbstractItemModel* modelo, int fila = -1);
+    // Every row of a window's model.
+    void registrar(const QString& nombre, const QAbstractItemModel* modelo);
+    // Only the window's current row (none when fila is not a row of the model).
+    void registrarFila(const QString& nombre, const QAbstractItemModel* modelo, int fila);
     // The rows of a query on the main database.
     void registrarConsulta(const QString& nombre, const QString& sql, const QVariantMap& params = {});
     // The office's own data (the EMPRESA row) under the name the template uses.

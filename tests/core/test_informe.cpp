@@ -440,12 +440,13 @@ TEST(InformeFuentes, ModeloEnteroOFilaActual)
     EXPECT_EQ(todas.valor(34, todas.columna("NUMERO")).toInt(), 35);
 
     FuentesInforme fu;
-    fu.registrar("fsListado", &m, 2);
+    fu.registrarFila("fsListado", &m, 2);
     const DocumentoInforme d = generar(R"(<informe><datos origen="fsListado"><detalle alto="5">
         <texto alto="5">[fsListado.NUMERO] [fsListado.FECHAALTA|fecha]</texto></detalle></datos></informe>)",
                                        fu);
     EXPECT_EQ(textos(d, 0), (QStringList{"3 03/01/2024"}));
-    EXPECT_EQ(FuenteInforme::deModelo(&m, 99).filas(), 0);
+    // A window without a current row prints no row, never all of them.
+    for (int fila : {-1, 99}) EXPECT_EQ(FuenteInforme::deFila(&m, fila).filas(), 0) << fila;
 }
 
 TEST(InformeFuentes, ImagenDeCampoYDeFichero)

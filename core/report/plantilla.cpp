@@ -177,7 +177,7 @@ private:
         fallo(n, QStringLiteral("papel \"%1\" desconocido (A4, A3, A5, A6, Carta, Legal o ANCHOxALTO en mm)").arg(t));
     }
 
-    // "Familia, tamaño, negrita, cursiva, subrayado": each part may be left out; what is not
+    // "Familia, tamaño, negrita, cursiva, subrayado": each item may be left out; what is not
     // given comes from the enclosing band or report.
     QFont fuente(const NodoXml& n, const QString& t, const QFont& base) const
     {

@@ -398,7 +398,7 @@ TEST(InformePaginas, InformeSinFilasDaUnaPaginaConSuResumen)
 // ---------------------------------------------------------------- data sets
 
 namespace {
-// A model that hands its rows over in pieces, as a database-backed model does.
+// A model that hands its rows over in batches, as a database-backed model does.
 class ModeloPorTramos : public QAbstractTableModel {
 public:
     int total = 35;

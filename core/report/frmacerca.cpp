@@ -52,7 +52,7 @@ void TextoDesplazable::paintEvent(QPaintEvent*)
     }
 }
 
-TfrmAcerca::TfrmAcerca(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmAcerca>())
+TfrmAcerca::TfrmAcerca(QWidget* parent) : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmAcerca>())
 {
     ui->setupUi(this);
     panelTexto = new TextoDesplazable(ui->marcoTexto);
@@ -79,7 +79,7 @@ TfrmAcerca::~TfrmAcerca() = default;
 
 void TfrmAcerca::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TFormIdioma::showEvent(e);
     panelTexto->iniciar();
 }
 

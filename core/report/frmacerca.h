@@ -2,6 +2,8 @@
 // one step every 40 ms from the moment the window is shown, and "Cerrar".
 #pragma once
 
+#include "core/bases/formidioma.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QTimer>
@@ -43,7 +45,7 @@ private:
     int m_desplazamiento = 0;
 };
 
-class TfrmAcerca : public QDialog {
+class TfrmAcerca : public TFormIdioma {
     Q_OBJECT
 public:
     explicit TfrmAcerca(QWidget* parent = nullptr);

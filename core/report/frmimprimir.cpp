@@ -15,7 +15,7 @@
 #include <QStandardPaths>
 
 TfrmImprimir::TfrmImprimir(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmImprimir>()), m_impresoraPrevio(QPrinter::HighResolution)
+    : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmImprimir>()), m_impresoraPrevio(QPrinter::HighResolution)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);

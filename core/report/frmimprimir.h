@@ -5,6 +5,8 @@
 #include "documento.h"
 #include "fuentes.h"
 
+#include "core/bases/formidioma.h"
+
 #include <QDialog>
 #include <QPrinter>
 
@@ -15,7 +17,7 @@ namespace Ui {
 class TfrmImprimir;
 }
 
-class TfrmImprimir : public QDialog {
+class TfrmImprimir : public TFormIdioma {
     Q_OBJECT
 public:
     explicit TfrmImprimir(QWidget* parent = nullptr);

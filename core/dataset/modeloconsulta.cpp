@@ -394,10 +394,9 @@ Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& indice) const
 QVariant ModeloConsulta::headerData(int seccion, Qt::Orientation orientacion, int rol) const
 {
     if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= m_efectivas.size()) return {};
-    if (rol == Qt::DisplayRole) {
-        const ColumnaRejilla& c = m_efectivas.at(seccion);
-        return c.titulo.isEmpty() ? c.campo : c.titulo;
-    }
+    const ColumnaRejilla& c = m_efectivas.at(seccion);
+    if (rol == Qt::DisplayRole) return c.titulo.isEmpty() ? c.campo : c.titulo;
+    if (rol == Qt::UserRole) return c.campo.toUpper(); // the field behind the caption (reports)
     return {};
 }
 

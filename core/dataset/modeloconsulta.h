@@ -31,7 +31,8 @@ enum class PieColumna { Ninguno, Cuenta, Suma };
 
 struct ColumnaRejilla {
     QString campo = {};
-    QString titulo = {};             // caption ("" shows the field name)
+    QString titulo = {};             // caption ("" shows the field name); Qt::UserRole of the
+                                     // header gives the field name to reports and exports
     int ancho = 0;                   // pixels; 0 leaves it to the view
     bool soloLectura = false;        // never edited in place
     FormatoColumna formato = FormatoColumna::Auto;

@@ -507,4 +507,4 @@ private slots:
 };
 
 PLEITORA_QTEST_MAIN(TestEnlazador)
-#include "test_enlazador.moc"
+#include "tst_enlazador.moc"

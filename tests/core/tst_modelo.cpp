@@ -158,6 +158,7 @@ private slots:
         QCOMPARE(m.rowCount(), 3);
         QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QString("Importe"));
         QCOMPARE(m.headerData(4, Qt::Horizontal).toString(), QString("TIPO"));
+        QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::UserRole).toString(), QString("IMPORTE")); // reports find fields by name
         QCOMPARE(m.data(m.index(0, 0)).toString(), QString("1,25"));
         QCOMPARE(m.data(m.index(1, 0)).toString(), QString("1.234,50"));
         QCOMPARE(m.data(m.index(2, 0)).toString(), QString());
@@ -438,4 +439,4 @@ private slots:
 };
 
 PLEITORA_QTEST_MAIN(TestModelo)
-#include "test_modelo.moc"
+#include "tst_modelo.moc"

@@ -8,6 +8,7 @@
 #include "core/dataset/modeloconsulta.h"
 #include "core/dataset/refresco.h"
 #include "core/dataset/rejilladatos.h"
+#include "core/report/fuentes.h"
 #include "core/ui/mensajes.h"
 #include "core/util/formato.h"
 
@@ -172,6 +173,26 @@ private slots:
         QCOMPARE(m.data(m.index(2, 3)).toString(), QString("10:30:00"));
         QCOMPARE(m.data(m.index(0, 4)).toString(), QString("GAS"));
         QVERIFY(!(m.flags(m.index(0, 0)) & Qt::ItemIsEditable)); // the model is not editable
+    }
+
+    // A report reads a window's data set through its model: every row, or the current one.
+    void unInformeLeeElModelo()
+    {
+        crearApuntes(300);
+        Consulta q;
+        configurar(q);
+        q.abrir();
+        ModeloConsulta m(&q);
+        m.setColumnas({{.campo = "DESCRIPCION", .titulo = "Descripción"}, {.campo = "IMPORTE", .titulo = "Importe"}});
+        const informe::FuenteInforme todas = informe::FuenteInforme::deModelo(&m);
+        QCOMPARE(todas.filas(), 300);
+        const int importe = todas.columna("IMPORTE");
+        QVERIFY(importe >= 0);
+        QCOMPARE(todas.valor(299, importe).value<Currency>(), Currency::deTexto("300.25"));
+        q.irAFila(41);
+        const informe::FuenteInforme actual = informe::FuenteInforme::deFila(&m, q.filaActual());
+        QCOMPARE(actual.filas(), 1);
+        QCOMPARE(actual.valor(0, actual.columna("DESCRIPCION")).toString(), QString("Apunte 42"));
     }
 
     void coloresDeWindows_data()

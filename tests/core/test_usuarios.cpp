@@ -2,6 +2,7 @@
 // log-in window (wrong password, giving up, its keys), the flags that reach `personal`, user 0
 // always loading as the administrator, and old plain passwords turned into hashes.
 #include "support/entorno.h"
+#include "support/modales.h"
 #include "support/respuestas.h"
 #include "core/state/globales.h"
 #include "core/users/entrada.h"
@@ -39,21 +40,9 @@ void claveDeUsuario0(const QString& clave)
     dm->commitRetaining();
 }
 
-// Runs `accion` on the log-in window as soon as it is shown; `vista` tells whether it was.
 void alAparecer(std::function<void(TfrmEntrada*)> accion, bool* vista)
 {
-    *vista = false;
-    auto* reloj = new QTimer;
-    reloj->setInterval(10);
-    QObject::connect(reloj, &QTimer::timeout, [=] {
-        if (auto* f = qobject_cast<TfrmEntrada*>(QApplication::activeModalWidget())) {
-            reloj->stop();
-            reloj->deleteLater();
-            *vista = true;
-            accion(f);
-        }
-    });
-    reloj->start();
+    prueba::alAparecer<TfrmEntrada>(std::move(accion), vista);
 }
 
 void entrar(TfrmEntrada* f, const QString& usuario, const QString& clave)

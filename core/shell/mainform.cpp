@@ -48,6 +48,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     setAreaMdi(ui->areaMdi);
     crearBarraEstado();
     conectarFicheros();
+    // The large buttons come with the commands they start; an empty bar is not shown.
+    ui->botones->setVisible(!ui->botones->actions().isEmpty());
 
     m_reloj = new QTimer(this);
     m_reloj->setObjectName(QStringLiteral("Reloj"));
@@ -76,10 +78,16 @@ void TMainForm::crearBarraEstado()
     for (int i = 0; i < 5; ++i) {
         auto* p = new QLabel(ui->Estado);
         p->setObjectName(QStringLiteral("panel%1").arg(i));
-        p->setFixedWidth(anchos[i]);
         p->setFont(letra);
         p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        ui->Estado->addWidget(p);
+        // The last panel reaches the right edge of the bar.
+        if (i == 4) {
+            p->setMinimumWidth(anchos[i]);
+            ui->Estado->addWidget(p, 1);
+        } else {
+            p->setFixedWidth(anchos[i]);
+            ui->Estado->addWidget(p);
+        }
         m_paneles[i] = p;
     }
     m_paneles[0]->setText(QStringLiteral("Gestión de Expedientes Jurídicos 7.0"));

@@ -12,9 +12,41 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QScreen>
 #include <QStandardPaths>
 
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
 #include <unistd.h>
+
+// SIGTERM and SIGINT (the session ending, Ctrl+C in a terminal) close the main window as its
+// frame would: children first, then the commit of the shared transaction.
+static int s_senal[2] = {-1, -1};
+
+static void alRecibirSenal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(s_senal[0], &c, 1);
+}
+
+static void cerrarConSenales(TMainForm* principal)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_senal) != 0) return;
+    auto* aviso = new QSocketNotifier(s_senal[1], QSocketNotifier::Read, principal);
+    QObject::connect(aviso, &QSocketNotifier::activated, principal, [principal] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(s_senal[1], &c, 1);
+        principal->close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = alRecibirSenal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
 
 // The embedded engine keeps its lock files in /tmp/firebird. Once the Firebird server is
 // installed that folder belongs to it, and a user who may not write there gets a folder of his
@@ -54,7 +86,10 @@ int ejecutarPrograma(int argc, char** argv)
     int resultado = 0;
     {
         TMainForm principal;
+        // Maximized: the screen's work area also where no window manager does it.
+        if (const QScreen* pantalla = QGuiApplication::primaryScreen()) principal.setGeometry(pantalla->availableGeometry());
         principal.showMaximized();
+        cerrarConSenales(&principal);
         resultado = app.exec();
     }
     CerrarBasesDeDatos(modulo);

@@ -108,7 +108,8 @@ TEST(VentanaPrincipal, PrimeraVistaDejaTodoEnSuSitio)
     EXPECT_EQ(w.windowTitle(), "PLEITORA Gestión de Expedientes Jurídicos | Ejercicio contable activo " + anoActual());
     EXPECT_EQ(EjercicioActivo, QDate::currentDate().year());
     const int anchos[5] = {220, 320, 250, 300, 50};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.panel(i)->width(), anchos[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.panel(i)->width(), anchos[i]) << i;
+    EXPECT_GE(w.panel(4)->width(), anchos[4]); // the last one reaches the right edge
     EXPECT_EQ(w.panel(0)->text(), "Gestión de Expedientes Jurídicos 7.0");
     EXPECT_EQ(w.panel(3)->text(), "USUARIO: ADMINISTRADOR");
     EXPECT_EQ(w.panel(4)->text(), "EJERCICIO CONTABLE: " + anoActual());

@@ -13,39 +13,60 @@
 #include <QDir>
 #include <QLocale>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
-#include <QSocketNotifier>
-
 #include <csignal>
+#include <pthread.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
 // SIGTERM and SIGINT (the session ending, Ctrl+C in a terminal) close the main window as its
 // frame would: children first, then the commit of the shared transaction.
+// Both signals are blocked in every thread before any library starts one, and a thread of ours
+// waits for them. The Firebird client's own handlers on these signals (they shut every
+// attachment down) never run, and no engine thread is interrupted: a handled signal has been
+// seen to leave the engine's last detach spinning. Programs started through QProcess get a
+// clean signal mask.
 static int s_senal[2] = {-1, -1};
 
-static void alRecibirSenal(int)
+static sigset_t senalesDeCierre()
 {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(s_senal[0], &c, 1);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTERM);
+    sigaddset(&s, SIGINT);
+    return s;
+}
+
+static void esperarSenales()
+{
+    const sigset_t s = senalesDeCierre();
+    ::pthread_sigmask(SIG_BLOCK, &s, nullptr);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_senal) != 0) return;
+    std::thread([s] {
+        int senal = 0;
+        while (::sigwait(&s, &senal) == 0) {
+            const char c = 1;
+            [[maybe_unused]] const ssize_t n = ::write(s_senal[0], &c, 1);
+        }
+    }).detach();
 }
 
 static void cerrarConSenales(TMainForm* principal)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_senal) != 0) return;
+    if (s_senal[1] < 0) return;
     auto* aviso = new QSocketNotifier(s_senal[1], QSocketNotifier::Read, principal);
     QObject::connect(aviso, &QSocketNotifier::activated, principal, [principal] {
         char c;
         [[maybe_unused]] const ssize_t n = ::read(s_senal[1], &c, 1);
-        principal->close();
+        // In the middle of the start-up (the log-in may be asking) the window closes once it ends.
+        if (principal->arranqueHecho()) principal->close();
+        else
+            QObject::connect(principal, &TMainForm::arranqueTerminado, principal, &QWidget::close,
+                             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     });
-    struct sigaction sa = {};
-    sa.sa_handler = alRecibirSenal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
 }
 
 // The embedded engine keeps its lock files in /tmp/firebird. Once the Firebird server is
@@ -65,6 +86,7 @@ static void prepararBloqueosFirebird()
 
 int ejecutarPrograma(int argc, char** argv)
 {
+    esperarSenales();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pleitora"));
     QApplication::setApplicationVersion(QStringLiteral("7.0"));

@@ -73,4 +73,5 @@ TEST(Instancia, SegundaInstanciaSeNiegaYTerminaSinConectar)
     ASSERT_TRUE(primera.proceso.waitForFinished(15000));
     EXPECT_EQ(primera.proceso.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(primera.proceso.exitCode(), 0);
+    EXPECT_EQ(primera.proceso.readAllStandardOutput(), QByteArray()); // no message on the way out
 }

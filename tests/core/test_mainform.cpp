@@ -115,8 +115,9 @@ TEST(VentanaPrincipal, PrimeraVistaDejaTodoEnSuSitio)
     EXPECT_EQ(w.panel(4)->text(), "EJERCICIO CONTABLE: " + anoActual());
     EXPECT_EQ(w.Estado()->objectName(), "Estado");
     EXPECT_EQ(AplicacionIniciada, 1);
-    // The deferred work runs once, 200 ms after the start.
-    EXPECT_EQ(conversiones, 0);
+    // The deferred work runs once, from a one-shot 200 ms timer.
+    EXPECT_TRUE(w.Reloj()->isSingleShot());
+    EXPECT_EQ(w.Reloj()->interval(), 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return conversiones == 1; }, 3000));
     QTest::qWait(300);
     EXPECT_EQ(conversiones, 1);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -105,6 +106,24 @@ QStringList sentencias(const QString& texto)
     return r;
 }
 
+// Versions recorded in an attached database.
+static QSet<int> versionesAplicadas(fb::BaseDatos& bd)
+{
+    QSet<int> r;
+    fb::Transaccion tr;
+    tr.anadirBase(&bd);
+    tr.iniciar();
+    const QVariant existe = fb::escalar(bd, tr,
+        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION_ESQUEMA'"));
+    if (existe.toInt() > 0) {
+        fb::Sentencia s(bd, tr, QStringLiteral("SELECT VERSION FROM VERSION_ESQUEMA"));
+        s.ejecutar();
+        while (s.siguiente()) r.insert(s.valor(0).toInt());
+    }
+    tr.commit();
+    return r;
+}
+
 int versionDe(fb::BaseDatos& bd)
 {
     fb::Transaccion tr;
@@ -134,9 +153,11 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
             bd.abrir();
         }
     }
-    const int actual = versionDe(bd);
+    // Every script the database has not had yet, in order: also one numbered below the
+    // database's latest version, when it reached the program after a later one.
+    const QSet<int> aplicadas = versionesAplicadas(bd);
     for (const Script& s : scripts(base)) {
-        if (s.version <= actual) continue;
+        if (aplicadas.contains(s.version)) continue;
         if (hasta >= 0 && s.version > hasta) break;
         fb::Transaccion tr;
         tr.anadirBase(&bd);

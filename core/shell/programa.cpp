@@ -4,6 +4,7 @@
 #include "mainform.h"
 
 #include "core/data/dm.h"
+#include "core/iban/iban.h"
 #include "core/startup/arranque.h"
 #include "core/startup/rutas.h"
 #include "core/ui/mensajes.h"
@@ -112,8 +113,11 @@ int ejecutarPrograma(int argc, char** argv)
         if (const QScreen* pantalla = QGuiApplication::primaryScreen()) principal.setGeometry(pantalla->availableGeometry());
         principal.showMaximized();
         cerrarConSenales(&principal);
+        // The deferred start-up work runs the one-time IBAN conversion in its window.
+        setTraspasarCCC([&principal] { TraspasarCCC(&principal); });
         resultado = app.exec();
     }
+    setTraspasarCCC(nullptr);
     CerrarBasesDeDatos(modulo);
     dm = nullptr;
     return resultado;

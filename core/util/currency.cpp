@@ -28,7 +28,11 @@ Currency Currency::deDouble(double v)
 {
     // Stored amounts are doubles: 0.29 is 0.28999999999999998. Rounding at the tenth of a
     // ten-thousandth keeps the decimal value the user typed.
+    if (std::isnan(v)) return {};
     const long double x = static_cast<long double>(v) * Escala;
+    // Beyond the range of the type (an infinity among them) the amount stays at its end.
+    if (x >= 9223372036854775807.0L) return deDiezmilesimas(INT64_MAX);
+    if (x <= -9223372036854775808.0L) return deDiezmilesimas(INT64_MIN);
     return deDiezmilesimas(static_cast<int64_t>(std::llround(x)));
 }
 
@@ -99,9 +103,10 @@ QString Currency::aTexto(int decimales) const
     if (decimales < 0) decimales = 0;
     if (decimales > 4) decimales = 4;
     const Currency r = redondeado(decimales);
-    const int64_t absv = std::llabs(r.m_v);
-    const int64_t entera = absv / Escala;
-    const int64_t frac = (absv % Escala) / potencia10(4 - decimales);
+    // The magnitude as unsigned: the most negative amount has no positive counterpart.
+    const uint64_t absv = r.m_v < 0 ? 0 - static_cast<uint64_t>(r.m_v) : static_cast<uint64_t>(r.m_v);
+    const uint64_t entera = absv / Escala;
+    const uint64_t frac = (absv % Escala) / static_cast<uint64_t>(potencia10(4 - decimales));
     QString s = (r.m_v < 0 ? QStringLiteral("-") : QString()) + QString::number(entera);
     if (decimales > 0) s += '.' + QString::number(frac).rightJustified(decimales, '0');
     return s;

@@ -16,6 +16,7 @@ public:
     static constexpr Currency deUnidades(int64_t unidades) { return Currency::deDiezmilesimas(unidades * Escala); }
     static constexpr Currency deDiezmilesimas(int64_t v) { Currency c; c.m_v = v; return c; }
     // From a stored floating-point amount: the nearest ten-thousandth (halves away from zero).
+    // NaN gives zero; a value beyond the range gives the end of the range.
     static Currency deDouble(double v);
     // Parses "1234.56", "1.234,56", "-0,5" and similar; ok=false when the text is not an amount.
     static Currency deTexto(const QString& texto, bool* ok = nullptr);
@@ -38,7 +39,8 @@ public:
     constexpr Currency operator-(Currency o) const { return deDiezmilesimas(m_v - o.m_v); }
     Currency& operator+=(Currency o) { m_v += o.m_v; return *this; }
     Currency& operator-=(Currency o) { m_v -= o.m_v; return *this; }
-    // Multiplication and division keep four decimals, rounding halves away from zero.
+    // Multiplication and division keep four decimals, rounding halves away from zero. A division
+    // by zero gives zero.
     Currency operator*(Currency o) const;
     Currency operator*(int64_t n) const { return deDiezmilesimas(m_v * n); }
     Currency operator/(Currency o) const;

@@ -57,15 +57,17 @@ Currency leerImporte(const QString& texto, bool* ok)
 {
     const FormatoNumeros& f = formatoNumeros();
     QString t = texto.trimmed();
-    t.remove(f.simbolo);
+    if (!f.simbolo.isEmpty()) t.remove(f.simbolo);
     t = t.trimmed();
-    // In the program's format the thousands separator is dropped and the decimal one becomes '.'.
-    if (t.contains(f.separadorDecimal) || !t.contains(f.separadorMiles) || t.count(f.separadorMiles) > 1) {
-        if (t.contains(f.separadorDecimal)) {
-            t.remove(f.separadorMiles);
-            t.replace(f.separadorDecimal, '.');
-        }
+    if (t.contains(f.separadorDecimal)) {
+        // In the program's format: the thousands separator goes and the decimal one becomes '.'.
+        t.remove(f.separadorMiles);
+        t.replace(f.separadorDecimal, QLatin1Char('.'));
+    } else if (f.separadorMiles == QLatin1Char(',')) {
+        // Where ',' separates thousands it is never a decimal separator.
+        t.remove(f.separadorMiles);
     }
+    // Otherwise a lone '.' is the decimal point of the numeric keypad and several are thousands.
     return Currency::deTexto(t, ok);
 }
 

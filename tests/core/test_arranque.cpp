@@ -15,6 +15,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 #include <sys/stat.h>
 
 using prueba::BaseDatosPrueba;

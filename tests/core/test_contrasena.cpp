@@ -18,6 +18,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using prueba::BaseDatosPrueba;
 using prueba::Respuestas;

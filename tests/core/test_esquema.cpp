@@ -66,7 +66,11 @@ TEST(Esquema, UnaBaseAntiguaSeActualizaYQuedaIgualQueUnaNueva)
         nuevo = catalogo(*dm);
     }
     const int ultima = Esquema::ultimaVersion(Esquema::Principal);
-    for (int desde = 1; desde < ultima; ++desde) {
+    // Every older version: a database built up to any number between two scripts is the one of
+    // the lower script, so one build per script is enough.
+    for (const Esquema::Script& s : Esquema::scripts(Esquema::Principal)) {
+        const int desde = s.version;
+        if (desde >= ultima) break;
         BaseDatosPrueba antigua(desde); // built up to `desde`, then upgraded on connect
         EXPECT_EQ(Esquema::versionDe(dm->datos), ultima) << "from version " << desde;
         EXPECT_EQ(catalogo(*dm), nuevo) << "from version " << desde;

@@ -25,6 +25,10 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using prueba::BaseDatosPrueba;
 using prueba::Respuestas;

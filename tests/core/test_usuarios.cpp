@@ -15,6 +15,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 #include <functional>
 
 using prueba::BaseDatosPrueba;

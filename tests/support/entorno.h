@@ -8,10 +8,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
-
-// Readable QString values in GoogleTest's failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace prueba {
 

@@ -188,4 +188,4 @@ void TestMensajes::respuestasDetectanErrores()
 }
 
 PLEITORA_QTEST_MAIN(TestMensajes)
-#include "test_mensajes.moc"
+#include "tst_mensajes.moc"

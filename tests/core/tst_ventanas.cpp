@@ -130,4 +130,4 @@ void TestVentanas::ventanaDeEspera()
 }
 
 PLEITORA_QTEST_MAIN(TestVentanas)
-#include "test_ventanas.moc"
+#include "tst_ventanas.moc"

@@ -1,0 +1,517 @@
+// Grid exports; see exportar.h.
+#include "exportar.h"
+
+#include "core/ui/mensajes.h"
+#include "core/util/currency.h"
+#include "core/util/formato.h"
+#include "core/util/utilidades.h"
+#include "platform/escritorio.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTableView>
+#include <QTextStream>
+#include <QTreeView>
+#include <QXmlStreamWriter>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ---------------------------------------------------------------- cells
+
+enum class TipoCelda { Vacia, Texto, Entero, Numero, Fecha, FechaHora, Logico };
+
+struct Celda {
+    TipoCelda tipo = TipoCelda::Vacia;
+    QString texto;    // as a person reads it (text, HTML)
+    QString crudo;    // as a program reads it (XML)
+    double numero = 0;
+    QDateTime fecha;
+    bool logico = false;
+};
+
+Celda leerCelda(const QAbstractItemModel& modelo, const QModelIndex& indice)
+{
+    Celda c;
+    QVariant v = modelo.data(indice, RolValorExportacion);
+    if (!v.isValid()) v = modelo.data(indice, Qt::DisplayRole);
+    if (!v.isValid() || v.isNull()) {
+        // A tick column shows no text: its value is the check state.
+        const QVariant marca = modelo.data(indice, Qt::CheckStateRole);
+        if (!marca.isValid()) return c;
+        v = QVariant(marca.toInt() == Qt::Checked);
+    }
+    const int tipo = v.typeId();
+    if (tipo == QMetaType::Bool) {
+        c.tipo = TipoCelda::Logico;
+        c.logico = v.toBool();
+        c.texto = c.logico ? QStringLiteral("Sí") : QStringLiteral("No");
+        c.crudo = c.logico ? QStringLiteral("true") : QStringLiteral("false");
+    } else if (tipo == QMetaType::Int || tipo == QMetaType::UInt || tipo == QMetaType::LongLong
+               || tipo == QMetaType::ULongLong || tipo == QMetaType::Short || tipo == QMetaType::UShort
+               || tipo == QMetaType::Long || tipo == QMetaType::ULong) {
+        c.tipo = TipoCelda::Entero;
+        c.numero = v.toDouble();
+        c.texto = c.crudo = v.toString();
+    } else if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return c; // no number a spreadsheet could hold
+        c.tipo = TipoCelda::Numero;
+        c.numero = d;
+        // Amounts as the grids show them; a magnitude no amount reaches, as a plain number.
+        c.texto = std::fabs(d) < 1e14 ? formatearImporte(Currency::deDouble(d)) : QString::number(d, 'g', 15);
+        c.crudo = QString::number(d, 'g', 15);
+    } else if (tipo == qMetaTypeId<Currency>()) {
+        const Currency m = v.value<Currency>();
+        c.tipo = TipoCelda::Numero;
+        c.numero = m.aDouble();
+        c.texto = formatearImporte(m);
+        c.crudo = m.aTexto(4);
+    } else if (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime) {
+        const QDateTime f = tipo == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        // The zero date is how an empty date is kept.
+        if (!f.isValid() || f.date() == QDate(1899, 12, 30)) return c;
+        c.fecha = f;
+        const bool conHora = f.time() != QTime(0, 0);
+        c.tipo = conHora ? TipoCelda::FechaHora : TipoCelda::Fecha;
+        c.texto = f.toString(conHora ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+        c.crudo = f.toString(conHora ? QStringLiteral("yyyy-MM-ddTHH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    } else {
+        c.tipo = TipoCelda::Texto;
+        c.texto = c.crudo = v.toString();
+        if (c.texto.isEmpty()) c.tipo = TipoCelda::Vacia;
+    }
+    return c;
+}
+
+void leerTodasLasFilas(QAbstractItemModel& modelo)
+{
+    while (modelo.canFetchMore(QModelIndex())) {
+        const int antes = modelo.rowCount();
+        modelo.fetchMore(QModelIndex());
+        if (modelo.rowCount() == antes) break; // a model that promises rows it never gives
+    }
+}
+
+// ---------------------------------------------------------------- Excel
+
+class Libro {
+public:
+    explicit Libro(const QString& fichero) { m_libro = workbook_new(QFile::encodeName(fichero).constData()); }
+    ~Libro()
+    {
+        // A workbook not closed on purpose (an error on the way) is still freed; its file is then
+        // removed by the caller.
+        if (m_libro) workbook_close(m_libro);
+    }
+    lxw_workbook* libro() const { return m_libro; }
+    lxw_error cerrar()
+    {
+        const lxw_error e = workbook_close(m_libro);
+        m_libro = nullptr;
+        return e;
+    }
+
+private:
+    lxw_workbook* m_libro = nullptr;
+};
+
+QString textoError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+
+// The longest text a cell holds.
+constexpr int kMaxTextoCelda = 32767;
+
+lxw_error escribirCadena(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const QString& texto, lxw_format* formato)
+{
+    QByteArray utf8 = texto.left(kMaxTextoCelda).toUtf8();
+    lxw_error e = worksheet_write_string(hoja, fila, col, utf8.constData(), formato);
+    if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+        // Counted in bytes: cut at a character boundary.
+        qsizetype n = kMaxTextoCelda;
+        while (n > 0 && (static_cast<unsigned char>(utf8.at(n)) & 0xC0) == 0x80) --n;
+        utf8.truncate(n);
+        e = worksheet_write_string(hoja, fila, col, utf8.constData(), formato);
+    }
+    return e;
+}
+
+bool escribirExcel(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
+                   QString* error)
+{
+    const int filas = modelo.rowCount();
+    if (filas + 1 > LXW_ROW_MAX || columnas.size() > LXW_COL_MAX) {
+        *error = QStringLiteral("La hoja de cálculo no admite %1 filas y %2 columnas").arg(filas).arg(columnas.size());
+        return false;
+    }
+    Libro libro(fichero);
+    if (!libro.libro()) {
+        *error = QStringLiteral("No se ha podido crear el libro");
+        return false;
+    }
+    lxw_workbook* wb = libro.libro();
+    lxw_worksheet* hoja = workbook_add_worksheet(wb, "Hoja1");
+    lxw_format* fTitulo = workbook_add_format(wb);
+    format_set_bold(fTitulo);
+    lxw_format* fEntero = workbook_add_format(wb);
+    format_set_num_format(fEntero, "0");
+    lxw_format* fNumero = workbook_add_format(wb);
+    format_set_num_format(fNumero, "#,##0.00");
+    lxw_format* fFecha = workbook_add_format(wb);
+    format_set_num_format(fFecha, "dd/mm/yyyy");
+    lxw_format* fFechaHora = workbook_add_format(wb);
+    format_set_num_format(fFechaHora, "dd/mm/yyyy hh:mm");
+
+    std::vector<int> anchos(columnas.size(), 8);
+    lxw_error e = LXW_NO_ERROR;
+    for (int j = 0; j < columnas.size() && !e; ++j) {
+        e = escribirCadena(hoja, 0, static_cast<lxw_col_t>(j), columnas.at(j).titulo, fTitulo);
+        anchos[j] = std::max<int>(anchos[j], static_cast<int>(columnas.at(j).titulo.size()) + 2);
+    }
+    for (int i = 0; i < filas && !e; ++i) {
+        const auto fila = static_cast<lxw_row_t>(i + 1);
+        for (int j = 0; j < columnas.size() && !e; ++j) {
+            const auto col = static_cast<lxw_col_t>(j);
+            const Celda c = leerCelda(modelo, modelo.index(i, columnas.at(j).columna));
+            switch (c.tipo) {
+            case TipoCelda::Vacia: break;
+            case TipoCelda::Texto: e = escribirCadena(hoja, fila, col, c.texto, nullptr); break;
+            case TipoCelda::Entero: e = worksheet_write_number(hoja, fila, col, c.numero, fEntero); break;
+            case TipoCelda::Numero: e = worksheet_write_number(hoja, fila, col, c.numero, fNumero); break;
+            case TipoCelda::Logico: e = worksheet_write_boolean(hoja, fila, col, c.logico ? 1 : 0, nullptr); break;
+            case TipoCelda::Fecha:
+            case TipoCelda::FechaHora: {
+                const QDate d = c.fecha.date();
+                const QTime t = c.fecha.time();
+                if (d.year() < 1900 || d.year() > 9999) {
+                    // Outside the dates a workbook can hold: kept as text.
+                    e = escribirCadena(hoja, fila, col, c.texto, nullptr);
+                    break;
+                }
+                lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+                e = worksheet_write_datetime(hoja, fila, col, &dt, c.tipo == TipoCelda::Fecha ? fFecha : fFechaHora);
+                break;
+            }
+            }
+            anchos[j] = std::max<int>(anchos[j], std::min<int>(60, static_cast<int>(c.texto.size()) + 2));
+        }
+    }
+    if (e) {
+        *error = textoError(e);
+        return false;
+    }
+    for (int j = 0; j < columnas.size(); ++j)
+        worksheet_set_column(hoja, static_cast<lxw_col_t>(j), static_cast<lxw_col_t>(j), anchos[j], nullptr);
+    e = libro.cerrar();
+    if (e) {
+        *error = textoError(e);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- text, HTML, XML
+
+bool cerrarFichero(QSaveFile& f, QString* error)
+{
+    if (!f.commit()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString enUnaLinea(QString t)
+{
+    for (QChar& c : t)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
+    return t;
+}
+
+bool escribirTexto(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
+                   QString* error)
+{
+    QSaveFile f(fichero);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    QTextStream s(&f);
+    s.setEncoding(QStringConverter::Utf8);
+    QStringList linea;
+    for (const ColumnaExportacion& c : columnas) linea << enUnaLinea(c.titulo);
+    s << linea.join(QLatin1Char('\t')) << '\n';
+    for (int i = 0; i < modelo.rowCount(); ++i) {
+        linea.clear();
+        for (const ColumnaExportacion& c : columnas) linea << enUnaLinea(leerCelda(modelo, modelo.index(i, c.columna)).texto);
+        s << linea.join(QLatin1Char('\t')) << '\n';
+    }
+    s.flush();
+    return cerrarFichero(f, error);
+}
+
+QString html(const QString& t)
+{
+    QString r = t.toHtmlEscaped();
+    r.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    r.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return r;
+}
+
+// The page is also well-formed XML, so that other programs may read it back as such.
+bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
+                  QString* error)
+{
+    QSaveFile f(fichero);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    QTextStream s(&f);
+    s.setEncoding(QStringConverter::Utf8);
+    s << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>Pleitora</title>\n"
+         "<style>table{border-collapse:collapse;font-family:sans-serif;font-size:10pt}"
+         "th,td{border:1px solid #a0a0a0;padding:2px 6px}th{background:#e8e8e8}td.n{text-align:right}</style>\n"
+         "</head>\n<body>\n<table>\n<thead>\n<tr>";
+    for (const ColumnaExportacion& c : columnas) s << "<th>" << html(c.titulo) << "</th>";
+    s << "</tr>\n</thead>\n<tbody>\n";
+    for (int i = 0; i < modelo.rowCount(); ++i) {
+        s << "<tr>";
+        for (const ColumnaExportacion& c : columnas) {
+            const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
+            const bool numero = celda.tipo == TipoCelda::Entero || celda.tipo == TipoCelda::Numero;
+            s << (numero ? "<td class=\"n\">" : "<td>") << html(celda.texto) << "</td>";
+        }
+        s << "</tr>\n";
+    }
+    s << "</tbody>\n</table>\n</body>\n</html>\n";
+    s.flush();
+    return cerrarFichero(f, error);
+}
+
+// XML 1.0 admits no control characters but tab and line breaks.
+QString paraXml(QString t)
+{
+    t.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'); });
+    return t;
+}
+
+const char* nombreTipo(TipoCelda t)
+{
+    switch (t) {
+    case TipoCelda::Vacia: return "vacio";
+    case TipoCelda::Texto: return "texto";
+    case TipoCelda::Entero: return "entero";
+    case TipoCelda::Numero: return "numero";
+    case TipoCelda::Fecha: return "fecha";
+    case TipoCelda::FechaHora: return "fechahora";
+    case TipoCelda::Logico: return "logico";
+    }
+    return "texto";
+}
+
+bool escribirXml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
+                 QString* error)
+{
+    QSaveFile f(fichero);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    QXmlStreamWriter x(&f);
+    x.setAutoFormatting(true);
+    x.writeStartDocument();
+    x.writeStartElement(QStringLiteral("exportacion"));
+    x.writeStartElement(QStringLiteral("columnas"));
+    for (const ColumnaExportacion& c : columnas) {
+        x.writeEmptyElement(QStringLiteral("columna"));
+        x.writeAttribute(QStringLiteral("titulo"), paraXml(c.titulo));
+    }
+    x.writeEndElement();
+    x.writeStartElement(QStringLiteral("filas"));
+    for (int i = 0; i < modelo.rowCount(); ++i) {
+        x.writeStartElement(QStringLiteral("fila"));
+        for (const ColumnaExportacion& c : columnas) {
+            const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
+            x.writeStartElement(QStringLiteral("campo"));
+            x.writeAttribute(QStringLiteral("titulo"), paraXml(c.titulo));
+            x.writeAttribute(QStringLiteral("tipo"), QString::fromLatin1(nombreTipo(celda.tipo)));
+            x.writeCharacters(paraXml(celda.crudo));
+            x.writeEndElement();
+        }
+        x.writeEndElement();
+    }
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEndDocument();
+    if (x.hasError()) {
+        *error = QStringLiteral("Error de escritura");
+        f.cancelWriting();
+        return false;
+    }
+    return cerrarFichero(f, error);
+}
+
+QList<ColumnaExportacion> columnasDeCabecera(const QHeaderView& cabecera, const QAbstractItemModel* modelo)
+{
+    QList<ColumnaExportacion> r;
+    if (!modelo) return r;
+    for (int v = 0; v < cabecera.count(); ++v) {
+        const int logica = cabecera.logicalIndex(v);
+        if (logica < 0 || cabecera.isSectionHidden(logica)) continue;
+        r.append({logica, modelo->headerData(logica, Qt::Horizontal, Qt::DisplayRole).toString()});
+    }
+    return r;
+}
+
+void mostrarErrorEscritura(const QString& fichero, const QString& error)
+{
+    MostrarMensaje(QStringLiteral("No se ha podido escribir el fichero %1\n%2").arg(fichero, error), mtError, mbOk);
+}
+
+// Writes, then opens with the desktop; the messages of both failures.
+bool escribirYAbrir(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, FormatoExportacion formato,
+                    const QString& fichero, const QString& mensajeFallo)
+{
+    QString error;
+    if (!EscribirExportacion(modelo, columnas, formato, fichero, &error)) {
+        mostrarErrorEscritura(fichero, error);
+        return false;
+    }
+    if (!plataforma::AbrirConEscritorio(fichero))
+        MostrarMensaje(mensajeFallo.isEmpty() ? mensajeFalloApertura(formato) : mensajeFallo, mtInformacion, mbOk);
+    return true;
+}
+
+} // namespace
+
+QList<ColumnaExportacion> columnasDelModelo(const QAbstractItemModel& modelo)
+{
+    QList<ColumnaExportacion> r;
+    for (int j = 0; j < modelo.columnCount(); ++j)
+        r.append({j, modelo.headerData(j, Qt::Horizontal, Qt::DisplayRole).toString()});
+    return r;
+}
+
+QList<ColumnaExportacion> columnasVisibles(const QTableView& vista)
+{
+    return columnasDeCabecera(*vista.horizontalHeader(), vista.model());
+}
+
+QList<ColumnaExportacion> columnasVisibles(const QTreeView& vista) { return columnasDeCabecera(*vista.header(), vista.model()); }
+
+QString extensionExportacion(FormatoExportacion formato)
+{
+    switch (formato) {
+    case FormatoExportacion::Excel: return QStringLiteral("xlsx");
+    case FormatoExportacion::Texto: return QStringLiteral("txt");
+    case FormatoExportacion::Html: return QStringLiteral("html");
+    case FormatoExportacion::Xml: return QStringLiteral("xml");
+    }
+    return {};
+}
+
+QString filtroExportacion(FormatoExportacion formato)
+{
+    switch (formato) {
+    case FormatoExportacion::Excel: return QStringLiteral("Excel (*.xlsx)");
+    case FormatoExportacion::Texto: return QStringLiteral("Txt (*.txt)");
+    case FormatoExportacion::Html: return QStringLiteral("Html (*.html)");
+    case FormatoExportacion::Xml: return QStringLiteral("XML (*.xml)");
+    }
+    return {};
+}
+
+QString mensajeFalloApertura(FormatoExportacion formato)
+{
+    switch (formato) {
+    case FormatoExportacion::Excel: return QStringLiteral("No se ha podido iniciar, debe tener instalado Microsoft Excel.");
+    case FormatoExportacion::Html: return QStringLiteral("No se ha podido iniciar, debe tener instalado Microsoft Explorer.");
+    case FormatoExportacion::Texto:
+    case FormatoExportacion::Xml: return QStringLiteral("No se ha podido abrir el fichero");
+    }
+    return {};
+}
+
+QString nombreConExtension(const QString& elegido, FormatoExportacion formato)
+{
+    const QString ext = QLatin1Char('.') + extensionExportacion(formato);
+    return elegido.endsWith(ext, Qt::CaseInsensitive) ? elegido : elegido + ext;
+}
+
+bool EscribirExportacion(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, FormatoExportacion formato,
+                         const QString& fichero, QString* error)
+{
+    QString e;
+    leerTodasLasFilas(modelo);
+    bool ok = false;
+    switch (formato) {
+    case FormatoExportacion::Excel: ok = escribirExcel(modelo, columnas, fichero, &e); break;
+    case FormatoExportacion::Texto: ok = escribirTexto(modelo, columnas, fichero, &e); break;
+    case FormatoExportacion::Html: ok = escribirHtml(modelo, columnas, fichero, &e); break;
+    case FormatoExportacion::Xml: ok = escribirXml(modelo, columnas, fichero, &e); break;
+    }
+    if (!ok && formato == FormatoExportacion::Excel) QFile::remove(fichero); // a half-written workbook
+    if (error) *error = e;
+    return ok;
+}
+
+QString ExportarATemporal(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, FormatoExportacion formato,
+                          const QString& mensajeFallo)
+{
+    const QString fichero = FicheroTemporal(extensionExportacion(formato));
+    if (fichero.isEmpty()) {
+        mostrarErrorEscritura(DirectorioTemporal(), QStringLiteral("No se ha podido crear un fichero temporal"));
+        return {};
+    }
+    if (!escribirYAbrir(modelo, columnas, formato, fichero, mensajeFallo)) {
+        LiberarFicheroTemporal(fichero);
+        return {};
+    }
+    return fichero;
+}
+
+QString ExportarATemporal(QTableView& vista, FormatoExportacion formato, const QString& mensajeFallo)
+{
+    if (!vista.model()) return {};
+    return ExportarATemporal(*vista.model(), columnasVisibles(vista), formato, mensajeFallo);
+}
+
+QString ExportarATemporal(QTreeView& vista, FormatoExportacion formato, const QString& mensajeFallo)
+{
+    if (!vista.model()) return {};
+    return ExportarATemporal(*vista.model(), columnasVisibles(vista), formato, mensajeFallo);
+}
+
+QString ExportarAFichero(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, FormatoExportacion formato,
+                         const QString& elegido, const QString& mensajeFallo)
+{
+    if (elegido.isEmpty()) return {};
+    const QString fichero = nombreConExtension(elegido, formato);
+    return escribirYAbrir(modelo, columnas, formato, fichero, mensajeFallo) ? fichero : QString();
+}
+
+QString ExportarConDialogo(QWidget* padre, QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
+                           FormatoExportacion formato, const QString& mensajeFallo)
+{
+    QFileDialog dialogo(padre, QStringLiteral("Guardar como"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setNameFilter(filtroExportacion(formato));
+    dialogo.setDefaultSuffix(extensionExportacion(formato));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return {};
+    return ExportarAFichero(modelo, columnas, formato, dialogo.selectedFiles().constFirst(), mensajeFallo);
+}
+
+QString ExportarConDialogo(QTableView& vista, FormatoExportacion formato, const QString& mensajeFallo)
+{
+    if (!vista.model()) return {};
+    return ExportarConDialogo(&vista, *vista.model(), columnasVisibles(vista), formato, mensajeFallo);
+}

@@ -1,0 +1,71 @@
+// Grid exports: every row of a grid's model written to an Excel workbook, an HTML page, an XML
+// document or a text file, in a temporary file or one the user chooses, then opened with the
+// desktop's program for that kind of file.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <Qt>
+
+class QAbstractItemModel;
+class QTableView;
+class QTreeView;
+class QWidget;
+
+enum class FormatoExportacion { Excel, Texto, Html, Xml };
+
+// A model may answer this role with the value to export when what it shows (DisplayRole) is not
+// what a spreadsheet should get (a formatted amount shown as text, for example).
+constexpr int RolValorExportacion = Qt::UserRole + 0x0E70;
+
+// One column of the export: the model's column and its caption.
+struct ColumnaExportacion {
+    int columna = 0;
+    QString titulo;
+};
+
+// Every column of the model, captions from its horizontal header.
+QList<ColumnaExportacion> columnasDelModelo(const QAbstractItemModel& modelo);
+// The columns a view shows, in the order it shows them; hidden ones are left out.
+QList<ColumnaExportacion> columnasVisibles(const QTableView& vista);
+QList<ColumnaExportacion> columnasVisibles(const QTreeView& vista);
+
+// The file extension of each format: "xlsx", "txt", "html", "xml".
+QString extensionExportacion(FormatoExportacion formato);
+// The save dialog's filter of each format ("Excel (*.xlsx)", "Txt (*.txt)"...).
+QString filtroExportacion(FormatoExportacion formato);
+// The message shown when the written file cannot be opened: "No se ha podido iniciar, debe tener
+// instalado Microsoft Excel." for Excel, "... Microsoft Explorer." for HTML and "No se ha podido
+// abrir el fichero" for text and XML.
+QString mensajeFalloApertura(FormatoExportacion formato);
+// A chosen file name with the format's extension added unless it already ends with it.
+QString nombreConExtension(const QString& elegido, FormatoExportacion formato);
+
+// Writes every row of the model (its top-level rows, fetching those not yet read first) with the
+// given columns.
+// Excel: a header row in bold, text as text (leading zeros kept), numbers as numbers, dates as
+// dates, ticks as true/false. HTML: one table. XML: one element per row with a field per column.
+// Text: the captions and then one line per row, columns separated by a tab. False, with the
+// reason in `error`, when the file cannot be written.
+bool EscribirExportacion(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
+                         FormatoExportacion formato, const QString& fichero, QString* error = nullptr);
+
+// Writes the export into a new temporary file (FicheroTemporal) and opens it with the desktop's
+// program. When the file cannot be opened shows `mensajeFallo` (by default
+// mensajeFalloApertura) as information; when it cannot be written, the reason as an error.
+// Returns the file written ("" when none).
+QString ExportarATemporal(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
+                          FormatoExportacion formato, const QString& mensajeFallo = QString());
+QString ExportarATemporal(QTableView& vista, FormatoExportacion formato, const QString& mensajeFallo = QString());
+QString ExportarATemporal(QTreeView& vista, FormatoExportacion formato, const QString& mensajeFallo = QString());
+
+// The same into a file chosen by the user (the format's extension added when missing).
+QString ExportarAFichero(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
+                         FormatoExportacion formato, const QString& elegido, const QString& mensajeFallo = QString());
+
+// Asks for the file in a save dialog filtered by the format, then exports as ExportarAFichero.
+// Cancelling the dialog does nothing and returns "".
+QString ExportarConDialogo(QWidget* padre, QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
+                           FormatoExportacion formato, const QString& mensajeFallo = QString());
+QString ExportarConDialogo(QTableView& vista, FormatoExportacion formato, const QString& mensajeFallo = QString());

@@ -1,0 +1,461 @@
+// Grid exports of a small model to each format, read back: the .xlsx opened with libzip and
+// parsed with pugixml, HTML and XML parsed, text lines compared; the temporary and chosen
+// files, the visible columns of a view, the rows a model has not fetched yet, and the messages.
+#include "support/entorno.h"
+#include "core/export/exportar.h"
+#include "core/ui/mensajes.h"
+#include "core/util/currency.h"
+#include "core/util/formato.h"
+#include "core/util/utilidades.h"
+#include "platform/escritorio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zip.h>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+// ---------------------------------------------------------------- fixtures
+
+// Columns: Código (text with leading zeros), Nombre, Importe (double), Fecha, Oculta, Cerrado
+// (a tick without text), Cantidad (integer), Total (Currency).
+std::unique_ptr<QStandardItemModel> modeloPrueba()
+{
+    auto m = std::make_unique<QStandardItemModel>(0, 8);
+    m->setHorizontalHeaderLabels({QString::fromUtf8("Código"), "Nombre", "Importe", "Fecha", "Oculta", "Cerrado",
+                                  "Cantidad", "Total"});
+    auto fila = [&](const QString& codigo, const QString& nombre, QVariant importe, QVariant fecha, bool cerrado,
+                    QVariant cantidad, QVariant total) {
+        QList<QStandardItem*> items;
+        for (int i = 0; i < 8; ++i) items << new QStandardItem;
+        items[0]->setData(codigo, Qt::DisplayRole);
+        items[1]->setData(nombre, Qt::DisplayRole);
+        items[2]->setData(importe, Qt::DisplayRole);
+        items[3]->setData(fecha, Qt::DisplayRole);
+        items[4]->setData("secreto", Qt::DisplayRole);
+        items[5]->setData(cerrado ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        items[6]->setData(cantidad, Qt::DisplayRole);
+        items[7]->setData(total, Qt::DisplayRole);
+        m->appendRow(items);
+    };
+    fila("00123", QString::fromUtf8("Muñoz & <Hijos>"), 1234.5, QDate(2024, 3, 5), true, 42,
+         QVariant::fromValue(Currency::deTexto("-7.25")));
+    fila("0042", "Dos\tpartes\nen dos líneas", -0.29, QDateTime(QDate(2023, 12, 31), QTime(18, 30)), false, 0,
+         QVariant::fromValue(Currency::deTexto("1000000.5")));
+    // Empty cells and the zero date.
+    fila("", "", QVariant(), QDate(1899, 12, 30), false, QVariant(), QVariant());
+    return m;
+}
+
+// A model that gives its rows two at a time, as the data-set models do while the view scrolls.
+class ModeloPorPartes : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_leidas; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& i, int rol) const override
+    {
+        return rol == Qt::DisplayRole ? QVariant(QStringLiteral("fila %1").arg(i.row() + 1)) : QVariant();
+    }
+    QVariant headerData(int, Qt::Orientation o, int rol) const override
+    {
+        return o == Qt::Horizontal && rol == Qt::DisplayRole ? QVariant("Texto") : QVariant();
+    }
+    bool canFetchMore(const QModelIndex& p) const override { return !p.isValid() && m_leidas < 5; }
+    void fetchMore(const QModelIndex& p) override
+    {
+        if (p.isValid()) return;
+        const int n = std::min(2, 5 - m_leidas);
+        beginInsertRows({}, m_leidas, m_leidas + n - 1);
+        m_leidas += n;
+        endInsertRows();
+    }
+
+private:
+    int m_leidas = 0;
+};
+
+QByteArray leerFichero(const QString& f)
+{
+    QFile q(f);
+    EXPECT_TRUE(q.open(QIODevice::ReadOnly)) << f.toStdString();
+    return q.readAll();
+}
+
+// ---------------------------------------------------------------- reading an .xlsx back
+
+struct CeldaXlsx {
+    std::string tipo;  // "s" shared string, "b" boolean, "" number
+    std::string valor; // the string itself for "s"
+    std::string formato; // the number format of its style
+};
+
+std::string entradaZip(zip_t* z, const char* nombre)
+{
+    zip_file_t* f = zip_fopen(z, nombre, 0);
+    if (!f) return {};
+    std::string r;
+    char buf[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) r.append(buf, static_cast<size_t>(n));
+    zip_fclose(f);
+    return r;
+}
+
+std::map<std::string, CeldaXlsx> leerXlsx(const QString& fichero)
+{
+    std::map<std::string, CeldaXlsx> celdas;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY, &err);
+    EXPECT_NE(z, nullptr) << "not a zip: " << fichero.toStdString();
+    if (!z) return celdas;
+    pugi::xml_document compartidas, hoja, estilos;
+    const std::string sCompartidas = entradaZip(z, "xl/sharedStrings.xml");
+    const std::string sHoja = entradaZip(z, "xl/worksheets/sheet1.xml");
+    const std::string sEstilos = entradaZip(z, "xl/styles.xml");
+    zip_close(z);
+    EXPECT_TRUE(hoja.load_string(sHoja.c_str()));
+    compartidas.load_string(sCompartidas.c_str());
+    estilos.load_string(sEstilos.c_str());
+
+    std::vector<std::string> cadenas;
+    for (pugi::xml_node si : compartidas.child("sst").children("si")) {
+        std::string t;
+        for (const pugi::xpath_node& tn : si.select_nodes(".//t")) t += tn.node().text().get();
+        cadenas.push_back(t);
+    }
+    std::map<int, std::string> formatos = {{0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"},
+                                           {14, "m/d/yy"}, {22, "m/d/yy h:mm"}};
+    for (pugi::xml_node nf : estilos.child("styleSheet").child("numFmts").children("numFmt"))
+        formatos[nf.attribute("numFmtId").as_int()] = nf.attribute("formatCode").value();
+    std::vector<std::string> formatoDeEstilo;
+    for (pugi::xml_node xf : estilos.child("styleSheet").child("cellXfs").children("xf"))
+        formatoDeEstilo.push_back(formatos[xf.attribute("numFmtId").as_int()]);
+
+    for (pugi::xml_node row : hoja.child("worksheet").child("sheetData").children("row"))
+        for (pugi::xml_node c : row.children("c")) {
+            CeldaXlsx celda;
+            celda.tipo = c.attribute("t").value();
+            celda.valor = c.child("v").text().get();
+            if (celda.tipo == "s") celda.valor = cadenas.at(std::stoul(celda.valor));
+            const unsigned s = c.attribute("s").as_uint();
+            celda.formato = s < formatoDeEstilo.size() ? formatoDeEstilo[s] : "";
+            celdas[c.attribute("r").value()] = celda;
+        }
+    return celdas;
+}
+
+// ---------------------------------------------------------------- fixture
+
+class Exportar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        formatoAnterior = formatoNumeros();
+        aplicarFormatoRegion(QStringLiteral("España"), QStringLiteral("EUR"));
+        modelo = modeloPrueba();
+        carpeta = prueba::carpetaTemporal() + "/exportar_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        plataforma::setAbridor([this](const QString& f) {
+            abiertos << f;
+            return abrirBien;
+        });
+        mensajes::setRespondedor([this](const mensajes::Mostrado& m) {
+            mostrados.push_back(m);
+            return int(mrOk);
+        });
+    }
+    void TearDown() override
+    {
+        plataforma::setAbridor(nullptr);
+        mensajes::setRespondedor(nullptr);
+        formatoNumeros() = formatoAnterior;
+    }
+    FormatoNumeros formatoAnterior;
+    std::unique_ptr<QStandardItemModel> modelo;
+    QString carpeta;
+    QStringList abiertos;
+    bool abrirBien = true;
+    std::vector<mensajes::Mostrado> mostrados;
+};
+
+} // namespace
+
+TEST_F(Exportar, ExcelConTiposDeCelda)
+{
+    const QString f = carpeta + "/todo.xlsx";
+    QString error;
+    ASSERT_TRUE(EscribirExportacion(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Excel, f, &error))
+        << error.toStdString();
+    const auto c = leerXlsx(f);
+    // Captions.
+    EXPECT_EQ(c.at("A1").valor, "Código");
+    EXPECT_EQ(c.at("H1").valor, "Total");
+    // Text keeps its leading zeros.
+    EXPECT_EQ(c.at("A2").tipo, "s");
+    EXPECT_EQ(c.at("A2").valor, "00123");
+    EXPECT_EQ(c.at("A3").valor, "0042");
+    EXPECT_EQ(c.at("B2").valor, "Muñoz & <Hijos>");
+    // Numbers as numbers.
+    EXPECT_EQ(c.at("C2").tipo, "");
+    EXPECT_DOUBLE_EQ(std::stod(c.at("C2").valor), 1234.5);
+    EXPECT_DOUBLE_EQ(std::stod(c.at("C3").valor), -0.29);
+    EXPECT_DOUBLE_EQ(std::stod(c.at("G2").valor), 42);
+    EXPECT_DOUBLE_EQ(std::stod(c.at("H2").valor), -7.25);
+    EXPECT_DOUBLE_EQ(std::stod(c.at("H3").valor), 1000000.5);
+    // Dates as dates: 05.03.2024 is day 45356 of the spreadsheet calendar, with a date format.
+    EXPECT_EQ(c.at("D2").tipo, "");
+    EXPECT_DOUBLE_EQ(std::stod(c.at("D2").valor), 45356);
+    EXPECT_EQ(c.at("D2").formato, "dd/mm/yyyy");
+    // 31.12.2023 18:30 is 45291.7708333...
+    EXPECT_NEAR(std::stod(c.at("D3").valor), 45291 + 18.5 / 24, 1e-9);
+    EXPECT_EQ(c.at("D3").formato, "dd/mm/yyyy hh:mm");
+    // Ticks as true / false.
+    EXPECT_EQ(c.at("F2").tipo, "b");
+    EXPECT_EQ(c.at("F2").valor, "1");
+    EXPECT_EQ(c.at("F3").valor, "0");
+    // The empty row: no value for the empty text, number or the zero date.
+    for (const char* vacia : {"A4", "B4", "C4", "D4", "G4", "H4"}) EXPECT_EQ(c.count(vacia), 0u) << vacia;
+    EXPECT_EQ(c.count("A5"), 0u);
+}
+
+TEST_F(Exportar, NumerosQueNingunImporteAlcanza)
+{
+    QStandardItemModel m(3, 1);
+    m.setHorizontalHeaderLabels({"Valor"});
+    m.setData(m.index(0, 0), std::nan(""));
+    m.setData(m.index(1, 0), 1e300);
+    m.setData(m.index(2, 0), -std::numeric_limits<double>::infinity());
+    const QString x = carpeta + "/raros.xlsx";
+    ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Excel, x));
+    const auto c = leerXlsx(x);
+    EXPECT_EQ(c.count("A2"), 0u);
+    EXPECT_DOUBLE_EQ(std::stod(c.at("A3").valor), 1e300);
+    EXPECT_EQ(c.count("A4"), 0u);
+    const QString t = carpeta + "/raros.txt";
+    ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Texto, t));
+    EXPECT_EQ(QString::fromUtf8(leerFichero(t)), "Valor\n\n1e+300\n\n");
+}
+
+TEST_F(Exportar, HtmlTablaLegible)
+{
+    const QString f = carpeta + "/todo.html";
+    ASSERT_TRUE(EscribirExportacion(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Html, f));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(leerFichero(f).constData(), static_cast<size_t>(leerFichero(f).size()),
+                                pugi::parse_default | pugi::parse_doctype))
+        << "the page is not well formed";
+    const auto filas = doc.select_nodes("//tr");
+    ASSERT_EQ(filas.size(), 4u);
+    std::vector<std::vector<std::string>> t;
+    for (const auto& fila : filas) {
+        std::vector<std::string> celdas;
+        for (pugi::xml_node c : fila.node().children()) {
+            std::string texto;
+            for (pugi::xml_node n : c.children()) texto += n.type() == pugi::node_pcdata ? n.value() : "\n";
+            celdas.push_back(texto);
+        }
+        t.push_back(celdas);
+    }
+    EXPECT_EQ(t[0], (std::vector<std::string>{"Código", "Nombre", "Importe", "Fecha", "Oculta", "Cerrado", "Cantidad", "Total"}));
+    EXPECT_EQ(t[1], (std::vector<std::string>{"00123", "Muñoz & <Hijos>", "1.234,50", "05/03/2024", "secreto", "Sí", "42", "-7,25"}));
+    EXPECT_EQ(t[2], (std::vector<std::string>{"0042", "Dos\tpartes\nen dos líneas", "-0,29", "31/12/2023 18:30", "secreto", "No", "0",
+                                              "1.000.000,50"}));
+    EXPECT_EQ(t[3], (std::vector<std::string>{"", "", "", "", "secreto", "No", "", ""}));
+    // Numbers aligned to the right.
+    EXPECT_STREQ(filas[1].node().child("td").next_sibling().next_sibling().attribute("class").value(), "n");
+}
+
+TEST_F(Exportar, XmlConTiposYValoresCrudos)
+{
+    const QString f = carpeta + "/todo.xml";
+    ASSERT_TRUE(EscribirExportacion(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Xml, f));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(QFile::encodeName(f).constData()));
+    const pugi::xml_node raiz = doc.child("exportacion");
+    std::vector<std::string> titulos;
+    for (pugi::xml_node c : raiz.child("columnas").children("columna")) titulos.push_back(c.attribute("titulo").value());
+    EXPECT_EQ(titulos.size(), 8u);
+    EXPECT_EQ(titulos[0], "Código");
+    const auto filas = raiz.child("filas").children("fila");
+    std::vector<pugi::xml_node> lista(filas.begin(), filas.end());
+    ASSERT_EQ(lista.size(), 3u);
+    auto campo = [](pugi::xml_node fila, int n) {
+        pugi::xml_node c = fila.child("campo");
+        for (int i = 0; i < n; ++i) c = c.next_sibling("campo");
+        return std::make_pair(std::string(c.attribute("tipo").value()), std::string(c.text().get()));
+    };
+    EXPECT_EQ(campo(lista[0], 0), std::make_pair(std::string("texto"), std::string("00123")));
+    EXPECT_EQ(campo(lista[0], 1).second, "Muñoz & <Hijos>");
+    EXPECT_EQ(campo(lista[0], 2), std::make_pair(std::string("numero"), std::string("1234.5")));
+    EXPECT_EQ(campo(lista[0], 3), std::make_pair(std::string("fecha"), std::string("2024-03-05")));
+    EXPECT_EQ(campo(lista[0], 5), std::make_pair(std::string("logico"), std::string("true")));
+    EXPECT_EQ(campo(lista[0], 6), std::make_pair(std::string("entero"), std::string("42")));
+    EXPECT_EQ(campo(lista[0], 7), std::make_pair(std::string("numero"), std::string("-7.2500")));
+    EXPECT_EQ(campo(lista[1], 1).second, "Dos\tpartes\nen dos líneas");
+    EXPECT_EQ(campo(lista[1], 3), std::make_pair(std::string("fechahora"), std::string("2023-12-31T18:30:00")));
+    EXPECT_EQ(campo(lista[2], 3), std::make_pair(std::string("vacio"), std::string("")));
+    EXPECT_STREQ(lista[1].child("campo").attribute("titulo").value(), "Código");
+}
+
+TEST_F(Exportar, TextoPorLineas)
+{
+    const QString f = carpeta + "/todo.txt";
+    ASSERT_TRUE(EscribirExportacion(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Texto, f));
+    const QStringList lineas = QString::fromUtf8(leerFichero(f)).split('\n');
+    EXPECT_EQ(lineas, (QStringList{
+                          QString::fromUtf8("Código\tNombre\tImporte\tFecha\tOculta\tCerrado\tCantidad\tTotal"),
+                          QString::fromUtf8("00123\tMuñoz & <Hijos>\t1.234,50\t05/03/2024\tsecreto\tSí\t42\t-7,25"),
+                          QString::fromUtf8("0042\tDos partes en dos líneas\t-0,29\t31/12/2023 18:30\tsecreto\tNo\t0\t1.000.000,50"),
+                          "\t\t\t\tsecreto\tNo\t\t",
+                          "",
+                      }));
+}
+
+TEST_F(Exportar, SoloLasColumnasVisiblesEnSuOrden)
+{
+    QTableView vista;
+    vista.setModel(modelo.get());
+    vista.setColumnHidden(4, true);             // Oculta
+    vista.horizontalHeader()->moveSection(3, 0); // Fecha first
+    const QList<ColumnaExportacion> cols = columnasVisibles(vista);
+    QStringList titulos;
+    for (const ColumnaExportacion& c : cols) titulos << c.titulo;
+    EXPECT_EQ(titulos, (QStringList{"Fecha", QString::fromUtf8("Código"), "Nombre", "Importe", "Cerrado", "Cantidad", "Total"}));
+
+    const QString f = ExportarATemporal(vista, FormatoExportacion::Texto);
+    ASSERT_FALSE(f.isEmpty());
+    const QStringList lineas = QString::fromUtf8(leerFichero(f)).split('\n');
+    EXPECT_EQ(lineas.value(1), QString::fromUtf8("05/03/2024\t00123\tMuñoz & <Hijos>\t1.234,50\tSí\t42\t-7,25"));
+    EXPECT_FALSE(lineas.join('\n').contains("secreto"));
+}
+
+TEST_F(Exportar, TodasLasFilasAunqueElModeloNoLasHayaLeido)
+{
+    ModeloPorPartes parcial;
+    EXPECT_EQ(parcial.rowCount(), 0);
+    const QString f = carpeta + "/partes.txt";
+    ASSERT_TRUE(EscribirExportacion(parcial, columnasDelModelo(parcial), FormatoExportacion::Texto, f));
+    EXPECT_EQ(QString::fromUtf8(leerFichero(f)), "Texto\nfila 1\nfila 2\nfila 3\nfila 4\nfila 5\n");
+    const QString x = carpeta + "/partes.xlsx";
+    ModeloPorPartes otro;
+    ASSERT_TRUE(EscribirExportacion(otro, columnasDelModelo(otro), FormatoExportacion::Excel, x));
+    const auto c = leerXlsx(x);
+    EXPECT_EQ(c.at("A6").valor, "fila 5");
+    EXPECT_EQ(c.count("A7"), 0u);
+}
+
+TEST_F(Exportar, ATemporalYAbiertoConElEscritorio)
+{
+    QTableView vista;
+    vista.setModel(modelo.get());
+    const QString f = ExportarATemporal(vista, FormatoExportacion::Excel);
+    ASSERT_FALSE(f.isEmpty());
+    EXPECT_EQ(QFileInfo(f).absolutePath() + '/', DirectorioTemporal());
+    EXPECT_EQ(QFileInfo(f).suffix(), "xlsx");
+    EXPECT_EQ(abiertos, QStringList{f});
+    EXPECT_TRUE(mostrados.empty());
+    EXPECT_EQ(leerXlsx(f).at("A2").valor, "00123");
+    // The program removes it when it ends.
+    BorrarFicherosTemporales();
+    EXPECT_FALSE(QFileInfo::exists(f));
+}
+
+TEST_F(Exportar, MensajesCuandoNoSePuedeAbrir)
+{
+    abrirBien = false;
+    const struct {
+        FormatoExportacion formato;
+        const char* mensaje;
+    } casos[] = {
+        {FormatoExportacion::Excel, "No se ha podido iniciar, debe tener instalado Microsoft Excel."},
+        {FormatoExportacion::Html, "No se ha podido iniciar, debe tener instalado Microsoft Explorer."},
+        {FormatoExportacion::Texto, "No se ha podido abrir el fichero"},
+        {FormatoExportacion::Xml, "No se ha podido abrir el fichero"},
+    };
+    for (const auto& c : casos) {
+        mostrados.clear();
+        const QString f = ExportarATemporal(*modelo, columnasDelModelo(*modelo), c.formato);
+        EXPECT_TRUE(QFileInfo(f).size() > 0); // written all the same
+        ASSERT_EQ(mostrados.size(), 1u);
+        EXPECT_EQ(mostrados[0].texto, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(mostrados[0].tipo, mtInformacion);
+        EXPECT_EQ(mostrados[0].botones, mbOk);
+    }
+    // A caller may give its own message (the save-dialog HTML export of the journal).
+    mostrados.clear();
+    ExportarAFichero(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Html, carpeta + "/diario",
+                     "No se ha podido abrir el fichero");
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(mostrados[0].texto, "No se ha podido abrir el fichero");
+}
+
+TEST_F(Exportar, FicheroElegidoConSuExtension)
+{
+    EXPECT_EQ(nombreConExtension("/t/informe", FormatoExportacion::Excel), "/t/informe.xlsx");
+    EXPECT_EQ(nombreConExtension("/t/informe.XLSX", FormatoExportacion::Excel), "/t/informe.XLSX");
+    EXPECT_EQ(nombreConExtension("/t/informe.xml", FormatoExportacion::Texto), "/t/informe.xml.txt");
+    const QString f = ExportarAFichero(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Xml, carpeta + "/lista");
+    EXPECT_EQ(f, carpeta + "/lista.xml");
+    EXPECT_TRUE(QFileInfo::exists(f));
+    EXPECT_EQ(abiertos, QStringList{f});
+    // A file that cannot be written: an error, nothing opened.
+    abiertos.clear();
+    const QString malo = ExportarAFichero(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Excel,
+                                          carpeta + "/no/existe/lista");
+    EXPECT_EQ(malo, "");
+    EXPECT_TRUE(abiertos.isEmpty());
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(mostrados[0].tipo, mtError);
+    EXPECT_TRUE(mostrados[0].texto.contains("lista.xlsx"));
+    QString error;
+    EXPECT_FALSE(EscribirExportacion(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Texto,
+                                     carpeta + "/no/existe/x.txt", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(Exportar, DialogoDeGuardar)
+{
+    QTableView vista;
+    vista.setModel(modelo.get());
+    // Accepted with a name without extension: the format's extension is added.
+    QTimer::singleShot(0, [this] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->nameFilters(), QStringList{"Excel (*.xlsx)"});
+        d->setDirectory(carpeta);
+        d->selectFile(carpeta + "/elegido");
+        static_cast<QDialog*>(d)->accept();
+    });
+    const QString f = ExportarConDialogo(vista, FormatoExportacion::Excel);
+    EXPECT_EQ(f, carpeta + "/elegido.xlsx");
+    EXPECT_EQ(leerXlsx(f).at("A2").valor, "00123");
+    EXPECT_EQ(abiertos, QStringList{f});
+    // Cancelled: nothing written, nothing opened.
+    abiertos.clear();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->reject();
+    });
+    EXPECT_EQ(ExportarConDialogo(vista, FormatoExportacion::Texto), "");
+    EXPECT_TRUE(abiertos.isEmpty());
+    EXPECT_TRUE(mostrados.empty());
+}

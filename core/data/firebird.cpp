@@ -236,15 +236,14 @@ BaseDatos::~BaseDatos()
 
 bool BaseDatos::esRemota(const QString& nombre)
 {
-    // "HOST:..." where HOST is more than one letter (a drive letter such as C: is local on
-    // Windows-form names); also "\\HOST\..." and inet:// forms.
+    // "HOST:path" and "HOST/port:path" go to a server; a POSIX path and a Windows drive path
+    // ("C:\...") are local. Also "\\HOST\..." and inet:// forms.
     if (nombre.startsWith(QLatin1String("inet"), Qt::CaseInsensitive)) return true;
+    if (nombre.startsWith(QLatin1String("\\\\"))) return true;
+    if (nombre.startsWith('/')) return false;
     const int dos = nombre.indexOf(':');
-    if (dos > 1) {
-        const QString host = nombre.left(dos);
-        return !host.contains('/') && !host.contains('\\');
-    }
-    return nombre.startsWith(QLatin1String("\\\\"));
+    if (dos <= 1) return false;
+    return !nombre.left(dos).contains('\\');
 }
 
 void BaseDatos::abrir()

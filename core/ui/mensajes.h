@@ -2,8 +2,10 @@
 // MostrarMensaje. Tests answer it through a scripted answerer instead of a real window.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Kinds of message.
 enum TipoMensaje { mtAtencion = 0, mtError = 1, mtInformacion = 2, mtConfirmacion = 3 };
@@ -33,4 +35,44 @@ struct Mostrado {
 void setRespondedor(std::function<int(const Mostrado&)> respondedor);
 bool hayRespondedor();
 
+// How a message is presented: what the dialog shows for a text, a kind and a set of buttons.
+struct Presentacion {
+    QString titulo;       // window caption
+    QString icono;        // object name of the icon shown ("" for none)
+    bool si = false;      // bYes visible
+    bool no = false;      // bNo visible
+    bool ok = false;      // bOk visible (and focused on show)
+    QString texto;        // the text with every CR and LF deleted
+    int resultadoCerrar = mrNo; // result when the dialog is closed without a button
+};
+Presentacion presentar(const QString& texto, int tipo, int botones);
+
+// What a dialog closed without pressing a button answers for that set of buttons.
+int resultadoSinBoton(int botones);
+
 } // namespace mensajes
+
+namespace Ui { class TfrmMensajes; }
+
+// The dialog itself: an icon, the text and up to three buttons (Si 6, Ok 1, No 7).
+class TfrmMensajes : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMensajes(const mensajes::Presentacion& p, QWidget* parent = nullptr);
+    ~TfrmMensajes() override;
+
+    const mensajes::Presentacion& presentacion() const { return m_p; }
+    // Runs the dialog and returns 6, 7 or 1 (the close result when no button was pressed).
+    int ejecutar();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::TfrmMensajes> ui;
+    mensajes::Presentacion m_p;
+};
+
+// The dialog while it is shown (null otherwise).
+extern TfrmMensajes* frmMensajes;

@@ -151,3 +151,19 @@ TEST_F(Firebird, ParametrosSobrevivenAlCambioDeTexto)
     ASSERT_TRUE(s.siguiente());
     EXPECT_EQ(s.valor(0).toInt(), 2);
 }
+
+TEST(Conexion, NombresRemotosYLocales)
+{
+    struct Caso { const char* nombre; bool remota; };
+    const Caso casos[] = {
+        {"/srv/despacho/DATOS/DatxSP77.IB", false},
+        {"C:\\DESPACHO\\DATOS\\DatxSP77.IB", false},
+        {"LOCALHOST:/srv/despacho/DATOS/DatxSP77.IB", true},
+        {"localhost/3051:/srv/x.fdb", true},
+        {"SERVIDOR:D:\\DESPACHO\\DATOS\\DatxSP77.IB", true},
+        {"\\\\SERVIDOR\\D:\\DESPACHO", true},
+        {"inet://servidor/x.fdb", true},
+        {"relativo/carpeta:x", true}, // host "relativo/carpeta" as Firebird reads it
+    };
+    for (const Caso& c : casos) EXPECT_EQ(fb::BaseDatos::esRemota(c.nombre), c.remota) << c.nombre;
+}

@@ -1,6 +1,7 @@
 // Entry point of the GoogleTest programs: the test environment first, then a QApplication
 // (offscreen) so that logic tests may use Qt freely.
 #include "entorno.h"
+#include "respuestas.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
     prueba::prepararEntorno();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    prueba::setInformadorFallos([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,17 @@
+// The real program with its messages answered on the standard output instead of windows: each
+// message is printed as "MENSAJE|kind|buttons|text" and answered as a dialog closed without a
+// button would be. The single-instance tests start it as a second process.
+#include "core/shell/programa.h"
+#include "core/ui/mensajes.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    mensajes::setRespondedor([](const mensajes::Mostrado& m) {
+        std::printf("MENSAJE|%d|%d|%s\n", m.tipo, m.botones, m.texto.toUtf8().constData());
+        std::fflush(stdout);
+        return mensajes::resultadoSinBoton(m.botones);
+    });
+    return ejecutarPrograma(argc, argv);
+}

@@ -1,6 +1,8 @@
 // The data-set item model: see modeloconsulta.h.
 #include "modeloconsulta.h"
 
+#include "core/export/exportar.h"
+
 #include "core/util/formato.h"
 
 #include <QIcon>
@@ -271,6 +273,8 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int rol) const
     if (fila < 0) return {};
     const QVariant v = m_q->valorEn(fila, i);
     const DefCampo& d = m_q->defCampo(i);
+    // Exports want the typed value (amounts as numbers, dates as dates), not the shown text.
+    if (rol == RolValorExportacion) rol = Qt::EditRole;
     switch (rol) {
     case Qt::DisplayRole:
         return textoCelda(indice.row(), columna);

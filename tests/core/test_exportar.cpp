@@ -3,6 +3,8 @@
 // files, the visible columns of a view, the rows a model has not fetched yet, and the messages.
 #include "support/entorno.h"
 #include "core/export/exportar.h"
+#include "core/dataset/consulta.h"
+#include "core/dataset/modeloconsulta.h"
 #include "core/ui/mensajes.h"
 #include "core/util/currency.h"
 #include "core/util/formato.h"
@@ -458,4 +460,27 @@ TEST_F(Exportar, DialogoDeGuardar)
     EXPECT_EQ(ExportarConDialogo(vista, FormatoExportacion::Texto), "");
     EXPECT_TRUE(abiertos.isEmpty());
     EXPECT_TRUE(mostrados.empty());
+}
+
+// A grid over a data set exports amounts as numbers and codes with their leading zeros, not the
+// formatted text the grid shows.
+TEST_F(Exportar, RejillaDeConsultaConValoresTipados)
+{
+    prueba::BaseDatosPrueba bd;
+    dm->ejecutar("CREATE TABLE EXP_PRUEBA (REF VARCHAR(10), IMPORTE DOUBLE PRECISION)");
+    dm->commitRetaining();
+    dm->ejecutar("INSERT INTO EXP_PRUEBA VALUES ('000123', 1234.56)");
+    Consulta q;
+    q.setSql("SELECT REF, IMPORTE FROM EXP_PRUEBA");
+    q.abrir();
+    ModeloConsulta m(&q);
+    m.setColumnas({{"REF", "Referencia"}, {"IMPORTE", "Importe", 0, false, FormatoColumna::Importe}});
+    const QString f = carpeta + "/consulta.xlsx";
+    QString error;
+    ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Excel, f, &error)) << error.toStdString();
+    const auto c = leerXlsx(f);
+    EXPECT_EQ(c.at("A2").tipo, "s");
+    EXPECT_EQ(c.at("A2").valor, "000123");
+    EXPECT_EQ(c.at("B2").tipo, "");
+    EXPECT_DOUBLE_EQ(std::stod(c.at("B2").valor), 1234.56);
 }

@@ -111,7 +111,7 @@ VentanaRegistro<Base>::VentanaRegistro(VarianteRegistro variante, QWidget* paren
 template <class Base>
 VentanaRegistro<Base>::~VentanaRegistro()
 {
-    // The data set outlives this part of the window (it is a child): nothing it does while the
+    // The data set is a child and goes after this destructor: nothing it does while the
     // widgets go may reach the handlers any more.
     QObject::disconnect(qryDatos, nullptr, this, nullptr);
     for (auto* e : {&qryDatos->antesDeEditar, &qryDatos->antesDeInsertar, &qryDatos->despuesDeInsertar,

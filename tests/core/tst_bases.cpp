@@ -80,6 +80,8 @@ private slots:
     void cerrarSiNoEscribeLaEdicion();
     void cerrarConFalloQuedaAbierta();
     void pasosDerivadosQueRehusan();
+    void borrarRechazadoDesdeEdicion();
+    void navegarYBotonesPropios();
     void hijasSeColocanEnElOrigen_data();
     void hijasSeColocanEnElOrigen();
     void hijoModalSimboloMoneda();
@@ -668,6 +670,65 @@ void TestBases::pasosDerivadosQueRehusan()
     QVERIFY(!w->enEdicion()); // the buttons did not stay in edit with it
     QVERIFY(w->boton("binsert")->isEnabled());
     QVERIFY(!w->boton("bpost")->isEnabled());
+}
+
+// A derived window may delete the row being edited (the case-file window drops a new case file
+// that way); a refusal then restores the row as stored and the window browses again.
+void TestBases::borrarRechazadoDesdeEdicion()
+{
+    auto* w = new ConComprobaciones(ejemplo::tablaDe(V::HijoM), false);
+    m_ventanas.append(w);
+    w->mostrar();
+    const int referido = m_semilla.referido["CLIENTES_CON"];
+    QVERIFY(w->qryDatos->localizar("CODIGO", referido));
+    QTest::keyClicks(w->edTexto, "X");
+    QVERIFY(w->enEdicion());
+    {
+        prueba::Respuestas r({mrSi, mrOk});
+        ejecutarConAviso([&] { w->bDeleteClick(); });
+        QCOMPARE(r.ultimo().texto, kRechazoRegistro);
+    }
+    QCOMPARE(w->qryDatos->estado(), Consulta::Estado::Navegando);
+    QVERIFY(!w->enEdicion());
+    QVERIFY(w->boton("bDelete")->isEnabled());
+    QCOMPARE(w->qryDatos->campo("CODIGO").entero(), referido);
+    QCOMPARE(w->edTexto->text(), QStringLiteral("REFERIDO"));
+    QVERIFY(!w->qryDatos->hayCambiosPendientes());
+    QCOMPARE(enOtra("SELECT COUNT(*) FROM CLIENTES_CON WHERE APEYNOM = 'REFERIDO'"), 1);
+}
+
+void TestBases::navegarYBotonesPropios()
+{
+    auto* w = new ejemplo::Ventana<TfrmHijoMIguala>(ejemplo::tablaDe(V::HijoMIguala), false);
+    m_ventanas.append(w);
+    w->mostrar();
+    const int primero = w->qryDatos->campo("CODIGO").entero();
+    w->boton("banterior")->trigger(); // already at the first row
+    QCOMPARE(w->qryDatos->campo("CODIGO").entero(), primero);
+    w->boton("bsiguiente")->trigger();
+    QCOMPARE(w->qryDatos->campo("CODIGO").entero(), m_semilla.libre["TIPO_PROCEDIMIENTOS"]);
+    QCOMPARE(w->edTexto->text(), QStringLiteral("LIBRE"));
+    w->boton("banterior")->trigger();
+    QCOMPARE(w->qryDatos->campo("CODIGO").entero(), primero);
+
+    // "Buscar", "Imprimir" and the derived window's own buttons do nothing of their own; a
+    // handler the derived window gives them shows its failure as any step does.
+    {
+        prueba::Respuestas r;
+        for (const char* b : {"btnBuscar", "btnImprimir", "btnFactura"}) w->boton(b)->trigger();
+    }
+    int veces = 0;
+    w->conectarBoton("btnFactura", [&] {
+        ++veces;
+        throw ErrorConsulta(QStringLiteral("Sin facturas"));
+    });
+    {
+        prueba::Respuestas r({mrOk});
+        w->boton("btnFactura")->trigger();
+        QCOMPARE(r.ultimo().texto, QStringLiteral("Sin facturas"));
+        QCOMPARE(r.ultimo().tipo, int(mtError));
+    }
+    QCOMPARE(veces, 1);
 }
 
 // ---------------------------------------------------------------- creation

@@ -232,6 +232,10 @@ void TestBases::barraYEstados()
         prueba::Respuestas r;
         if (e.politica().preguntaCancelar) r << mrSi;
         e.botonRol(RolBoton::Cancelar)->trigger();
+        if (v != V::Hijo3M) { // the lookup tables cancel without asking
+            QCOMPARE(r.textos(), QStringList{kCancelar});
+            QCOMPARE(r.ultimo().tipo, int(mtAtencion));
+        }
     }
     QVERIFY(!e.qry->editando());
     QCOMPARE(estados(false, {}), QStringList()); // after an edit, every browse button comes back
@@ -315,8 +319,9 @@ void TestBases::grabar_data()
     QTest::addColumn<bool>("sigueEditando");
     QTest::addColumn<int>("escritas");     // rows with the typed text another workstation sees
     QTest::addColumn<bool>("filaQueda");   // the new row is still in the window's list
-    for (V v : kTres) {
+    for (V v : kTodas) {
         QTest::addRow("%s Si", nombre(v)) << v << int(mrSi) << false << 1 << true;
+        if (!kTres.contains(v)) continue;
         // TfrmHijo3M throws the typed row away on No; the others leave it being typed.
         if (v == V::Hijo3M) QTest::addRow("%s No", nombre(v)) << v << int(mrNo) << false << 0 << false;
         else QTest::addRow("%s No", nombre(v)) << v << int(mrNo) << true << 0 << true;

@@ -367,6 +367,251 @@ private slots:
         if (!hallados.isEmpty()) QCOMPARE(res.campo, nombreParte(hallados.first()));
         else QCOMPARE(res.campo, QString("APEYNOM"));
     }
+
+    // A code is searched by its beginning; in a code any key but a digit deletes the character
+    // before the cursor.
+    void codigoPorPrefijo()
+    {
+        prueba::Respuestas r;
+        const Resultado res = buscar(TipoBusqueda::AbogadoContrario, "CODIGO", [&](TTfrmBuscar* f) {
+            f->cbCampos()->setCurrentIndex(1);
+            teclear(f, "12");
+            QCOMPARE(listados(f), (Codigos{120, 1200, 12}));
+            teclear(f, "a");
+            QCOMPARE(f->edBuscar()->text(), QString("1"));
+            QCOMPARE(listados(f), (Codigos{120, 1200, 12, 17}));
+            teclear(f, "7 ");
+            QCOMPARE(f->edBuscar()->text(), QString("1"));
+            teclear(f, "7");
+            QCOMPARE(listados(f), (Codigos{17}));
+            QTest::keyClick(f->edBuscar(), Qt::Key_Enter);
+        });
+        QVERIFY(res.acepta);
+        QCOMPARE(res.campo, QString("17"));
+    }
+
+    // Emptying the box lists every row again, those with an empty column too.
+    void cajaVaciaMuestraTodo_data()
+    {
+        QTest::addColumn<TipoBusqueda>("tipo");
+        QTest::addColumn<int>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<Codigos>("todos");
+        QTest::newRow("nif") << TipoBusqueda::ClienteContrario << 2 << "1234" << OrdenPorNombre;
+        QTest::newRow("nombre") << TipoBusqueda::ProcuradorPropio << 0 << "garc" << OrdenPorNombre;
+        QTest::newRow("población") << TipoBusqueda::Juzgado << 2 << "mad" << OrdenJuzgados;
+        QTest::newRow("protocolo") << TipoBusqueda::Poder << 1 << "20" << OrdenPoderes;
+    }
+    void cajaVaciaMuestraTodo()
+    {
+        QFETCH(TipoBusqueda, tipo);
+        QFETCH(int, campo);
+        QFETCH(QString, texto);
+        QFETCH(Codigos, todos);
+        prueba::Respuestas r;
+        buscar(tipo, "CODIGO", [&](TTfrmBuscar* f) {
+            f->cbCampos()->setCurrentIndex(campo);
+            teclear(f, texto);
+            QVERIFY(listados(f).size() < todos.size());
+            for (int i = 0; i < texto.size(); ++i) QTest::keyClick(f->edBuscar(), Qt::Key_Backspace);
+            QVERIFY(f->edBuscar()->text().isEmpty());
+            QCOMPARE(listados(f), todos);
+        });
+    }
+
+    // Another field empties the box (the whole list comes back) and limits its length to the
+    // column: 12 for a code, else the column's declared length.
+    void largoSegunCampo_data()
+    {
+        QTest::addColumn<TipoBusqueda>("tipo");
+        QTest::addColumn<QList<int>>("largos");
+        QTest::newRow("parte") << TipoBusqueda::Colaborador << QList<int>{50, 12, 15};
+        QTest::newRow("cliente") << TipoBusqueda::ClientePropio << QList<int>{50, 12, 15};
+        QTest::newRow("juzgado") << TipoBusqueda::Juzgado << QList<int>{100, 12, 35};
+        QTest::newRow("poder") << TipoBusqueda::Poder << QList<int>{12, 60, 60};
+    }
+    void largoSegunCampo()
+    {
+        QFETCH(TipoBusqueda, tipo);
+        QFETCH(QList<int>, largos);
+        prueba::Respuestas r;
+        buscar(tipo, "CODIGO", [&](TTfrmBuscar* f) {
+            const int todos = listados(f).size();
+            for (int i : {2, 1, 0}) {
+                teclear(f, "1");
+                QVERIFY(listados(f).size() < todos);
+                f->cbCampos()->setCurrentIndex(i);
+                QVERIFY(f->edBuscar()->text().isEmpty());
+                QCOMPARE(f->edBuscar()->maxLength(), largos.at(i));
+                QCOMPARE(listados(f).size(), todos);
+                QCOMPARE(f->focusWidget(), f->edBuscar());
+            }
+        });
+    }
+
+    // An empty list chooses nothing: Enter and "&Seleccionar" leave the dialog open; Esc closes it
+    // from the box or from the grid with nothing chosen.
+    void listaVaciaYEsc_data()
+    {
+        QTest::addColumn<bool>("desdeRejilla");
+        QTest::newRow("caja") << false;
+        QTest::newRow("rejilla") << true;
+    }
+    void listaVaciaYEsc()
+    {
+        QFETCH(bool, desdeRejilla);
+        prueba::Respuestas r;
+        bool cerradoPorEsc = false;
+        const Resultado res = buscar(TipoBusqueda::Organismo, "CODIGO", [&](TTfrmBuscar* f) {
+            teclear(f, "no hay nadie así");
+            QVERIFY(listados(f).isEmpty());
+            QTest::keyClick(f->edBuscar(), Qt::Key_Return);
+            QVERIFY(f->isVisible());
+            QTest::mouseClick(f->FlatButton1(), Qt::LeftButton);
+            QVERIFY(f->isVisible());
+            QTest::mouseDClick(f->cxGrid1()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+            QVERIFY(f->isVisible());
+            f->edBuscar()->clear();
+            QWidget* foco = f->edBuscar();
+            if (desdeRejilla) {
+                foco = f->cxGrid1();
+                foco->setFocus();
+            }
+            QTest::keyClick(foco, Qt::Key_Escape);
+            cerradoPorEsc = !f->isVisible();
+        });
+        QVERIFY(cerradoPorEsc);
+        QVERIFY(!res.acepta);
+        QCOMPARE(res.campo, QString("CODIGO"));
+    }
+
+    // A double click on a row and "&Seleccionar" choose the current row, and any of the dialog's
+    // fields can be asked for.
+    void elegirConDobleClicOBoton_data()
+    {
+        QTest::addColumn<TipoBusqueda>("tipo");
+        QTest::addColumn<bool>("dobleClic");
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("doble clic, nombre") << TipoBusqueda::ProcuradorContrario << true << 0 << "APEYNOM" << "D'ORS PÉREZ, EUGENIO";
+        QTest::newRow("botón, nif vacío") << TipoBusqueda::ProcuradorContrario << false << 0 << "NIF" << "";
+        QTest::newRow("botón, nif") << TipoBusqueda::ClientePropio << false << 2 << "nif" << "12345678Z";
+        QTest::newRow("doble clic, población") << TipoBusqueda::Juzgado << true << 4 << "POBLACION" << "Málaga";
+        QTest::newRow("botón, notario") << TipoBusqueda::Poder << false << 1 << "NOTARIO" << "José María D'Ors";
+    }
+    void elegirConDobleClicOBoton()
+    {
+        QFETCH(TipoBusqueda, tipo);
+        QFETCH(bool, dobleClic);
+        QFETCH(int, fila);
+        QFETCH(QString, columna);
+        QFETCH(QString, valor);
+        prueba::Respuestas r;
+        const Resultado res = buscar(tipo, columna, [&](TTfrmBuscar* f) {
+            RejillaDatos* g = f->cxGrid1();
+            const QPoint punto = g->visualRect(g->model()->index(fila, 1)).center();
+            if (dobleClic) {
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, punto);
+            } else {
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, punto);
+                QTest::mouseClick(f->FlatButton1(), Qt::LeftButton);
+            }
+        });
+        QVERIFY(res.acepta);
+        QCOMPARE(res.campo, valor);
+    }
+
+    // Prospective clients: 'S' lists only them, and a search keeps to them.
+    void clientesPotenciales()
+    {
+        prueba::Respuestas r;
+        const Resultado res = buscar(
+            TipoBusqueda::ClientePropio, "CODIGO",
+            [&](TTfrmBuscar* f) {
+                QCOMPARE(listados(f), (Codigos{30, 31}));
+                teclear(f, "garcía");
+                QCOMPARE(listados(f), (Codigos{30}));
+                f->cbCampos()->setCurrentIndex(1);
+                teclear(f, "1");
+                QCOMPARE(listados(f), Codigos{});
+                QTest::keyClick(f->edBuscar(), Qt::Key_Backspace);
+                QCOMPARE(listados(f), (Codigos{30, 31}));
+                QTest::keyClick(f->edBuscar(), Qt::Key_Return);
+            },
+            "S");
+        QVERIFY(res.acepta);
+        QCOMPARE(res.campo, QString("30"));
+    }
+
+    // A column the dialog does not have is reported and nothing is chosen; Campo stays.
+    void columnaQueNoSePuedeLeer_data()
+    {
+        QTest::addColumn<TipoBusqueda>("tipo");
+        QTest::addColumn<QString>("columna");
+        QTest::newRow("no existe") << TipoBusqueda::ClienteContrario << "NOEXISTE";
+        QTest::newRow("no es del diálogo") << TipoBusqueda::ClienteContrario << "TEL";
+        // The powers' query reads every column, but the dialog's fields are three.
+        QTest::newRow("poder") << TipoBusqueda::Poder << "NOTAS";
+    }
+    void columnaQueNoSePuedeLeer()
+    {
+        QFETCH(TipoBusqueda, tipo);
+        QFETCH(QString, columna);
+        prueba::Respuestas r({mrOk});
+        const Resultado res = buscar(tipo, columna, [&](TTfrmBuscar* f) { QTest::keyClick(f->edBuscar(), Qt::Key_Return); });
+        QVERIFY(!res.acepta);
+        QCOMPARE(res.campo, columna);
+        QCOMPARE(r.ultimo().texto, "Ha ocurrido el siguiente error qrybuscar: no existe el campo '" + columna + "'");
+        QCOMPARE(r.ultimo().tipo, int(mtError));
+        QCOMPARE(r.ultimo().botones, int(mbOk));
+    }
+
+    // "&Alta" with a creator: the list is read again with its filter; the new row becomes current
+    // when the filter shows it, otherwise the current row stays; a creator that did not save
+    // changes nothing.
+    void alta_data()
+    {
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<bool>("guardado");
+        QTest::addColumn<Codigos>("despues");
+        QTest::addColumn<int>("actual");
+        QTest::newRow("visible") << "garc" << "GARCÍA NUEVA, ROSA" << true << Codigos{500, 1200, 12} << 500;
+        QTest::newRow("oculta por el filtro") << "garc" << "PÉREZ NUEVO, LUIS" << true << Codigos{1200, 12} << 12;
+        QTest::newRow("no guardada") << "garc" << "GARCÍA NUEVA, ROSA" << false << Codigos{1200, 12} << 12;
+    }
+    void alta()
+    {
+        QFETCH(QString, filtro);
+        QFETCH(QString, nombre);
+        QFETCH(bool, guardado);
+        QFETCH(Codigos, despues);
+        QFETCH(int, actual);
+        int llamadas = 0;
+        registrarCreadorAlta(TipoBusqueda::ClienteContrario, [&](int& codigo, bool& acepta) {
+            ++llamadas;
+            codigo = 500;
+            acepta = guardado;
+            if (guardado)
+                dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (500, :N)", {{"N", nombre}});
+        });
+        prueba::Respuestas r;
+        const Resultado res = buscar(TipoBusqueda::ClienteContrario, "CODIGO", [&](TTfrmBuscar* f) {
+            QVERIFY(f->FlaTcxButton4()->isEnabled());
+            teclear(f, filtro);
+            irACodigo(f, 12);
+            QTest::mouseClick(f->FlaTcxButton4(), Qt::LeftButton);
+            QCOMPARE(llamadas, 1);
+            QCOMPARE(f->edBuscar()->text(), filtro.toUpper());
+            QCOMPARE(listados(f), despues);
+            QCOMPARE(codigoActual(f), actual);
+            QCOMPARE(f->cxGrid1()->currentIndex().row(), despues.indexOf(actual));
+            QTest::keyClick(f->edBuscar(), Qt::Key_Return);
+        });
+        QVERIFY(res.acepta);
+        QCOMPARE(res.campo, QString::number(actual));
+    }
 };
 
 PLEITORA_QTEST_MAIN(TstBusquedas)

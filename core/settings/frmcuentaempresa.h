@@ -6,10 +6,10 @@
 #pragma once
 
 #include "core/bases/formidioma.h"
+#include "core/dataset/consulta.h"
 
 #include <memory>
 
-class Consulta;
 class Enlazador;
 
 namespace Ui {

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(enOtra(), kGuardada);
     }
 
-    // Through the show procedure: the parts typed short are stored filled with zeros on the left,
+    // Through the show procedure: numbers typed short are stored filled with zeros on the left,
     // the IBAN is checked over the filled account, and another workstation sees the account as
     // soon as the window closes.
     void rellenaConCerosYQuedaGrabada()

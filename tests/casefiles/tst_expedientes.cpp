@@ -135,7 +135,62 @@ void teclear(const char* nombre, const QString& texto)
     emit e->editingFinished();
 }
 
+// Empties a bound line editor as the user does.
+void vaciar(const char* nombre)
+{
+    auto* e = hijo<QLineEdit>(nombre);
+    QVERIFY(e);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    emit e->editingFinished();
+}
+
 int campo(const char* nombre) { return ventana()->qryDatos->valor(QString::fromLatin1(nombre)).toInt(); }
+
+// A case file stored as an earlier session left it, with its own clients.
+int crearExpediente(int ano, int numero, const QList<int>& clientes = {}, int tipo = 1)
+{
+    const int codigo = dm->nuevoCodigo("CODEXPEDIENTE");
+    dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOASUNTO, CODTIPOPROCEDIMIENTO, CODTIPOEXPEDIENTE, "
+                 "CERRADO, CIASEGUROS, FECHAALTA) VALUES (:C, :N, :A, 1, 1, :T, 'N', 'N', :F)",
+                 {{"C", codigo}, {"N", numero}, {"A", ano}, {"T", tipo}, {"F", QDateTime(QDate(ano, 1, 15), QTime(0, 0))}});
+    for (int c : clientes)
+        dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :C)", {{"E", codigo}, {"C", c}});
+    dm->commitRetaining();
+    return codigo;
+}
+
+// Answers the court case-number dialog of the next court linked.
+void numeroDeAutos(const QString& autos, bool* visto = nullptr)
+{
+    prueba::alAparecer<TfrmPedirAsunto>(
+        [autos](TfrmPedirAsunto* f) {
+            f->edAsunto()->setText(autos);
+            f->btnAceptar()->click();
+        },
+        visto);
+}
+
+void anadirJuzgado(int codigo, const QString& autos)
+{
+    bool busqueda = false, dialogo = false;
+    elegirEnBusqueda(codigo, &busqueda);
+    numeroDeAutos(autos, &dialogo);
+    pulsarBoton("btnAnadirJuzgados");
+    QVERIFY(busqueda);
+    QVERIFY(dialogo);
+}
+
+QList<int> enteros(Tdm& t, const QString& sql, const QVariantMap& p = {})
+{
+    fb::Sentencia s(t.datos, t.transacion, sql);
+    s.setParams(p);
+    s.ejecutar();
+    QList<int> r;
+    while (s.siguiente()) r << s.valor(0).toInt();
+    return r;
+}
 
 } // namespace
 
@@ -234,6 +289,383 @@ private slots:
         QCOMPARE(clientes->valor("CODCLIENTE").toInt(), 10);
         QCOMPARE(clientes->valor("PRINCIPAL").toString(), QString("S"));
         QVERIFY(r.textos() == QStringList{kGrabar});
+    }
+
+    // ------------------------------------------------------------ numbering
+
+    // The highest number of the year plus one, gaps not reused, other years not counted. A year
+    // typed while the new case file is not stored yet takes that year's next number; after the
+    // window's "Nuevo" (stored at once) the number stays.
+    void numeracion_data()
+    {
+        QTest::addColumn<bool>("conNuevo"); // the window's "Nuevo" instead of the list's "Alta"
+        QTest::addColumn<QList<int>>("existentes"); // year, number, year, number...
+        QTest::addColumn<int>("anoTecleado");       // 0: the year is left as it is
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("primero del año") << false << QList<int>{kAno - 1, 4} << 0 << 1;
+        QTest::newRow("con huecos") << false << QList<int>{kAno, 1, kAno, 2, kAno, 5, kAno - 1, 9} << 0 << 6;
+        QTest::newRow("Nuevo de la ventana") << true << QList<int>{kAno, 7} << 0 << 8;
+        QTest::newRow("año cambiado en el alta") << false << QList<int>{kAno, 7, 2030, 3} << 2030 << 4;
+        QTest::newRow("año cambiado tras Nuevo") << true << QList<int>{kAno, 7, 2030, 3} << 2030 << 8;
+    }
+    void numeracion()
+    {
+        QFETCH(bool, conNuevo);
+        QFETCH(QList<int>, existentes);
+        QFETCH(int, anoTecleado);
+        QFETCH(int, esperado);
+        int primero = 0;
+        for (int i = 0; i < existentes.size(); i += 2) {
+            const int c = crearExpediente(existentes[i], existentes[i + 1], {10});
+            if (!primero) primero = c;
+        }
+        prueba::Respuestas r;
+        if (conNuevo) {
+            AbrirExpediente(primero);
+            pulsar("bInsert");
+            // Stored at once with its defaults, and open for edit.
+            QCOMPARE(ventana()->qryDatos->estado(), Consulta::Estado::Editando);
+            QCOMPARE(enOtra("select numero from expedientes where codigo = :c", {{"c", campo("CODIGO")}}).toInt(), esperado);
+        } else {
+            NuevoExpediente(1);
+        }
+        if (anoTecleado) teclear("edAno", QString::number(anoTecleado));
+        QCOMPARE(campo("NUMERO"), esperado);
+        QCOMPARE(hijo<QLineEdit>("edNumero")->text(), QString::number(esperado));
+    }
+
+    // New case files take the given type, or type 1 for none (the window opened on an
+    // existing case file has none).
+    void tipoDeLosNuevos_data()
+    {
+        QTest::addColumn<int>("tipo"); // -1000: AbrirExpediente and then "Nuevo"
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("tipo 2") << 2 << 2;
+        QTest::newRow("tipo 0") << 0 << 1;
+        QTest::newRow("tipo negativo") << -3 << 1;
+        QTest::newRow("Nuevo tras AbrirExpediente") << -1000 << 1;
+    }
+    void tipoDeLosNuevos()
+    {
+        QFETCH(int, tipo);
+        QFETCH(int, esperado);
+        prueba::Respuestas r;
+        if (tipo == -1000) {
+            AbrirExpediente(crearExpediente(kAno, 1, {10}, 2));
+            pulsar("bInsert");
+            QCOMPARE(enOtra("select codtipoexpediente from expedientes where codigo = :c", {{"c", campo("CODIGO")}}).toInt(), esperado);
+        } else {
+            NuevoExpediente(tipo);
+            anadirCliente(10);
+            QCOMPARE(enOtra("select codtipoexpediente from expedientes where codigo = :c", {{"c", campo("CODIGO")}}).toInt(), esperado);
+        }
+        QCOMPARE(campo("CODTIPOEXPEDIENTE"), esperado);
+    }
+
+    // Another workstation stores a case file with the number this window gave its new one,
+    // committed already or not yet: the window's case file takes the next number and says so;
+    // both stay, with two different numbers.
+    void numeroTomadoPorOtroPuesto_data()
+    {
+        QTest::addColumn<bool>("confirmada");
+        QTest::newRow("la otra ya confirmó") << true;
+        QTest::newRow("la otra aún no confirmó") << false;
+    }
+    void numeroTomadoPorOtroPuesto()
+    {
+        QFETCH(bool, confirmada);
+        prueba::Respuestas r;
+        NuevoExpediente(1);
+        const int codigo = campo("CODIGO");
+        QCOMPARE(campo("NUMERO"), 1);
+        auto otra = bd->segundaConexion();
+        otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOEXPEDIENTE, CERRADO) "
+                       "VALUES (GEN_ID(GEN_EXPEDIENTES, 1), 1, :A, 1, 'N')",
+                       {{"A", kAno}});
+        if (confirmada) otra->commitRetaining();
+        r << mrOk;
+        anadirCliente(10);
+        QCOMPARE(r.textos(), QStringList{QString("El número 1/%1 lo ha tomado otro expediente mientras tanto: este expediente "
+                                                 "se ha grabado con el número 2/%1").arg(kAno)});
+        QCOMPARE(campo("NUMERO"), 2);
+        if (!confirmada) otra->commitRetaining();
+        auto tercera = bd->segundaConexion();
+        QCOMPARE(enteros(*tercera, "select numero from expedientes where ano = :a order by numero", {{"a", kAno}}), (QList<int>{1, 2}));
+        QCOMPARE(enteros(*tercera, "select count(*) from expedientes_clientes where codexpediente = :c", {{"c", codigo}}), QList<int>{1});
+    }
+
+    // A number typed by the user that another case file of the year has is refused, and nothing
+    // is saved; the same number in another year is fine.
+    void numeroTecleadoRepetido()
+    {
+        crearExpediente(kAno, 1, {11});
+        prueba::Respuestas r;
+        NuevoExpediente(1);
+        anadirCliente(10);
+        const int codigo = campo("CODIGO");
+        QCOMPARE(campo("NUMERO"), 2);
+        elegirCombo("cbTipoProcedimiento", 1);
+        teclear("edNumero", "1");
+        r << mrOk;
+        pulsar("bpost");
+        QCOMPARE(r.textos(), QStringList{QString("Ya existe otro expediente con el número 1/%1").arg(kAno)});
+        QVERIFY(ventana()->enEdicion());
+        QCOMPARE(enOtra("select numero from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 2);
+
+        r.olvidar();
+        teclear("edAno", "2019");
+        r << mrSi;
+        pulsar("bpost");
+        QCOMPARE(r.textos(), QStringList{kGrabar});
+        QCOMPARE(enOtra("select ano || '/' || numero from expedientes where codigo = :c", {{"c", codigo}}).toString(), QString("2019/1"));
+    }
+
+    // ------------------------------------------------------------ save
+
+    // The checks of "Grabar", in their order; a failing one says why and nothing is written.
+    void comprobacionesAlGrabar_data()
+    {
+        QTest::addColumn<QString>("falta");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("tipo de asunto") << "asunto" << "Debe indicar el tipo de asunto";
+        QTest::newRow("tipo de procedimiento") << "procedimiento" << "Debe indicar el tipo de procedimiento";
+        QTest::newRow("cliente propio") << "cliente" << "Debe añadir algún cliente propio";
+        QTest::newRow("número") << "numero" << "Debe indicar el número";
+        QTest::newRow("año") << "ano" << "Debe indicar el año";
+    }
+    void comprobacionesAlGrabar()
+    {
+        QFETCH(QString, falta);
+        QFETCH(QString, mensaje);
+        const int codigo = crearExpediente(kAno, 3, falta == "cliente" ? QList<int>{} : QList<int>{10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        teclear("edRefCliente", "X1");
+        if (falta == "asunto") QTest::keyClick(hijo<ComboBusqueda>("cbTipoAsunto"), Qt::Key_Backspace);
+        if (falta == "procedimiento") QTest::keyClick(hijo<ComboBusqueda>("cbTipoProcedimiento"), Qt::Key_Backspace);
+        if (falta == "numero") vaciar("edNumero");
+        if (falta == "ano") vaciar("edAno");
+        r << mrOk;
+        pulsar("bpost");
+        QCOMPARE(r.textos(), QStringList{mensaje});
+        QVERIFY(ventana()->enEdicion());
+        if (falta == "cliente")
+            QCOMPARE(hijo<QTabWidget>("pcFichas")->currentWidget(), static_cast<QWidget*>(ventana()->pestanaEnlaces("Clientes")));
+        QVERIFY(enOtra("select refcliente from expedientes where codigo = :c", {{"c", codigo}}).isNull());
+    }
+
+    // ------------------------------------------------------------ cancel and delete
+
+    // "Cancelar": a case file this window stored and never saved goes silently with its links
+    // while it has no own client; every other edit is dropped only after the question, and a
+    // stored case file stays.
+    void cancelar_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QList<int>>("respuestas");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<bool>("quedaEnBase");
+        QTest::addColumn<bool>("sigueEditando");
+        QTest::newRow("alta sin guardar, Si") << "alta" << QList<int>{mrSi} << QStringList{kCancelar} << false << false;
+        QTest::newRow("alta sin guardar, No") << "alta" << QList<int>{mrNo} << QStringList{kCancelar} << false << true;
+        QTest::newRow("Nuevo sin clientes") << "nuevo" << QList<int>{} << QStringList{} << false << false;
+        QTest::newRow("Nuevo con un juzgado") << "nuevoJuzgado" << QList<int>{} << QStringList{} << false << false;
+        QTest::newRow("Nuevo con cliente") << "nuevoCliente" << QList<int>{mrSi} << QStringList{kCancelar} << true << false;
+        QTest::newRow("guardado y sin clientes ya") << "grabadoSinClientes" << QList<int>{mrSi} << QStringList{kCancelar} << true << false;
+        QTest::newRow("existente sin clientes") << "existente" << QList<int>{mrSi} << QStringList{kCancelar} << true << false;
+    }
+    void cancelar()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QList<int>, respuestas);
+        QFETCH(QStringList, mensajes);
+        QFETCH(bool, quedaEnBase);
+        QFETCH(bool, sigueEditando);
+        const int otro = crearExpediente(kAno, 1, {11});
+        prueba::Respuestas r;
+        if (caso == "alta") {
+            NuevoExpediente(1);
+        } else if (caso == "existente") {
+            AbrirExpediente(crearExpediente(kAno, 2));
+        } else {
+            AbrirExpediente(otro);
+            pulsar("bInsert");
+            if (caso == "nuevoJuzgado") anadirJuzgado(30, "55/2024");
+            if (caso == "nuevoCliente" || caso == "grabadoSinClientes") anadirCliente(10);
+            if (caso == "grabadoSinClientes") {
+                elegirCombo("cbTipoAsunto", 2);
+                elegirCombo("cbTipoProcedimiento", 2);
+                r << mrSi;
+                pulsar("bpost");
+                ventana()->pestanaEnlaces("Clientes")->lista()->primero();
+                r << mrSi;
+                pulsarBoton("btnBorrarClientes");
+                QCOMPARE(enOtra("select count(*) from expedientes_clientes where codexpediente = :c", {{"c", campo("CODIGO")}}).toInt(), 0);
+            }
+        }
+        if (!ventana()->enEdicion()) teclear("edRefPropia", "CAMBIO");
+        QVERIFY(ventana()->enEdicion());
+        const int codigo = campo("CODIGO");
+        r.olvidar();
+        for (int x : respuestas) r << x;
+        pulsar("bCancel");
+        QCOMPARE(r.textos(), mensajes);
+        QCOMPARE(ventana()->enEdicion(), sigueEditando);
+        QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", codigo}}).toInt(), quedaEnBase ? 1 : 0);
+        QCOMPARE(enOtra("select count(*) from expedientes_juzgados where codexpediente = :c", {{"c", codigo}}).toInt(), 0);
+        QVERIFY(enOtra("select refpropia from expedientes where codigo = :c", {{"c", codigo}}).isNull());
+        QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", otro}}).toInt(), 1);
+        if (!quedaEnBase && !sigueEditando) QVERIFY(ventana()->qryDatos->vacia());
+    }
+
+    // "Borrar": refused with its own message when the case file has invoices; otherwise the
+    // question, and the database refuses while actions, entries, pro-formas or mail refer to
+    // it; a case file with only links goes with its links.
+    void borrar_data()
+    {
+        QTest::addColumn<QString>("con");
+        QTest::addColumn<QList<int>>("respuestas");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<bool>("borrado");
+        QTest::newRow("sólo enlaces") << "" << QList<int>{mrSi} << QStringList{kBorrar} << true;
+        QTest::newRow("respuesta No") << "" << QList<int>{mrNo} << QStringList{kBorrar} << false;
+        QTest::newRow("con factura") << "VOLUNTA" << QList<int>{mrOk} << QStringList{kConFacturas} << false;
+        QTest::newRow("con proforma") << "PRE_VOLUNTA" << QList<int>{mrSi, mrOk} << QStringList{kBorrar, kRechazo} << false;
+        QTest::newRow("con actuación") << "EXPEDIENTES_ACTUACIONES" << QList<int>{mrSi, mrOk} << QStringList{kBorrar, kRechazo} << false;
+        QTest::newRow("con apunte") << "ESPEDIENTES_CUENTAS" << QList<int>{mrSi, mrOk} << QStringList{kBorrar, kRechazo} << false;
+        QTest::newRow("con correo") << "EXPEDIENTES_MAIL" << QList<int>{mrSi, mrOk} << QStringList{kBorrar, kRechazo} << false;
+    }
+    void borrar()
+    {
+        QFETCH(QString, con);
+        QFETCH(QList<int>, respuestas);
+        QFETCH(QStringList, mensajes);
+        QFETCH(bool, borrado);
+        const int codigo = crearExpediente(kAno, 4, {10, 11});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO, ASUNTO) VALUES (:c, 30, '1/24')", {{"c", codigo}});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_CONTRARIOS (CODEXPEDIENTE, CODCLIENTE) VALUES (:c, 20)", {{"c", codigo}});
+        if (con == "VOLUNTA" || con == "PRE_VOLUNTA")
+            dm->ejecutar(QString("INSERT INTO %1 (CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE) VALUES (:c, 100, 0)").arg(con), {{"c", codigo}});
+        if (con == "EXPEDIENTES_ACTUACIONES")
+            dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION) VALUES (1, :c, 'VISTA')", {{"c", codigo}});
+        if (con == "ESPEDIENTES_CUENTAS")
+            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, SALIDA, FACTURAR) VALUES (1, :c, 'GASTO', 10, 'S')",
+                         {{"c", codigo}});
+        if (con == "EXPEDIENTES_MAIL")
+            dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO) VALUES (:c, 'CITACIÓN')", {{"c", codigo}});
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        for (int x : respuestas) r << x;
+        pulsar("bDelete");
+        QCOMPARE(r.textos(), mensajes);
+        QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", codigo}}).toInt(), borrado ? 0 : 1);
+        const int enlaces = enOtra("select (select count(*) from expedientes_clientes where codexpediente = :c) + "
+                                   "(select count(*) from expedientes_juzgados where codexpediente = :c) + "
+                                   "(select count(*) from expedientes_contrarios where codexpediente = :c) from rdb$database",
+                                   {{"c", codigo}})
+                                .toInt();
+        QCOMPARE(enlaces, borrado ? 0 : 4);
+        QCOMPARE(ventana()->qryDatos->vacia(), borrado);
+    }
+
+    // Pending edits are dropped only after the question: when another case file is opened in
+    // the window and when the window is closed.
+    void edicionPendiente_data()
+    {
+        QTest::addColumn<bool>("cerrando"); // closing the window, or re-pointing it
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("abrir otro, No") << false << int(mrNo);
+        QTest::newRow("abrir otro, Si") << false << int(mrSi);
+        QTest::newRow("cerrar, No") << true << int(mrNo);
+        QTest::newRow("cerrar, Si") << true << int(mrSi);
+    }
+    void edicionPendiente()
+    {
+        QFETCH(bool, cerrando);
+        QFETCH(int, respuesta);
+        const int primero = crearExpediente(kAno, 1, {10});
+        const int segundo = crearExpediente(kAno, 2, {11});
+        prueba::Respuestas r;
+        AbrirExpediente(primero);
+        teclear("edRefPropia", "SIN GRABAR");
+        r << respuesta;
+        if (cerrando) ventana()->parentWidget()->close(); // its frame's close box: "Cerrar" is off while editing
+        else AbrirExpediente(segundo);
+        QCOMPARE(r.textos(), QStringList{kPendientes});
+        if (respuesta == mrNo) {
+            QVERIFY(ventana());
+            QVERIFY(ventana()->enEdicion());
+            QCOMPARE(campo("CODIGO"), primero);
+            QCOMPARE(hijo<QLineEdit>("edRefPropia")->text(), QString("SIN GRABAR"));
+        } else if (cerrando) {
+            QTRY_VERIFY(!ventana());
+        } else {
+            QCOMPARE(campo("CODIGO"), segundo);
+            QVERIFY(!ventana()->enEdicion());
+        }
+        QVERIFY(enOtra("select refpropia from expedientes where codigo = :c", {{"c", primero}}).isNull());
+        // Without an edit nothing is asked.
+        if (ventana() && respuesta == mrSi) {
+            AbrirExpediente(primero);
+            QCOMPARE(campo("CODIGO"), primero);
+        }
+    }
+
+    // ------------------------------------------------------------ close and reopen
+
+    void cerrarYReabrir_data()
+    {
+        QTest::addColumn<int>("pendientes");
+        QTest::addColumn<QString>("pregunta");
+        QTest::newRow("con dos actuaciones pendientes")
+            << 2 << "Existen actuaciones pendientes de finalizar, ¿Está seguro de cerrar el expediente actual? ";
+        QTest::newRow("sin pendientes") << 0 << "¿Está seguro de cerrar el expediente actual?";
+    }
+    void cerrarYReabrir()
+    {
+        QFETCH(int, pendientes);
+        QFETCH(QString, pregunta);
+        const int codigo = crearExpediente(kAno, 1, {10});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (100, :c, 'HECHA', 'S')",
+                     {{"c", codigo}});
+        for (int i = 0; i < pendientes; ++i)
+            dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (:i, :c, 'PTE', 'N')",
+                         {{"i", 200 + i}, {"c", codigo}});
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        QCOMPARE(hijo<QLineEdit>("edPendientes")->text(), QString::number(pendientes));
+        QCOMPARE(hijo<QLineEdit>("edRealizadas")->text(), QString("1"));
+        QCOMPARE(hijo<QLineEdit>("edTotalActuaciones")->text(), QString::number(pendientes + 1));
+        QVERIFY(boton("btnCerrar")->isEnabled());
+        QVERIFY(!boton("btnAbrir")->isEnabled());
+
+        r << mrNo;
+        pulsar("btnCerrar");
+        QCOMPARE(enOtra("select cerrado from expedientes where codigo = :c", {{"c", codigo}}).toString(), QString("N"));
+
+        r << mrSi << mrOk;
+        pulsar("btnCerrar");
+        QCOMPARE(r.textos(), (QStringList{pregunta, pregunta, "El expediente ha sido cerrado correctamente"}));
+        QCOMPARE(enOtra("select cerrado from expedientes where codigo = :c", {{"c", codigo}}).toString(), QString("S"));
+        QCOMPARE(campo("CODIGO"), codigo);
+        QVERIFY(!boton("btnCerrar")->isEnabled());
+        QVERIFY(boton("btnAbrir")->isEnabled());
+
+        // Still editable while closed; the close and reopen buttons wait for the edit to end.
+        teclear("edRefPropia", "CERRADO PERO EDITABLE");
+        QVERIFY(!boton("btnAbrir")->isEnabled());
+        r << mrSi;
+        pulsar("bCancel");
+
+        r.olvidar();
+        r << mrSi << mrOk;
+        pulsar("btnAbrir");
+        QCOMPARE(r.textos(), (QStringList{"¿Está seguro de volver a abrir el expediente actual?", "El expediente ha sido abierto correctamente"}));
+        QCOMPARE(enOtra("select cerrado from expedientes where codigo = :c", {{"c", codigo}}).toString(), QString("N"));
+        QVERIFY(boton("btnCerrar")->isEnabled());
+        QVERIFY(!boton("btnAbrir")->isEnabled());
     }
 };
 

@@ -162,14 +162,14 @@ int crearExpediente(int ano, int numero, const QList<int>& clientes = {}, int ti
 }
 
 // Answers the court case-number dialog of the next court linked.
-void numeroDeAutos(const QString& autos, bool* visto = nullptr)
+void numeroDeAutos(const QString& autos, bool* visto = nullptr, int esperaMs = 10000)
 {
     prueba::alAparecer<TfrmPedirAsunto>(
         [autos](TfrmPedirAsunto* f) {
             f->edAsunto()->setText(autos);
             f->btnAceptar()->click();
         },
-        visto);
+        visto, esperaMs);
 }
 
 void anadirJuzgado(int codigo, const QString& autos)
@@ -666,6 +666,487 @@ private slots:
         QCOMPARE(enOtra("select cerrado from expedientes where codigo = :c", {{"c", codigo}}).toString(), QString("N"));
         QVERIFY(boton("btnCerrar")->isEnabled());
         QVERIFY(!boton("btnAbrir")->isEnabled());
+    }
+
+    // ------------------------------------------------------------ tabs
+
+    // "Seguro" follows the insurance box at once; the party tabs follow the case type's flags.
+    void pestanasSegunTipoYSeguro()
+    {
+        dm->ejecutar("UPDATE TIPO_EXPEDIENTES SET TABJUZGADOS = 'N', TABCOLABORADORES = 'N' WHERE CODIGO = 2");
+        dm->commitRetaining();
+        const int codigo = crearExpediente(kAno, 1, {10}, 1);
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto* pc = hijo<QTabWidget>("pcFichas");
+        auto visible = [pc](QWidget* w) { return pc->isTabVisible(pc->indexOf(w)); };
+        QVERIFY(!visible(hijo("tsSeguro")));
+        QVERIFY(visible(ventana()->pestanaEnlaces("Juzgados")));
+        for (const char* siempre : {"tsGeneral", "tsDocumentacion"}) QVERIFY(visible(hijo(siempre)));
+
+        hijo<QCheckBox>("chkSeguro")->click();
+        QVERIFY(visible(hijo("tsSeguro")));
+        QCOMPARE(ventana()->qryDatos->valor("CIASEGUROS").toString(), QString("S"));
+
+        elegirCombo("cbTipoExpediente", 2);
+        QVERIFY(!visible(ventana()->pestanaEnlaces("Juzgados")));
+        QVERIFY(!visible(ventana()->pestanaEnlaces("Colaboradores")));
+        QVERIFY(visible(ventana()->pestanaEnlaces("Contrarios")));
+        QVERIFY(visible(ventana()->pestanaEnlaces("Clientes")));
+        hijo<QCheckBox>("chkSeguro")->click();
+        QVERIFY(!visible(hijo("tsSeguro")));
+    }
+
+    // ------------------------------------------------------------ summaries and invoices
+
+    // The pending summary of the worked example (entries billed, not to be billed and of other
+    // kinds do not count) and the billed summary with its debt, in exact cents.
+    void resumenes()
+    {
+        const int codigo = crearExpediente(kAno, 1, {10});
+        const struct {
+            const char* tipo;
+            const char* entrada;
+            const char* salida;
+            const char* facturar;
+            const char* facturado;
+        } apuntes[] = {{"SUPLIDO", "0", "5.00", "S", "N"},      {"GASTO", "0", "10.00", "S", "N"},
+                       {"HONORARIOS", "0", "120.10", "S", "N"}, {"HONORARIOS", "0", "79.90", "S", "N"},
+                       {"PROVISION", "50.00", "0", "S", "N"},   {"VARIOS", "0", "999", "S", "N"},
+                       {"HONORARIOS", "0", "500", "S", "S"},    {"GASTO", "0", "300", "N", "N"}};
+        int n = 1;
+        for (const auto& a : apuntes)
+            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, ENTRADA, SALIDA, FACTURAR, FACTURADO) "
+                         "VALUES (:n, :c, :t, :e, :s, :f, :fd)",
+                         {{"n", n++}, {"c", codigo}, {"t", a.tipo}, {"e", QVariant::fromValue(Currency::deTexto(a.entrada))},
+                          {"s", QVariant::fromValue(Currency::deTexto(a.salida))}, {"f", a.facturar}, {"fd", a.facturado}});
+        dm->ejecutar("INSERT INTO VOLUNTA (CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, EUROIVA, "
+                     "EUROIRPF, EUROTOTAL, AEUROIMPORTE) VALUES (:c, 0.1, 0.2, 100, 0, 21, 15, 106.30, 106.29)",
+                     {{"c", codigo}});
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto importe = [](const char* nombre) { return hijo<EditorImporte>(nombre)->importe(); };
+        QCOMPARE(importe("edPteSuplidos"), Currency::deTexto("5.00"));
+        QCOMPARE(importe("edPteGastos"), Currency::deTexto("10.00"));
+        QCOMPARE(importe("edPteHonorarios"), Currency::deTexto("200.00"));
+        QCOMPARE(importe("edPteProvisiones"), Currency::deTexto("50.00"));
+        QCOMPARE(importe("edPteIva"), Currency::deTexto("44.10"));
+        QCOMPARE(importe("edPteIrpf"), Currency::deTexto("31.50"));
+        QCOMPARE(importe("edPteTotal"), Currency::deTexto("177.60"));
+        QCOMPARE(importe("edFacSuplidos"), Currency::deTexto("0.10"));
+        QCOMPARE(importe("edFacGastos"), Currency::deTexto("0.20"));
+        QCOMPARE(importe("edFacTotal"), Currency::deTexto("106.30"));
+        QCOMPARE(importe("edFacPagado"), Currency::deTexto("106.29"));
+        QCOMPARE(importe("edFacDeuda"), Currency::deTexto("0.01"));
+        QCOMPARE(hijo<QWidget>("edFacDeuda")->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(hijo<QWidget>("edFacDeuda")->focusPolicy(), Qt::NoFocus);
+
+        dm->ejecutar("UPDATE VOLUNTA SET AEUROIMPORTE = 106.30");
+        dm->commitRetaining();
+        ventana()->calcularFacturado();
+        QCOMPARE(importe("edFacDeuda"), Currency());
+        QCOMPARE(hijo<QWidget>("edFacDeuda")->palette().color(QPalette::Text), QColor(Qt::black));
+
+        // "Total" of the amounts follows what is typed.
+        teclear("edCuantia", "1000,50");
+        teclear("edIntereses", "20,25");
+        teclear("edCostas", "0,25");
+        QCOMPARE(importe("edTotal"), Currency::deTexto("1021.00"));
+        r << mrSi;
+        pulsar("bCancel");
+    }
+
+    // Deleting an invoice: refused while it has a payment (0.01 is one); otherwise its entries
+    // become billable again and it goes, in one step. Pro-formas alike, without the payment
+    // check.
+    void borrarFacturas_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("pagado");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<bool>("borrada");
+        const QString pregunta = "¿Está seguro de eliminar la factura seleccionada?";
+        QTest::newRow("pagado 0,01") << "VOLUNTA" << "0.01"
+                                     << QStringList{"La factura no se puede eliminar porque está pagada, antes \r\ndebe eliminar el cobro"}
+                                     << false;
+        QTest::newRow("sin pagar") << "VOLUNTA" << "0" << QStringList{pregunta} << true;
+        QTest::newRow("proforma") << "PRE_VOLUNTA" << "0"
+                                  << QStringList{"¿Está seguro de eliminar la factura proforma seleccionada?"} << true;
+    }
+    void borrarFacturas()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(QString, pagado);
+        QFETCH(QStringList, mensajes);
+        QFETCH(bool, borrada);
+        const int codigo = crearExpediente(kAno, 1, {10});
+        dm->ejecutar(QString("INSERT INTO %1 (CODRECAUDACION, CODEXPEDIENTE, ULTFACTURA, EUROHONORARIOS, EUROTOTAL, AEUROIMPORTE) "
+                             "VALUES (500, :c, '0007', 100, 121, :p)").arg(tabla),
+                     {{"c", codigo}, {"p", QVariant::fromValue(Currency::deTexto(pagado))}});
+        dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, SALIDA, FACTURAR, FACTURADO, CODRECAUDACION) "
+                     "VALUES (1, :c, 'HONORARIOS', 100, 'S', 'S', 500)",
+                     {{"c", codigo}});
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        const bool proforma = tabla == "PRE_VOLUNTA";
+        Consulta* lista = proforma ? ventana()->qryProformas : ventana()->qryFacturas;
+        QCOMPARE(lista->totalFilas(), 1);
+        QCOMPARE(hijo<EditorImporte>("edPteHonorarios")->importe(), Currency());
+        for (int i = 0; i < mensajes.size(); ++i) r << (mensajes[i].startsWith("¿") ? mrSi : mrOk);
+        pulsarBoton(proforma ? "btnEliminarProforma" : "btnEliminarFactura");
+        QCOMPARE(r.textos(), mensajes);
+        QCOMPARE(enOtra(QString("select count(*) from %1").arg(tabla)).toInt(), borrada ? 0 : 1);
+        QCOMPARE(enOtra("select facturado from espedientes_cuentas where codigo = 1").toString(), QString(borrada ? "N" : "S"));
+        QCOMPARE(lista->totalFilas(), borrada ? 0 : 1);
+        QCOMPARE(hijo<EditorImporte>("edPteHonorarios")->importe(), borrada ? Currency::deUnidades(100) : Currency());
+    }
+
+    // Invoice rows: returned in blue, not fully paid in red on the invoice backgrounds, paid
+    // ones in the grid's colours.
+    void coloresDeFacturas()
+    {
+        const int codigo = crearExpediente(kAno, 1, {10});
+        const char* filas[] = {"(1, :c, 121, 121, 'N')", "(2, :c, 121, 120.99, 'N')", "(3, :c, 121, 121, 'S')"};
+        for (const char* f : filas)
+            dm->ejecutar(QString("INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE, DEVUELTO) VALUES %1").arg(f),
+                         {{"c", codigo}});
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto* g = hijo<RejillaDatos>("grFacturas");
+        while (g->model()->canFetchMore(QModelIndex())) g->model()->fetchMore(QModelIndex());
+        QCOMPARE(g->model()->rowCount(), 3);
+        auto color = [g](int fila, int rol) { return g->model()->data(g->model()->index(fila, 0), rol).value<QColor>(); };
+        QVERIFY(!color(0, Qt::ForegroundRole).isValid());
+        QCOMPARE(color(1, Qt::ForegroundRole), QColor(Qt::red));
+        QCOMPARE(color(1, Qt::BackgroundRole), QColor(0xD9, 0xEA, 0xF7));
+        QCOMPARE(color(2, Qt::ForegroundRole), QColor(Qt::blue));
+        QCOMPARE(g->model()->headerData(10, Qt::Horizontal).toString(), QString("Pagado"));
+    }
+
+    // ------------------------------------------------------------ links
+
+    // Own clients: the first one linked is the principal one; a client linked twice is refused;
+    // marking another principal and removing the principal one move the mark and the case
+    // file's client name, as other workstations see them.
+    void clientesYPrincipal()
+    {
+        prueba::Respuestas r;
+        NuevoExpediente(1);
+        const int codigo = campo("CODIGO");
+        anadirCliente(10);
+        anadirCliente(11);
+        anadirCliente(12);
+        r << mrOk;
+        anadirCliente(10);
+        QCOMPARE(r.textos(), QStringList{"Este cliente ya está incluido en el expediente"});
+        const QString principales = "select x.codcliente from expedientes_clientes x where x.codexpediente = :c and x.principal = 'S'";
+        auto principal = [&] { return enteros(*bd->segundaConexion(), principales, {{"c", codigo}}); };
+        auto nombre = [&] { return enOtra("select nombrecliente from expedientes where codigo = :c", {{"c", codigo}}).toString(); };
+        QCOMPARE(enOtra("select count(*) from expedientes_clientes where codexpediente = :c", {{"c", codigo}}).toInt(), 3);
+        QCOMPARE(principal(), QList<int>{10});
+        QCOMPARE(nombre(), QString("GARCÍA LÓPEZ, ANA"));
+
+        PestanaEnlaces* p = ventana()->pestanaEnlaces("Clientes");
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 11));
+        p->acPrincipal()->trigger();
+        QCOMPARE(principal(), QList<int>{11});
+        QCOMPARE(nombre(), QString("PÉREZ RUIZ, LUIS"));
+        QCOMPARE(ventana()->qryDatos->valor("NOMBRECLIENTE").toString().trimmed(), QString("PÉREZ RUIZ, LUIS"));
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 11));
+        QCOMPARE(p->lista()->valor("PRINCIPAL").toString(), QString("S"));
+
+        r.olvidar();
+        r << mrSi;
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 11));
+        pulsarBoton("btnBorrarClientes");
+        QCOMPARE(r.textos(), QStringList{"¿Está seguro de eliminar el cliente actual?"});
+        QCOMPARE(principal(), QList<int>{10});
+        QCOMPARE(nombre(), QString("GARCÍA LÓPEZ, ANA"));
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 10));
+        QCOMPARE(p->lista()->valor("PRINCIPAL").toString(), QString("S"));
+
+        for (int quedan : {2, 1}) {
+            Q_UNUSED(quedan);
+            r << mrSi;
+            p->lista()->primero();
+            pulsarBoton("btnBorrarClientes");
+        }
+        QCOMPARE(principal(), QList<int>{});
+        QCOMPARE(nombre(), QString(""));
+    }
+
+    // Every other kind through the one implementation: its search dialog, its duplicate
+    // message, its remove question, each change durable at once.
+    void otrosEnlaces_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("tablaParte");
+        QTest::addColumn<QString>("tablaEnlace");
+        QTest::addColumn<QString>("duplicado");
+        QTest::addColumn<QString>("pregunta");
+        QTest::newRow("contrarios") << "Contrarios" << "CLIENTES_CON" << "EXPEDIENTES_CONTRARIOS"
+                                    << "Este contrario ya está incluido en el expediente" << "¿Está seguro de eliminar el contario actual?";
+        QTest::newRow("abogados") << "AbogadosCon" << "ABOGADOS_CON" << "EXPEDIENTES_ABOGADOS_CON"
+                                  << "Este abogado ya está incluido en el expediente" << "¿Está seguro de eliminar el abogado actual?";
+        QTest::newRow("procuradores") << "Procuradores" << "PROCURADORES" << "EXPEDIENTES_PROCURADORES"
+                                      << "Este procurador ya está incluido en el expediente"
+                                      << "¿Está seguro de eliminar el procurador actual?";
+        QTest::newRow("procuradores contrarios") << "ProcuradoresCon" << "PROCURADORES_CON" << "EXPEDIENTES_PROCURADORES_CON"
+                                                 << "Este procurador ya está incluido en el expediente"
+                                                 << "¿Está seguro de eliminar el procurador actual?";
+        QTest::newRow("colaboradores") << "Colaboradores" << "COLABORADORES" << "EXPEDIENTES_COLABORADORES"
+                                       << "Este colaborador ya está incluido en el expediente"
+                                       << "¿Está seguro de eliminar el colaborador actual?";
+        QTest::newRow("organismos") << "Organismos" << "ORGANISMOS" << "EXPEDIENTES_ORGANISMOS"
+                                    << "Este organismo ya está incluido en el expediente" << "¿Está seguro de eliminar el organismo actual?";
+    }
+    void otrosEnlaces()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, tablaParte);
+        QFETCH(QString, tablaEnlace);
+        QFETCH(QString, duplicado);
+        QFETCH(QString, pregunta);
+        dm->ejecutar(QString("INSERT INTO %1 (CODIGO, APEYNOM, TEL) VALUES (40, 'PARTE DE PRUEBA', '600')").arg(tablaParte));
+        dm->commitRetaining();
+        const int codigo = crearExpediente(kAno, 1, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        PestanaEnlaces* p = ventana()->pestanaEnlaces(clave);
+        QVERIFY(p);
+        QCOMPARE(hijo<QTabWidget>("pcFichas")->tabText(hijo<QTabWidget>("pcFichas")->indexOf(p)), p->tipo().pestana);
+        auto enlaces = [&] { return enOtra(QString("select count(*) from %1 where codexpediente = :c").arg(tablaEnlace), {{"c", codigo}}).toInt(); };
+        bool visto = false;
+        elegirEnBusqueda(40, &visto);
+        p->btnAnadir()->click();
+        QVERIFY(visto);
+        QCOMPARE(enlaces(), 1);
+        QCOMPARE(p->lista()->totalFilas(), 1);
+        QCOMPARE(p->lista()->valor("APEYNOM").toString().trimmed(), QString("PARTE DE PRUEBA"));
+
+        r << mrOk;
+        elegirEnBusqueda(40);
+        p->btnAnadir()->click();
+        QCOMPARE(r.textos(), QStringList{duplicado});
+        QCOMPARE(enlaces(), 1);
+
+        r.olvidar();
+        r << mrNo << mrSi;
+        p->btnBorrar()->click();
+        QCOMPARE(enlaces(), 1);
+        p->btnBorrar()->click();
+        QCOMPARE(r.textos(), (QStringList{pregunta, pregunta}));
+        QCOMPARE(enlaces(), 0);
+        QCOMPARE(p->lista()->totalFilas(), 0);
+    }
+
+    // Courts: each link asks its case number (capitals, at most 14 characters); one court up
+    // to eleven times, the twelfth refused without asking; marking one link of a court linked
+    // twice marks only that link.
+    void juzgados()
+    {
+        const int codigo = crearExpediente(kAno, 1, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        bool visto = false;
+        prueba::alAparecer<TfrmPedirAsunto>(
+            [](TfrmPedirAsunto* f) {
+                QCOMPARE(f->windowTitle(), QString("Introduzca el número de auto"));
+                QCOMPARE(f->edJuzgado()->text(), QString("JUZGADO DE PRIMERA INSTANCIA Nº 3"));
+                QVERIFY(!f->edJuzgado()->isEnabled());
+                QTest::keyClicks(f->edAsunto(), "abc 1234/2024 xxxxxxx");
+                f->btnAceptar()->click();
+            },
+            &visto);
+        elegirEnBusqueda(30);
+        pulsarBoton("btnAnadirJuzgados");
+        QVERIFY(visto);
+        QCOMPARE(enOtra("select trim(asunto) from expedientes_juzgados where codexpediente = :c", {{"c", codigo}}).toString(),
+                 QString("ABC 1234/2024"));
+        for (int i = 2; i <= 11; ++i) anadirJuzgado(30, QString("%1/2024").arg(i));
+        QCOMPARE(enOtra("select count(*) from expedientes_juzgados where codexpediente = :c", {{"c", codigo}}).toInt(), 11);
+
+        bool preguntado = false;
+        numeroDeAutos("12/2024", &preguntado, 300);
+        r << mrOk;
+        elegirEnBusqueda(30);
+        pulsarBoton("btnAnadirJuzgados");
+        QCOMPARE(r.textos(), QStringList{"Este juzgado ya está incluido en el expediente"});
+        QTest::qWait(400);
+        QVERIFY(!preguntado);
+        QCOMPARE(enOtra("select count(*) from expedientes_juzgados where codexpediente = :c", {{"c", codigo}}).toInt(), 11);
+
+        PestanaEnlaces* p = ventana()->pestanaEnlaces("Juzgados");
+        QVERIFY(p->lista()->localizar("ASUNTO", "5/2024"));
+        const int enlace = p->lista()->valor("CODIGO").toInt();
+        p->acPrincipal()->trigger();
+        QCOMPARE(enteros(*bd->segundaConexion(), "select codigo from expedientes_juzgados where codexpediente = :c and principal = 'S'",
+                         {{"c", codigo}}),
+                 QList<int>{enlace});
+    }
+
+    // ------------------------------------------------------------ commands of other subsystems
+
+    // The commands that open other subsystems' windows stay off until the program registers
+    // them; once registered they get the case file's code, number and year.
+    void serviciosRegistrados()
+    {
+        const int codigo = crearExpediente(kAno, 7, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        for (const char* b : {"btnFactura", "btnmail", "btnImprimir"}) QVERIFY2(!boton(b)->isEnabled(), b);
+        for (const char* b : {"btnActuaciones", "btnNuevaActuacion", "btnNuevaFactura", "btnImprimirFactura", "btnCobrar",
+                              "btnImprimirProforma", "btnTraspasar", "btnWord", "btnEscanear"})
+            QVERIFY2(!hijo(b)->isEnabled(), b);
+        QVERIFY(hijo("btnListadoActuaciones")->isEnabled());
+
+        QStringList llamadas;
+        ServiciosExpediente& s = serviciosExpediente();
+        s.MostrarCuentasExpediente = [&](int c, int n, int a) { llamadas << QString("cuentas %1 %2/%3").arg(c).arg(n).arg(a); };
+        s.MailDeExpediente = [&](int c) { llamadas << QString("mail %1").arg(c); };
+        s.BuscaPlantilla = [&](QString& campo, int fuente, bool& acepta) {
+            llamadas << QString("plantilla %1 %2").arg(campo).arg(fuente);
+            campo = "CARTA1";
+            acepta = true;
+        };
+        s.ejecutarInformePorNombre = [&](const QString& n, const QString& w, bool visible) {
+            llamadas << QString("combinar %1 [%2] %3").arg(n, w).arg(visible);
+        };
+        s.ActuacionesExpediente = [&](int c, int n, int a) { llamadas << QString("actuaciones %1 %2/%3").arg(c).arg(n).arg(a); };
+        AbrirExpediente(codigo);
+        pulsar("btnFactura");
+        pulsar("btnmail");
+        pulsar("btnImprimir");
+        pulsarBoton("btnActuaciones");
+        pulsarBoton("btnNuevaActuacion");
+        const QString c = QString::number(codigo);
+        QCOMPARE(llamadas, (QStringList{"cuentas " + c + QString(" 7/%1").arg(kAno), "mail " + c, "plantilla NOMBRECORTO 57",
+                                        "combinar CARTA1 [AND E.CODIGO = " + c + "] 0", "actuaciones " + c + QString(" 7/%1").arg(kAno),
+                                        "actuaciones " + c + QString(" 7/%1").arg(kAno)}));
+    }
+
+    // "Facturación": only for users whose billing flag is exactly 'N', and only for a case file
+    // with an own client.
+    void guardasDeFacturacion_data()
+    {
+        QTest::addColumn<QString>("ocultar");
+        QTest::addColumn<bool>("conCliente");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("sin permiso") << "S" << true << "No tiene privilegios de acceso para acceder a esta zona";
+        QTest::newRow("permiso vacío") << "" << true << "No tiene privilegios de acceso para acceder a esta zona";
+        QTest::newRow("sin cliente propio") << "N" << false << "Debe indicar algún cliente propio";
+        QTest::newRow("permitido") << "N" << true << "";
+    }
+    void guardasDeFacturacion()
+    {
+        QFETCH(QString, ocultar);
+        QFETCH(bool, conCliente);
+        QFETCH(QString, mensaje);
+        personal.OcultarFacturacion = ocultar;
+        int llamadas = 0;
+        serviciosExpediente().MostrarCuentasExpediente = [&](int, int, int) { ++llamadas; };
+        const int codigo = crearExpediente(kAno, 1, conCliente ? QList<int>{10} : QList<int>{});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        if (!mensaje.isEmpty()) r << mrOk;
+        pulsarBoton("btnNuevaFactura");
+        QCOMPARE(r.textos(), mensaje.isEmpty() ? QStringList{} : QStringList{mensaje});
+        QCOMPARE(llamadas, mensaje.isEmpty() ? 1 : 0);
+    }
+
+    // The actions are reached only once the case file's edit is saved.
+    void actuacionesTrasGrabar()
+    {
+        int llamadas = 0;
+        serviciosExpediente().ActuacionesExpediente = [&](int, int, int) { ++llamadas; };
+        prueba::Respuestas r;
+        AbrirExpediente(crearExpediente(kAno, 1, {10}));
+        teclear("edRefProcurador", "P-1");
+        r << mrOk;
+        pulsarBoton("btnActuaciones");
+        QCOMPARE(r.textos(), QStringList{"Debe grabar los cambios del expediente antes de acceder a las actuaciones"});
+        QCOMPARE(llamadas, 0);
+        r << mrSi;
+        pulsar("bCancel");
+        pulsarBoton("btnActuaciones");
+        QCOMPARE(llamadas, 1);
+    }
+
+    // "Letra" completes the injured person's identity number, putting the row in edit.
+    void letra()
+    {
+        prueba::Respuestas r;
+        AbrirExpediente(crearExpediente(kAno, 1, {10}));
+        hijo<QCheckBox>("chkSeguro")->click();
+        r << mrSi;
+        pulsar("bpost");
+        hijo<QLineEdit>("edDni")->setText("12345678");
+        pulsarBoton("btnLetra");
+        QVERIFY(ventana()->enEdicion());
+        QCOMPARE(ventana()->qryDatos->valor("SINIESTRO_DNI").toString(), QString("12345678Z"));
+        QCOMPARE(hijo<QLineEdit>("edDni")->text(), QString("12345678Z"));
+        r << mrSi;
+        pulsar("bCancel");
+    }
+
+    // "Listado de actuaciones": the case file's actions with its number and principal client,
+    // and the office's data, in the report preview.
+    void listadoDeActuaciones()
+    {
+        const int codigo = crearExpediente(kAno, 7, {11, 10});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, PRECIO, REALIZADA) "
+                     "VALUES (1, :c, 'DEMANDA', 120.50, 'S')", {{"c", codigo}});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, PRECIO, REALIZADA) "
+                     "VALUES (2, :c, 'VISTA ORAL', 80, 'N')", {{"c", codigo}});
+        dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'BUFETE PRUEBA'");
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        const informe::FuentesInforme f = ventana()->fuentesListadoActuaciones();
+        const informe::FuenteInforme& a = f.fuente(f.indice("fsActuaciones"));
+        QCOMPARE(a.filas(), 2);
+        QCOMPARE(a.valor(0, a.columna("DESCRIPCION")).toString(), QString("VISTA ORAL"));
+        QCOMPARE(a.valor(0, a.columna("NumeroExpediente")).toString(), QString("7/%1").arg(kAno));
+        QCOMPARE(a.valor(1, a.columna("ClientePrincipal")).toString(), QString("PÉREZ RUIZ, LUIS"));
+        QVERIFY(f.indice("fsEmpresaWs") >= 0);
+
+        bool visto = false;
+        int paginas = 0;
+        QString texto;
+        prueba::alAparecer<TfrmImprimir>(
+            [&](TfrmImprimir* v) {
+                paginas = v->documento().numPaginas();
+                texto = v->documento().textoPagina(0);
+                v->close();
+            },
+            &visto);
+        pulsarBoton("btnListadoActuaciones");
+        QVERIFY(visto);
+        QCOMPARE(paginas, 1);
+        for (const char* t : {"BUFETE PRUEBA", "DEMANDA", "VISTA ORAL", "PÉREZ RUIZ, LUIS", "200,50"})
+            QVERIFY2(texto.contains(QString::fromUtf8(t)), t);
+    }
+
+    // Sent mail: removed only on "Si", and for good.
+    void correosEnviados()
+    {
+        const int codigo = crearExpediente(kAno, 1, {10});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO, DESTINATARIOS) VALUES (:c, 'CITACIÓN', 'a@b.es')", {{"c", codigo}});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO, DESTINATARIOS) VALUES (:c, 'SENTENCIA', 'a@b.es')", {{"c", codigo}});
+        dm->commitRetaining();
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        QCOMPARE(ventana()->qryMail->totalFilas(), 2);
+        r << mrNo << mrSi;
+        pulsarBoton("btnEliminarMail");
+        QCOMPARE(enOtra("select count(*) from expedientes_mail where codexpediente = :c", {{"c", codigo}}).toInt(), 2);
+        pulsarBoton("btnEliminarMail");
+        QCOMPARE(r.textos(), (QStringList{"¿Está seguro de eliminar el mail?", "¿Está seguro de eliminar el mail?"}));
+        QCOMPARE(enteros(*bd->segundaConexion(), "select count(*) from expedientes_mail where asunto = 'SENTENCIA'"), QList<int>{1});
+        QCOMPARE(ventana()->qryMail->totalFilas(), 1);
     }
 };
 

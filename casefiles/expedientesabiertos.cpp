@@ -115,6 +115,7 @@ struct TfrmExpedientesAbiertos::Privado {
     QAction* acAnularCobro = nullptr;
     bool hayProformaVolunta = false;
     int antesDeGrabar = 0;      // our handler on qryDatos
+    int codigoAnterior = 0;     // the case file shown before "Nuevo"
 };
 
 // ---------------------------------------------------------------- construction
@@ -145,6 +146,8 @@ void TfrmExpedientesAbiertos::construir()
     negrita.setBold(true);
     negrita.setPointSizeF(negrita.pointSizeF() * 1.3);
     ui->lblTitulo->setFont(negrita);
+    ui->spFichas->setStretchFactor(0, 3);
+    ui->spFichas->setStretchFactor(1, 2);
 
     // Lookup lists.
     auto lista = [this](const char* nombre, const QString& sql) {
@@ -226,7 +229,7 @@ void TfrmExpedientesAbiertos::construir()
          {.campo = QStringLiteral("TIEMPO"), .titulo = QStringLiteral("Tiempo"), .ancho = 70, .formato = FormatoColumna::Hora},
          {.campo = QStringLiteral("PRECIO"), .titulo = QStringLiteral("Precio"), .ancho = 80, .formato = FormatoColumna::Importe,
           .pie = PieColumna::Suma},
-         {.campo = QStringLiteral("ICONOADJUNTOS"), .titulo = QString(), .ancho = 28, .formato = FormatoColumna::Imagen}});
+         {.campo = QStringLiteral("ICONOADJUNTOS"), .titulo = QStringLiteral(" "), .ancho = 28, .formato = FormatoColumna::Imagen}});
     ui->grActuaciones->setColorFila([](const RegistroConsulta& r) {
         ColoresFila c;
         c.texto = r.valor(QStringLiteral("REALIZADA")).toString().trimmed() == QLatin1String("S") ? QColor(Qt::darkGreen) : QColor(Qt::red);
@@ -416,6 +419,7 @@ bool TfrmExpedientesAbiertos::abrirExpediente(int codigo)
     d->creadoAqui = 0;
     d->grabadoConGrabar = false;
     d->autoAno = d->autoNumero = 0;
+    d->codigoAnterior = 0;
     qryDatos->cerrar();
     qryDatos->setSql(sqlExpediente());
     qryDatos->setParametro(QStringLiteral("codigo"), codigo);
@@ -435,6 +439,7 @@ bool TfrmExpedientesAbiertos::nuevoExpediente(int tipoExpediente)
     abrirListas();
     d->creadoAqui = 0;
     d->grabadoConGrabar = false;
+    d->codigoAnterior = 0;
     qryDatos->cerrar();
     qryDatos->setSql(sqlExpediente());
     qryDatos->setParametro(QStringLiteral("codigo"), 0);
@@ -633,6 +638,8 @@ bool TfrmExpedientesAbiertos::cancelarExpediente(bool preguntar)
             qryDatos->cancelarActualizaciones();
             d->creadoAqui = 0;
             d->autoAno = d->autoNumero = 0;
+            qryDatos->setParametro(QStringLiteral("codigo"), d->codigoAnterior);
+            d->codigoAnterior = 0;
             qryDatos->reabrir();
             refrescarListaExpedientes();
             return true;
@@ -654,7 +661,8 @@ void TfrmExpedientesAbiertos::bInsertClick()
     if (qryDatos->editando()) return;
     ui->pcPrincipal->setCurrentWidget(ui->tsDatosExpediente);
     ui->pcFichas->setCurrentWidget(ui->tsGeneral);
-    // The window holds the new case file only.
+    // The window holds the new case file only; a cancelled one gives way to the one shown before.
+    d->codigoAnterior = codigoActual();
     qryDatos->cerrar();
     qryDatos->setSql(sqlExpediente());
     qryDatos->setParametro(QStringLiteral("codigo"), 0);
@@ -1119,7 +1127,8 @@ void TfrmExpedientesAbiertos::btnImprimirProformaClick()
 
 QString TfrmExpedientesAbiertos::carpetaActual() const
 {
-    if (!hayExpediente()) return {};
+    // Without a documents root (not configured) there is no folder to keep.
+    if (!hayExpediente() || RutaCompartida.trimmed().isEmpty()) return {};
     const QVariant ano = qryDatos->valor(QStringLiteral("ANO"));
     if (ano.isNull() || ano.toString().trimmed().isEmpty()) return {};
     return CarpetaExpediente(ano.toInt(), qryDatos->valor(QStringLiteral("NUMERO")).toInt());

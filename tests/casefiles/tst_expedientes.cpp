@@ -224,6 +224,7 @@ private slots:
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) delete sw;
         serviciosExpediente() = ServiciosExpediente{};
+        mensajes::setRespondedor(nullptr);
         bd.reset();
     }
 
@@ -515,7 +516,12 @@ private slots:
         QCOMPARE(enOtra("select count(*) from expedientes_juzgados where codexpediente = :c", {{"c", codigo}}).toInt(), 0);
         QVERIFY(enOtra("select refpropia from expedientes where codigo = :c", {{"c", codigo}}).isNull());
         QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", otro}}).toInt(), 1);
-        if (!quedaEnBase && !sigueEditando) QVERIFY(ventana()->qryDatos->vacia());
+        // A cancelled "Nuevo" gives way to the case file shown before; a dropped "Alta" leaves
+        // the window empty.
+        if (!quedaEnBase && !sigueEditando) {
+            if (caso == "alta") QVERIFY(ventana()->qryDatos->vacia());
+            else QCOMPARE(campo("CODIGO"), otro);
+        }
     }
 
     // "Borrar": refused with its own message when the case file has invoices; otherwise the
@@ -1147,6 +1153,61 @@ private slots:
         QCOMPARE(r.textos(), (QStringList{"¿Está seguro de eliminar el mail?", "¿Está seguro de eliminar el mail?"}));
         QCOMPARE(enteros(*bd->segundaConexion(), "select count(*) from expedientes_mail where asunto = 'SENTENCIA'"), QList<int>{1});
         QCOMPARE(ventana()->qryMail->totalFilas(), 1);
+    }
+
+    // After every post and when the window closes, an open case file list is read again and
+    // stands on this case file (the list window's record query is qryDatos).
+    void listaDeExpedientesSeRefresca()
+    {
+        const int otro = crearExpediente(kAno, 1, {11});
+        auto* lista = new QWidget;
+        lista->setObjectName("frmListadoExpedientes");
+        auto* q = new Consulta(lista, "qryDatos");
+        q->setSql("SELECT * FROM EXPEDIENTES ORDER BY ANO, NUMERO");
+        q->abrir();
+        MostrarHija(lista);
+        QCOMPARE(q->totalFilas(), 1);
+        prueba::Respuestas r;
+        NuevoExpediente(1);
+        anadirCliente(10); // stores the case file
+        const int codigo = campo("CODIGO");
+        QCOMPARE(q->totalFilas(), 2);
+        QCOMPARE(q->valor("CODIGO").toInt(), codigo);
+        q->localizar("CODIGO", otro);
+        pulsar("btnSalir");
+        QTRY_VERIFY(!ventana());
+        QCOMPARE(q->valor("CODIGO").toInt(), codigo);
+    }
+
+    // Turning a pro-forma into an invoice is durable before the user is told it is done.
+    void traspasarProforma()
+    {
+        fb::ejecutarDirecto(dm->datos, dm->transacion,
+                            "CREATE PROCEDURE PROFORMA_VOLUNTA (CODRECAUDACION INTEGER) AS BEGIN "
+                            "INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE) "
+                            "SELECT CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, 0 FROM PRE_VOLUNTA WHERE CODRECAUDACION = :CODRECAUDACION; "
+                            "DELETE FROM PRE_VOLUNTA WHERE CODRECAUDACION = :CODRECAUDACION; END");
+        dm->commitRetaining();
+        const int codigo = crearExpediente(kAno, 1, {10});
+        dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL) VALUES (77, :c, 121)", {{"c", codigo}});
+        dm->commitRetaining();
+        // Each message is answered here so that what another workstation sees can be read at the
+        // moment the user is told.
+        QStringList vistos;
+        int enLaOtra = -1;
+        mensajes::setRespondedor([&](const mensajes::Mostrado& m) {
+            vistos << m.texto;
+            if (m.texto == "El proceso ha finalizado correctamente")
+                enLaOtra = enOtra("select count(*) from volunta where codrecaudacion = 77").toInt();
+            return (m.botones & mbSi) ? int(mrSi) : int(mrOk);
+        });
+        AbrirExpediente(codigo);
+        pulsarBoton("btnTraspasar");
+        mensajes::setRespondedor(nullptr);
+        QCOMPARE(vistos, (QStringList{"¿Está seguro de traspasar la factura proforma?", "El proceso ha finalizado correctamente"}));
+        QCOMPARE(enLaOtra, 1);
+        QCOMPARE(ventana()->qryFacturas->totalFilas(), 1);
+        QCOMPARE(ventana()->qryProformas->totalFilas(), 0);
     }
 };
 

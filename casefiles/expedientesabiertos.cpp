@@ -506,6 +506,12 @@ void TfrmExpedientesAbiertos::aplicarConNumeracion()
             const bool conflictoNumero = (e.esDuplicado() || e.esBloqueo()) && nuevoSinGrabar() && numeroAutomatico();
             if (!conflictoNumero || intento >= 100) {
                 if (hayExpediente() && !qryDatos->editando()) qryDatos->editar(); // the user's data stay on screen
+                if (e.esDuplicado() && !numeroAutomatico()) {
+                    // A typed number another workstation saved a moment ago.
+                    MostrarMensaje(textoNumeroRepetido(), mtInformacion, mbOk);
+                    ui->edNumero->setFocus();
+                    throw Abortar{};
+                }
                 throw;
             }
             const int ano = qryDatos->valor(QStringLiteral("ANO")).toInt();
@@ -552,6 +558,13 @@ void TfrmExpedientesAbiertos::qryDatosAfterPost()
 
 // ---------------------------------------------------------------- save, cancel, new, delete
 
+QString TfrmExpedientesAbiertos::textoNumeroRepetido() const
+{
+    return QStringLiteral("Ya existe otro expediente con el número %1/%2")
+        .arg(qryDatos->valor(QStringLiteral("NUMERO")).toInt())
+        .arg(qryDatos->valor(QStringLiteral("ANO")).toInt());
+}
+
 bool TfrmExpedientesAbiertos::comprobarDatos()
 {
     auto falla = [](const QString& texto, QWidget* foco) {
@@ -574,8 +587,7 @@ bool TfrmExpedientesAbiertos::comprobarDatos()
         const int otros = dm->escalar(QStringLiteral("select count(*) from expedientes where ano =:ano and numero =:numero and codigo <> :codigo"),
                                       {{QStringLiteral("ano"), ano}, {QStringLiteral("numero"), numero}, {QStringLiteral("codigo"), codigoActual()}})
                               .toInt();
-        if (otros > 0)
-            return falla(QStringLiteral("Ya existe otro expediente con el número %1/%2").arg(numero).arg(ano), ui->edNumero);
+        if (otros > 0) return falla(textoNumeroRepetido(), ui->edNumero);
     }
     return true;
 }

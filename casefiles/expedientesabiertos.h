@@ -118,6 +118,7 @@ private:
     int siguienteNumero(int ano) const;
     void anoEditado();
     bool comprobarDatos();
+    QString textoNumeroRepetido() const;
     void camposAlGrabar();
     // Cancels the edit with the rules of "&Cancelar"; preguntar false: the caller already asked.
     bool cancelarExpediente(bool preguntar);

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -301,13 +302,14 @@ private slots:
     {
         QTest::addColumn<bool>("conNuevo"); // the window's "Nuevo" instead of the list's "Alta"
         QTest::addColumn<QList<int>>("existentes"); // year, number, year, number...
-        QTest::addColumn<int>("anoTecleado");       // 0: the year is left as it is
+        QTest::addColumn<int>("anoTecleado");       // 0: the year is left as it is; -1: emptied
         QTest::addColumn<int>("esperado");
         QTest::newRow("primero del año") << false << QList<int>{kAno - 1, 4} << 0 << 1;
         QTest::newRow("con huecos") << false << QList<int>{kAno, 1, kAno, 2, kAno, 5, kAno - 1, 9} << 0 << 6;
         QTest::newRow("Nuevo de la ventana") << true << QList<int>{kAno, 7} << 0 << 8;
         QTest::newRow("año cambiado en el alta") << false << QList<int>{kAno, 7, 2030, 3} << 2030 << 4;
         QTest::newRow("año cambiado tras Nuevo") << true << QList<int>{kAno, 7, 2030, 3} << 2030 << 8;
+        QTest::newRow("año vaciado en el alta") << false << QList<int>{kAno, 4} << -1 << 5;
     }
     void numeracion()
     {
@@ -330,7 +332,8 @@ private slots:
         } else {
             NuevoExpediente(1);
         }
-        if (anoTecleado) teclear("edAno", QString::number(anoTecleado));
+        if (anoTecleado > 0) teclear("edAno", QString::number(anoTecleado));
+        if (anoTecleado < 0) vaciar("edAno");
         QCOMPARE(campo("NUMERO"), esperado);
         QCOMPARE(hijo<QLineEdit>("edNumero")->text(), QString::number(esperado));
     }
@@ -419,6 +422,30 @@ private slots:
         pulsar("bpost");
         QCOMPARE(r.textos(), QStringList{kGrabar});
         QCOMPARE(enOtra("select ano || '/' || numero from expedientes where codigo = :c", {{"c", codigo}}).toString(), QString("2019/1"));
+    }
+
+    // A typed number another workstation saves while the save question is on screen: the
+    // same clear refusal, the case file left in edit with what the user typed.
+    void numeroTecleadoTomadoMientrasTanto()
+    {
+        const int codigo = crearExpediente(kAno, 1, {10});
+        QStringList vistos;
+        mensajes::setRespondedor([&](const mensajes::Mostrado& m) {
+            vistos << m.texto;
+            if (m.texto == kGrabar)
+                bd->segundaConexion()->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOEXPEDIENTE, CERRADO) "
+                                                "VALUES (GEN_ID(GEN_EXPEDIENTES, 1), 9, :A, 1, 'N')",
+                                                {{"A", kAno}});
+            return (m.botones & mbSi) ? int(mrSi) : int(mrOk);
+        });
+        AbrirExpediente(codigo);
+        teclear("edNumero", "9");
+        pulsar("bpost");
+        mensajes::setRespondedor(nullptr);
+        QCOMPARE(vistos, (QStringList{kGrabar, QString("Ya existe otro expediente con el número 9/%1").arg(kAno)}));
+        QVERIFY(ventana()->enEdicion());
+        QCOMPARE(hijo<QLineEdit>("edNumero")->text(), QString("9"));
+        QCOMPARE(enOtra("select numero from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 1);
     }
 
     // ------------------------------------------------------------ save
@@ -1208,6 +1235,64 @@ private slots:
         QCOMPARE(enLaOtra, 1);
         QCOMPARE(ventana()->qryFacturas->totalFilas(), 1);
         QCOMPARE(ventana()->qryProformas->totalFilas(), 0);
+    }
+
+    // Each action shows whether its documents folder holds a document (folders and hidden
+    // files do not count), pending ones in red and done ones in green.
+    void actuacionesConAdjuntos()
+    {
+        const int codigo = crearExpediente(kAno, 1, {10});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (12345, :c, 'CON DOC', 'S')",
+                     {{"c", codigo}});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (77, :c, 'SIN DOC', 'N')",
+                     {{"c", codigo}});
+        dm->commitRetaining();
+        CrearCarpetaDocumentos(CarpetaActuacion(12345) + "/subcarpeta");
+        CrearCarpetaDocumentos(CarpetaActuacion(77) + "/subcarpeta");
+        for (const QString& f : {CarpetaActuacion(12345) + "/acta.pdf", CarpetaActuacion(77) + "/.oculto"}) {
+            QFile fichero(f);
+            QVERIFY(fichero.open(QIODevice::WriteOnly));
+        }
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        Consulta* a = ventana()->qryActuaciones;
+        a->leerTodo();
+        QCOMPARE(a->valorEn(0, "CODIGO").toInt(), 12345); // newest first
+        QCOMPARE(a->valorEn(0, "ADJUNTOS").toInt(), 0);
+        QCOMPARE(a->valorEn(1, "ADJUNTOS").toInt(), 1);
+        auto* g = hijo<RejillaDatos>("grActuaciones");
+        while (g->model()->canFetchMore(QModelIndex())) g->model()->fetchMore(QModelIndex());
+        QCOMPARE(g->model()->data(g->model()->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
+        QCOMPARE(g->model()->data(g->model()->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(!g->model()->data(g->model()->index(0, 4), Qt::DecorationRole).isNull());
+        QVERIFY(g->model()->data(g->model()->index(1, 4), Qt::DecorationRole).isNull());
+    }
+
+    // "Asociar" copies a document into the case file's folder, replacing one of the same name;
+    // the folder's list shows it.
+    void asociarDocumento()
+    {
+        const int codigo = crearExpediente(kAno, 123, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        const QString carpeta = CarpetaExpediente(kAno, 123);
+        QCOMPARE(ventana()->carpetaActual(), carpeta);
+        QVERIFY(QFileInfo(carpeta).isDir()); // made when the case file was shown
+        const QString origen = bd->carpeta() + "/escrito.txt";
+        for (const char* contenido : {"primera", "segunda"}) {
+            QFile f(origen);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(contenido);
+            f.close();
+            QVERIFY(ventana()->asociarFichero(origen));
+        }
+        QFile copia(carpeta + "/escrito.txt");
+        QVERIFY(copia.open(QIODevice::ReadOnly));
+        QCOMPARE(copia.readAll(), QByteArray("segunda"));
+        pulsarBoton("btnRefrescar");
+        auto* lista = hijo<QListWidget>("lvDocumentos");
+        QCOMPARE(lista->count(), 1);
+        QCOMPARE(lista->item(0)->text(), QString("escrito.txt"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The municipality window, its add/modify dialog and their procedures; see frmmunicipio.h and
 // municipios.h.
 #include "frmmunicipio.h"
+#include "filadialogo.h"
 #include "municipios.h"
 #include "ui_frmaltamunicipio.h"
 #include "ui_frmmunicipio.h"
@@ -20,18 +21,6 @@ const QString Orden = QStringLiteral("ORDER BY DESMUNIINE,DESPROVINCIA");
 // The typed text is a parameter, compared without regard to letter case (the box writes
 // capitals; rows loaded from elsewhere may not be), and the list keeps its order.
 const QString Filtro = QStringLiteral("WHERE UPPER(DESMUNIINE) STARTING WITH UPPER(:TEXTO) ");
-
-// Writes what the list holds pending and makes it durable; a refusal is shown and its change
-// dropped, so that nothing stays pending to fail again.
-void escribirLista(Consulta* q)
-{
-    ejecutarConAviso([q] {
-        if (!q->activa()) return;
-        if (q->editando()) q->cancelar();
-        if (q->hayCambiosPendientes()) q->aplicarActualizaciones(Consulta::AlFallar::DescartarFallido);
-        dm->commitRetaining();
-    });
-}
 
 } // namespace
 
@@ -109,9 +98,10 @@ void TfrmMunicipio::edBuscarChange()
 void TfrmMunicipio::AltaMunicipio()
 {
     TfrmAltaMunicipio dialogo(qryDatos, true, this);
+    const QVariant antes = qryDatos->valor(QStringLiteral("ID"));
     ejecutarConAviso([&] {
         qryDatos->anadir();
-        dialogo.exec();
+        if (dialogo.exec() != QDialog::Accepted) volverA(qryDatos, QStringLiteral("ID"), antes);
     });
     escribirLista(qryDatos);
 }
@@ -184,15 +174,7 @@ void TfrmAltaMunicipio::btnAceptarClick()
     const QVariantMap fila{{QStringLiteral("DESMUNIINE"), m_q->valor(QStringLiteral("DESMUNIINE"))},
                            {QStringLiteral("DESPROVINCIA"), m_q->valor(QStringLiteral("DESPROVINCIA"))},
                            {QStringLiteral("DESPAIS"), m_q->valor(QStringLiteral("DESPAIS"))}};
-    try {
-        m_q->grabar(); // the list writes the posted row
-        dm->commitRetaining();
-    } catch (const fb::ErrorBD& e) {
-        // Refused: the dialog stays open on the row, to correct it or give it up.
-        MostrarMensaje(e.mensaje(), mtError, mbOk);
-        m_q->editar();
-        return;
-    }
+    if (!grabarFilaDialogo(m_q)) return; // refused: the dialog stays open on the row
     m_q->reabrir();
     m_q->localizar(fila, Consulta::SinMayusculas);
     accept();
@@ -202,9 +184,7 @@ void TfrmAltaMunicipio::reject()
 {
     // Whatever way the dialog is left without accepting, the appended or edited row goes, with a
     // refused change that may still be pending.
-    ejecutarConAviso([this] {
-        if (m_q->activa()) m_q->cancelarActualizaciones();
-    });
+    descartarFilaDialogo(m_q);
     TFormIdioma::reject();
 }
 

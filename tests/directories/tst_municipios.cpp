@@ -163,6 +163,8 @@ void TestMunicipios::buscar_data()
     QTest::newRow("fila guardada en minúsculas") << "ALCALÁ" << QStringList{"Alcalá de Henares"};
     QTest::newRow("blanco al final") << "ÁVILA " << QStringList{"ÁVILA"};
     QTest::newRow("mismo nombre, por provincia") << "VILLAN" << QStringList{"VILLANUEVA", "VILLANUEVA"};
+    QTest::newRow("nombre entero, largo") << "CASTRILLO DE LA GUAREÑA Y SUS TIERRAS" << QStringList{"CASTRILLO DE LA GUAREÑA Y SUS TIERRAS"};
+    QTest::newRow("más largo que cualquier nombre") << QString(70, QLatin1Char('B')) << QStringList{};
     QTest::newRow("nada") << "ZZZ" << QStringList{};
 }
 

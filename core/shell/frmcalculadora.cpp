@@ -123,7 +123,7 @@ void Calculadora::pulsar(const QString& tecla)
         if (m_tecleado.isEmpty()) m_tecleado = QStringLiteral("0");
         if (!m_tecleado.contains('.')) m_tecleado += '.';
         m_valor = m_tecleado.toDouble();
-    } else if (tecla == QLatin1String("←")) {
+    } else if (tecla == QStringLiteral("←")) {
         if (m_nuevo || m_tecleado.isEmpty()) return;
         m_tecleado.chop(1);
         if (m_tecleado.isEmpty() || m_tecleado == QLatin1String("-")) m_tecleado = QStringLiteral("0");
@@ -137,7 +137,7 @@ void Calculadora::pulsar(const QString& tecla)
         operar(tecla.at(0));
     } else if (tecla == QLatin1String("=")) {
         igual();
-    } else if (tecla == QLatin1String("±")) {
+    } else if (tecla == QStringLiteral("±")) {
         if (!m_nuevo && !m_tecleado.isEmpty()) {
             m_tecleado = m_tecleado.startsWith('-') ? m_tecleado.mid(1) : QStringLiteral("-") + m_tecleado;
             m_valor = m_tecleado.toDouble();
@@ -150,7 +150,7 @@ void Calculadora::pulsar(const QString& tecla)
         const bool deOperando = m_operacion == '+' || m_operacion == '-';
         fijarValor(deOperando ? m_acumulado * m_valor / 100 : m_valor / 100);
         m_nuevo = true;
-    } else if (tecla == QLatin1String("√")) {
+    } else if (tecla == QStringLiteral("√")) {
         if (m_valor < 0) ponerError();
         else fijarValor(std::sqrt(m_valor));
     } else if (tecla == QLatin1String("1/x")) {

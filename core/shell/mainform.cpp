@@ -102,6 +102,22 @@ QString buscarInstalado(const QString& base, const QString& relativa, bool carpe
     return QString();
 }
 
+// A standard picture at 16 and 32 pixels: the styles draw some only small, and the large
+// buttons want them all alike.
+QIcon iconoDe(const QStyle* estilo, QStyle::StandardPixmap sp)
+{
+    const QIcon base = estilo->standardIcon(sp);
+    QIcon r;
+    for (int lado : {16, 32}) {
+        QPixmap px = base.pixmap(QSize(lado, lado));
+        if (px.isNull()) continue;
+        if (px.width() < lado && px.height() < lado)
+            px = px.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        r.addPixmap(px);
+    }
+    return r;
+}
+
 // The frame of a child window in the client area (null when it is not in one).
 QMdiSubWindow* marcoDe(QWidget* w)
 {
@@ -243,7 +259,7 @@ QAction* TMainForm::nuevaAccion(const Comando& c, const QString& texto, const QS
 {
     auto* a = new QAction(texto, this);
     a->setObjectName(objeto);
-    if (c.icono != QStyle::SP_CustomBase) a->setIcon(style()->standardIcon(c.icono));
+    if (c.icono != QStyle::SP_CustomBase) a->setIcon(iconoDe(style(), c.icono));
     // The table lives as long as the program, so the row can be kept by reference.
     connect(a, &QAction::triggered, this, [this, &c] { ejecutar(c); });
     m_acciones[c.objeto].append(a);

@@ -135,8 +135,7 @@ TEST(VentanaPrincipal, PanelDelEjercicio)
 
 TEST(VentanaPrincipal, MenusYBarrasConTodasLasOrdenes)
 {
-    BaseDatosPrueba bd;
-    TMainForm w;
+    TMainForm w; // built whole before any connection
     const QStringList menu = {
         "&Ficheros",
         "  Clientes", "    Clientes Propios", "    Clientes Contrarios",
@@ -235,8 +234,7 @@ TEST(VentanaPrincipal, MenusYBarrasConTodasLasOrdenes)
 
 TEST(VentanaPrincipal, SoloLasOrdenesConFuncionEstanHabilitadas)
 {
-    BaseDatosPrueba bd;
-    TMainForm w;
+    TMainForm w; // built whole before any connection
     QStringList disponibles;
     for (const comandos::Comando& c : comandos::TablaComandos()) {
         if (!c.esOrden()) continue;
@@ -259,7 +257,7 @@ TEST(VentanaPrincipal, SoloLasOrdenesConFuncionEstanHabilitadas)
 
 TEST(VentanaPrincipal, CadaIndicadorRetieneLoSuyo)
 {
-    BaseDatosPrueba bd;
+    BaseDatosPrueba bd; // personal as user 0 leaves it: no flag set
     TMainForm w;
     struct Caso {
         QString TRegistroPersonal::*flag;

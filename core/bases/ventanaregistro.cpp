@@ -1,0 +1,503 @@
+// The base record windows; see ventanaregistro.h.
+#include "ventanaregistro.h"
+
+#include "core/data/dm.h"
+#include "core/state/globales.h"
+#include "core/ui/mensajes.h"
+#include "core/ui/ventanas.h"
+#include "core/util/formato.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+bool ejecutarConAviso(const std::function<void()>& paso)
+{
+    QString error;
+    try {
+        paso();
+        return true;
+    } catch (const Abortar&) {
+        return false;
+    } catch (const fb::ErrorBD& e) {
+        error = e.mensaje();
+    } catch (const ErrorConsulta& e) {
+        error = e.mensaje();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    MostrarMensaje(error, mtError, mbOk);
+    return false;
+}
+
+ProcedimientoClave::ProcedimientoClave(QObject* padre, const QString& nombre) : QObject(padre)
+{
+    setObjectName(nombre);
+}
+
+int ProcedimientoClave::ejecutar() const
+{
+    if (m_procedimiento.isEmpty()) throw ErrorConsulta(QStringLiteral("%1: falta el nombre del procedimiento").arg(objectName()));
+    return dm->nuevoCodigo(m_procedimiento);
+}
+
+namespace {
+
+QIcon iconoDe(RolBoton rol, const QStyle* estilo)
+{
+    switch (rol) {
+    case RolBoton::Nuevo: return estilo->standardIcon(QStyle::SP_FileIcon);
+    case RolBoton::Borrar: return estilo->standardIcon(QStyle::SP_TrashIcon);
+    case RolBoton::Grabar: return estilo->standardIcon(QStyle::SP_DialogSaveButton);
+    case RolBoton::Cancelar: return estilo->standardIcon(QStyle::SP_DialogCancelButton);
+    case RolBoton::Anterior: return estilo->standardIcon(QStyle::SP_ArrowLeft);
+    case RolBoton::Siguiente: return estilo->standardIcon(QStyle::SP_ArrowRight);
+    case RolBoton::Buscar: return estilo->standardIcon(QStyle::SP_FileDialogContentsView);
+    case RolBoton::Imprimir: return estilo->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case RolBoton::Salir: return estilo->standardIcon(QStyle::SP_DialogCloseButton);
+    case RolBoton::Propio: return estilo->standardIcon(QStyle::SP_FileDialogListView);
+    }
+    return {};
+}
+
+bool esDeEdicion(RolBoton rol) { return rol == RolBoton::Grabar || rol == RolBoton::Cancelar; }
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+template <class Base>
+VentanaRegistro<Base>::VentanaRegistro(VarianteRegistro variante, QWidget* parent)
+    : Base(parent), m_politica(&politicaRegistro(variante))
+{
+    qryDatos = new Consulta(this, QStringLiteral("qryDatos"));
+    qryDatos->setEnCache(true);
+    spCodigo = new ProcedimientoClave(this);
+
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+    construirBarra();
+    capa->addWidget(m_barra);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("pnlDatos"));
+    capa->addWidget(m_panel, 1);
+
+    enEvento(qryDatos->antesDeEditar, [this] { qryDatosBeforeEdit(); });
+    enEvento(qryDatos->antesDeInsertar, [this] { qryDatosBeforeInsert(); });
+    enEvento(qryDatos->despuesDeInsertar, [this] { qryDatosAfterInsert(); });
+    enEvento(qryDatos->alNuevoRegistro, [this] { qryDatosNewRecord(); });
+    enEvento(qryDatos->antesDeCancelar, [this] { qryDatosBeforeCancel(); });
+    enEvento(qryDatos->despuesDeGrabar, [this] { qryDatosAfterPost(); });
+    enEvento(qryDatos->antesDeBorrar, [this] { qryDatosBeforeDelete(); });
+    QObject::connect(qryDatos, &Consulta::estadoCambiado, this, [this] { seguirEstado(); });
+
+    if (politica().teclasFuncion) {
+        for (const Qt::Key tecla : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5, Qt::Key_F10}) {
+            auto* atajo = new QShortcut(QKeySequence(tecla), this);
+            atajo->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(atajo, &QShortcut::activated, this, [this, tecla] { ejecutarConAviso([&] { FormKeyDown(tecla); }); });
+        }
+    }
+}
+
+template <class Base>
+VentanaRegistro<Base>::~VentanaRegistro()
+{
+    // The data set is a child and goes after this destructor: nothing it does while the
+    // widgets go may reach the handlers any more.
+    QObject::disconnect(qryDatos, nullptr, this, nullptr);
+    for (auto* e : {&qryDatos->antesDeEditar, &qryDatos->antesDeInsertar, &qryDatos->despuesDeInsertar,
+                    &qryDatos->alNuevoRegistro, &qryDatos->antesDeCancelar, &qryDatos->despuesDeGrabar,
+                    &qryDatos->antesDeBorrar})
+        for (int id : m_eventos.value(e)) e->desconectar(id);
+}
+
+template <class Base>
+template <typename F>
+void VentanaRegistro<Base>::enEvento(Evento<Consulta&>& evento, F paso)
+{
+    // A handler that refuses (throws) must not leave the buttons in a state the data set is not in.
+    const int id = evento.conectar([this, paso](Consulta&) {
+        try {
+            paso();
+        } catch (...) {
+            botonesEdicion(qryDatos->editando());
+            throw;
+        }
+    });
+    m_eventos[&evento].append(id);
+}
+
+template <class Base>
+void VentanaRegistro<Base>::construirBarra()
+{
+    m_barra = new QToolBar(this);
+    m_barra->setObjectName(QStringLiteral("tbBotones"));
+    m_barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_barra->setIconSize(QSize(32, 32));
+    for (const BotonRegistro& b : politica().botones) {
+        auto* a = new QAction(iconoDe(b.rol, this->style()), b.titulo, this);
+        a->setObjectName(b.nombre);
+        if (!b.pista.isEmpty()) a->setToolTip(b.pista);
+        a->setEnabled(!esDeEdicion(b.rol) && b.activoAlAbrir);
+        m_barra->addAction(a);
+        if (QWidget* w = m_barra->widgetForAction(a)) w->setObjectName(b.nombre);
+        m_acciones.append(a);
+        if (b.rol != RolBoton::Propio && b.rol != RolBoton::Buscar && b.rol != RolBoton::Imprimir)
+            QObject::connect(a, &QAction::triggered, this, [this, b] { pulsar(b); });
+    }
+}
+
+template <class Base>
+void VentanaRegistro<Base>::pulsar(const BotonRegistro& b)
+{
+    ejecutarConAviso([&] {
+        switch (b.rol) {
+        case RolBoton::Nuevo: bInsertClick(); break;
+        case RolBoton::Borrar: bDeleteClick(); break;
+        case RolBoton::Grabar: bPostClick(); break;
+        case RolBoton::Cancelar: bCancelClick(); break;
+        case RolBoton::Anterior: banteriorClick(); break;
+        case RolBoton::Siguiente: bsiguienteClick(); break;
+        case RolBoton::Salir: btnSalirClick(); break;
+        default: break;
+        }
+    });
+}
+
+template <class Base>
+QAction* VentanaRegistro<Base>::boton(const QString& nombre) const
+{
+    for (QAction* a : m_acciones)
+        if (a->objectName() == nombre) return a;
+    return nullptr;
+}
+
+template <class Base>
+QAction* VentanaRegistro<Base>::boton(RolBoton rol) const
+{
+    for (int i = 0; i < m_acciones.size(); ++i)
+        if (politica().botones.at(i).rol == rol) return m_acciones.at(i);
+    return nullptr;
+}
+
+template <class Base>
+void VentanaRegistro<Base>::conectarBoton(const QString& nombre, std::function<void()> paso)
+{
+    if (QAction* a = boton(nombre)) QObject::connect(a, &QAction::triggered, this, [paso] { ejecutarConAviso(paso); });
+}
+
+// ---------------------------------------------------------------- showing and creating
+
+template <class Base>
+int VentanaRegistro<Base>::mostrar()
+{
+    if (politica().ventana == TipoVentanaRegistro::Hija && areaMdi()) {
+        MostrarHija(this);
+        return 0;
+    }
+    if (politica().ventana == TipoVentanaRegistro::Hija) {
+        this->show();
+        return 0;
+    }
+    return this->exec();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::crear()
+{
+    if (m_creada) return;
+    m_creada = true;
+    FormCreate();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::showEvent(QShowEvent* e)
+{
+    if (!m_creada && !e->spontaneous()) {
+        if (politica().ventana == TipoVentanaRegistro::ModalCentrada) {
+            const QScreen* pantalla = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+            if (pantalla) {
+                QRect r = this->frameGeometry();
+                r.moveCenter(pantalla->availableGeometry().center());
+                this->move(r.topLeft());
+            }
+        }
+        crear();
+    }
+    Base::showEvent(e);
+}
+
+template <class Base>
+QWidget* VentanaRegistro<Base>::marco() const
+{
+    for (QWidget* p = this->parentWidget(); p; p = p->parentWidget())
+        if (auto* sw = qobject_cast<QMdiSubWindow*>(p)) return sw;
+    return nullptr;
+}
+
+template <class Base>
+void VentanaRegistro<Base>::FormCreate()
+{
+    switch (politica().alCrear) {
+    case AlCrearRegistro::ColocarEnOrigen:
+        if (QWidget* m = marco()) m->move(0, 0);
+        break;
+    case AlCrearRegistro::SimboloMoneda: {
+        // The symbol the start-up took from the office, by the same rule, so that opening any
+        // number of these windows changes nothing the start-up did not already set.
+        const QString simbolo = formatoDeRegion(region.Pais, region.Moneda).simbolo;
+        if (formatoNumeros().simbolo != simbolo) formatoNumeros().simbolo = simbolo;
+        break;
+    }
+    case AlCrearRegistro::Nada:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- buttons and keys
+
+template <class Base>
+void VentanaRegistro<Base>::botonesEdicion(bool edicion)
+{
+    m_enEdicion = edicion;
+    for (int i = 0; i < m_acciones.size(); ++i) {
+        const bool deEdicion = esDeEdicion(politica().botones.at(i).rol);
+        m_acciones.at(i)->setEnabled(deEdicion ? edicion : !edicion);
+    }
+}
+
+template <class Base>
+void VentanaRegistro<Base>::seguirEstado()
+{
+    const bool edicion = qryDatos->editando();
+    if (edicion != m_enEdicion) botonesEdicion(edicion);
+}
+
+template <class Base>
+bool VentanaRegistro<Base>::FormKeyDown(int tecla)
+{
+    if (!politica().teclasFuncion) return false;
+    RolBoton rol;
+    switch (tecla) {
+    case Qt::Key_F2: rol = RolBoton::Nuevo; break;
+    case Qt::Key_F3: rol = RolBoton::Grabar; break;
+    case Qt::Key_F5: rol = RolBoton::Cancelar; break;
+    case Qt::Key_F10: rol = RolBoton::Borrar; break;
+    default: return false;
+    }
+    QAction* a = boton(rol);
+    if (a && a->isEnabled()) a->trigger();
+    return true;
+}
+
+// ---------------------------------------------------------------- the steps
+
+template <class Base>
+void VentanaRegistro<Base>::aplicarYConfirmar(Consulta* q, Consulta::AlFallar alFallar)
+{
+    if (!q->activa() || !q->hayCambiosPendientes()) return;
+    q->aplicarActualizaciones(alFallar);
+    dm->commitRetaining();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::bPostClick()
+{
+    if (MostrarMensaje(textosRegistro::preguntaGrabar(), politica().tipoPreguntaGrabar, mbSi | mbNo) == mrSi) {
+        qryDatos->grabar(); // the after-post step applies and commits
+        aplicarYConfirmar(qryDatos);
+    } else if (politica().noAGrabarDescarta) {
+        // The row being typed goes too, not only what was posted before.
+        qryDatos->cancelarActualizaciones();
+    }
+}
+
+template <class Base>
+void VentanaRegistro<Base>::bCancelClick()
+{
+    if (politica().preguntaCancelar
+        && MostrarMensaje(textosRegistro::preguntaCancelar(), politica().tipoPreguntaCancelar, mbSi | mbNo) != mrSi)
+        return;
+    if (politica().cancelarDescartaPendientes) qryDatos->cancelarActualizaciones();
+    qryDatos->cancelar();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::bInsertClick()
+{
+    qryDatos->insertar();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::bDeleteClick()
+{
+    if (!qryDatos->activa() || qryDatos->vacia()) return;
+    if (MostrarMensaje(textosRegistro::preguntaBorrar(), politica().tipoPreguntaBorrar, mbSi | mbNo) != mrSi) return;
+    QVariantMap clave; // to stand on the row again if it stays
+    for (const QString& c : qryDatos->camposClave()) clave.insert(c, qryDatos->valor(c));
+    try {
+        qryDatos->borrar();
+        qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
+    } catch (const fb::ErrorBD&) {
+        // Nothing of the refused delete stays pending: left there, every later save of the
+        // window would try it again and fail with it.
+        qryDatos->cancelarActualizaciones();
+        if (!clave.isEmpty()) qryDatos->localizar(clave);
+        MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
+        return;
+    }
+    dm->commitRetaining();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::btnSalirClick()
+{
+    if (QWidget* m = marco()) m->close();
+    else this->close();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::banteriorClick()
+{
+    qryDatos->anterior();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::bsiguienteClick()
+{
+    qryDatos->siguiente();
+}
+
+// ---------------------------------------------------------------- data-set events
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosBeforeEdit()
+{
+    botonesEdicion(true);
+}
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosBeforeInsert()
+{
+    if (!qryDatos->editando()) aplicarYConfirmar(qryDatos);
+    botonesEdicion(true);
+}
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosAfterInsert()
+{
+    // Nothing is left to do: the changes of other rows went before the row was made.
+}
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosNewRecord()
+{
+    if (!spCodigo->procedimiento().isEmpty() && qryDatos->tieneCampo(spCodigo->campo()))
+        qryDatos->campo(spCodigo->campo()).setEntero(spCodigo->ejecutar());
+}
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosBeforeCancel()
+{
+    botonesEdicion(false);
+}
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosAfterPost()
+{
+    if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+    dm->commitRetaining();
+    botonesEdicion(false);
+}
+
+template <class Base>
+void VentanaRegistro<Base>::qryDatosBeforeDelete()
+{
+    // A row still being edited is not written on its way out.
+    if (!qryDatos->editando()) aplicarYConfirmar(qryDatos);
+}
+
+// ---------------------------------------------------------------- closing
+
+template <class Base>
+void VentanaRegistro<Base>::FormCloseQuery(bool& CanClose)
+{
+    QAction* cancelar = boton(RolBoton::Cancelar);
+    if (!politica().preguntaCerrar || !cancelar || !cancelar->isEnabled()) return;
+    if (MostrarMensaje(textosRegistro::preguntaCerrar(), mtConfirmacion, mbSi | mbNo) != mrSi) {
+        CanClose = false;
+        return;
+    }
+    qryDatos->cancelar();
+}
+
+template <class Base>
+void VentanaRegistro<Base>::FormClose()
+{
+    if (politica().aplicarAlCerrar) {
+        bool escrito = false;
+        for (Consulta* q : this->template findChildren<Consulta*>()) {
+            // In-memory data sets (the scratch row) have nothing to write.
+            if (!q->activa() || q->sql().isEmpty()) continue;
+            q->comprobarModoNavegacion(); // a changed row is posted, an untouched new one dropped
+            if (q->hayCambiosPendientes()) {
+                q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+                escrito = true;
+            }
+        }
+        if (escrito) dm->commitRetaining();
+    }
+    if (politica().ventana == TipoVentanaRegistro::Hija) this->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+template <class Base>
+bool VentanaRegistro<Base>::consultarCierre()
+{
+    bool puede = true;
+    const bool bien = ejecutarConAviso([&] {
+        FormCloseQuery(puede);
+        if (puede) FormClose();
+    });
+    return bien && puede;
+}
+
+template <class Base>
+void VentanaRegistro<Base>::closeEvent(QCloseEvent* e)
+{
+    if (m_cerrando) {
+        Base::closeEvent(e);
+        return;
+    }
+    if (!consultarCierre()) {
+        e->ignore();
+        return;
+    }
+    m_cerrando = true;
+    Base::closeEvent(e); // a dialog closes through done()
+    m_cerrando = false;
+}
+
+template <class Base>
+void VentanaRegistro<Base>::done(int resultado)
+{
+    if (m_cerrando) {
+        Base::done(resultado);
+        return;
+    }
+    if (!consultarCierre()) return;
+    m_cerrando = true;
+    Base::done(resultado);
+    m_cerrando = false;
+}
+
+template class VentanaRegistro<TFormIdioma>;
+template class VentanaRegistro<QDialog>;

@@ -7,6 +7,9 @@
 #include "mainform.h"
 
 #include "core/report/frmacerca.h"
+#include "directories/bancos.h"
+#include "directories/municipios.h"
+#include "directories/tablas.h"
 
 namespace comandos {
 
@@ -73,9 +76,12 @@ QList<Comando> construirTabla()
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
          .navegacion = {kAgenda, 1, "Agenda"}, .icono = SP::SP_FileDialogDetailedView},
         // EditaTiposExpedientes / EditaTiposProcedimientos / EditaTiposAsuntos
-        {.objeto = "acTiposExpedientes", .menus = {"Documentos > Tipos de Expedientes > Tipos de Expedientes"}},
-        {.objeto = "acTiposProcedimientos", .menus = {"Documentos > Tipos de Expedientes > Tipos de procedimientos"}},
-        {.objeto = "acTiposAsuntos", .menus = {"Documentos > Tipos de Expedientes > Tipos de asuntos"}},
+        {.objeto = "acTiposExpedientes", .menus = {"Documentos > Tipos de Expedientes > Tipos de Expedientes"},
+         .ejecutar = [](TMainForm&) { EditaTiposExpedientes(); }},
+        {.objeto = "acTiposProcedimientos", .menus = {"Documentos > Tipos de Expedientes > Tipos de procedimientos"},
+         .ejecutar = [](TMainForm&) { EditaTiposProcedimientos(); }},
+        {.objeto = "acTiposAsuntos", .menus = {"Documentos > Tipos de Expedientes > Tipos de asuntos"},
+         .ejecutar = [](TMainForm&) { EditaTiposAsuntos(); }},
         // MostrarActuacionesPredefinidas
         {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"}},
         // MostrarEtiquetas
@@ -173,9 +179,12 @@ QList<Comando> construirTabla()
 
         // ------------------------------------------------------------ Tablas Auxiliares
         // EditaSeries / EditaApuntes / EditaTiposVisitas
-        {.objeto = "acSeries", .menus = {"Tablas Auxiliares > Series de Facturación"}},
-        {.objeto = "acTiposApuntes", .menus = {"Tablas Auxiliares > Tipo de Apuntes"}},
-        {.objeto = "acTiposGestiones", .menus = {"Tablas Auxiliares > Tipo de Gestiones"}},
+        {.objeto = "acSeries", .menus = {"Tablas Auxiliares > Series de Facturación"},
+         .ejecutar = [](TMainForm&) { EditaSeries(); }},
+        {.objeto = "acTiposApuntes", .menus = {"Tablas Auxiliares > Tipo de Apuntes"},
+         .ejecutar = [](TMainForm&) { EditaApuntes(); }},
+        {.objeto = "acTiposGestiones", .menus = {"Tablas Auxiliares > Tipo de Gestiones"},
+         .ejecutar = [](TMainForm&) { EditaTiposVisitas(); }},
 
         // ------------------------------------------------------------ Configuración
         // MostrarEmpresa / MostrarHonorariosHora / MostrarCuentaEmpresa
@@ -193,8 +202,10 @@ QList<Comando> construirTabla()
         {.objeto = "acCambiarIdioma", .menus = {"Configuración > Cambiar el idioma"}},
         {.menus = {"Configuración > -"}, .clase = Clase::Separador},
         // SeleccionarBancoSucursal with empty codes / MostrarMunicipios
-        {.objeto = "acBancos", .menus = {"Configuración > Fichero de Bancos y Oficinas"}},
-        {.objeto = "acMunicipios", .menus = {"Configuración > Fichero de Municipios"}},
+        {.objeto = "acBancos", .menus = {"Configuración > Fichero de Bancos y Oficinas"},
+         .ejecutar = [](TMainForm&) { MostrarBancos(); }},
+        {.objeto = "acMunicipios", .menus = {"Configuración > Fichero de Municipios"},
+         .ejecutar = [](TMainForm&) { MostrarMunicipios(); }},
 
         // ------------------------------------------------------------ Utilidades
         {.objeto = "acAcercaDe", .menus = {"Utilidades > Acerca de..."}, .ejecutar = [](TMainForm&) { MostrarAcercaDe(); }},

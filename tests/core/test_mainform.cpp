@@ -63,6 +63,9 @@ const QStringList kDisponibles = {
     "acFondo",             "acBarraHerramientas", "acAcercaDe",       "acOrganizarVentanas",
     "acMinimizarVentanas", "acCerrarVentanas",    "acManual",         "acCalculadora",
     "acImpresora",         "acCompactar",
+    // Reference tables.
+    "acTiposExpedientes",  "acTiposProcedimientos", "acTiposAsuntos", "acSeries",
+    "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
 };
 
 } // namespace

@@ -317,6 +317,14 @@ void ComboBusqueda::setLista(Consulta* lista, const QString& campoClave, const Q
     sincronizar();
 }
 
+ComboBusqueda::~ComboBusqueda()
+{
+    // The list and its model may be our children: they go after this object has stopped being a
+    // ComboBusqueda, and must not call back into it while they close.
+    if (m_modelo) disconnect(m_modelo, nullptr, this, nullptr);
+    if (m_lista) disconnect(m_lista, nullptr, this, nullptr);
+}
+
 void ComboBusqueda::setSqlLista(const QString& sql, const QString& campoClave, const QStringList& camposMostrados)
 {
     auto* q = new Consulta(this, objectName().isEmpty() ? QString() : objectName() + QStringLiteral("Lista"));

@@ -129,6 +129,7 @@ class ComboBusqueda : public QComboBox {
     Q_OBJECT
 public:
     explicit ComboBusqueda(QWidget* padre = nullptr);
+    ~ComboBusqueda() override;
 
     // The list is a data set of the window (opened by the window, or on first use).
     void setLista(Consulta* lista, const QString& campoClave, const QStringList& camposMostrados);

@@ -2,6 +2,7 @@
 #include "frmimprimir.h"
 #include "ui_frmimprimir.h"
 
+#include "impresora.h"
 #include "informes.h"
 #include "core/ui/mensajes.h"
 
@@ -130,7 +131,10 @@ bool TfrmImprimir::exportarPdf(const QString& ruta)
 void TfrmImprimir::bImprimirClick()
 {
     if (m_doc.numPaginas() == 0) return;
-    QPrinter impresora(QPrinter::HighResolution);
+    // The printer chosen with "Seleccionar Impresora"; each report brings its own paper and pages.
+    QPrinter& impresora = ImpresoraPrograma();
+    impresora.setPrintRange(QPrinter::AllPages);
+    impresora.setFromTo(0, 0);
     impresora.setPageLayout(m_doc.disposicion());
     impresora.setDocName(m_doc.titulo);
     QPrintDialog dlg(&impresora, this);

@@ -8,6 +8,7 @@
 #include "core/startup/arranque.h"
 #include "core/startup/rutas.h"
 #include "core/ui/mensajes.h"
+#include "directories/selectoresdirectorio.h"
 #include "platform/mutex_nombrado.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int ejecutarPrograma(int argc, char** argv)
 
     Tdm modulo;
     dm = &modulo;
+    // Pickers of the directories that core windows (office record, IBAN calculator) open.
+    registrarSelectoresDirectorio();
     int resultado = 0;
     {
         TMainForm principal;

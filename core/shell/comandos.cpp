@@ -11,6 +11,7 @@
 #include "directories/bancos.h"
 #include "directories/municipios.h"
 #include "directories/tablas.h"
+#include "documents/correo.h"
 
 namespace comandos {
 
@@ -233,9 +234,8 @@ QList<Comando> construirTabla()
         {.objeto = "acExportarDatos", .menus = {"Utilidades > Exportar datos"}},
 
         // ------------------------------------------------------------ only on the bars
-        // MostrarMail
         {.objeto = "acEnviarMail", .botones = {10, "Enviar Mail"}, .navegacion = {kDirectos, 6, "Enviar un mail"},
-         .icono = SP::SP_ArrowForward},
+         .ejecutar = [](TMainForm&) { MostrarMail(); }, .icono = SP::SP_ArrowForward},
         // MostrarGraficos
         {.objeto = "acEstadisticas", .navegacion = {kDirectos, 7, "Estadisticas"}, .icono = SP::SP_FileDialogStart},
     };

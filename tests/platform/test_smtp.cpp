@@ -128,12 +128,14 @@ TEST(Smtp, CadaFalloVuelveConSuTexto)
         {"sin servidor", {}, " ", "", "", {"a@ejemplo.es"}, {"No se ha indicado el servidor de correo saliente"}},
         {"servidor imposible", {}, "mal servidor", "", "", {"a@ejemplo.es"}, {"Servidor de correo no válido: mal servidor"}},
         {"sin destinatarios", {}, "", "", "", {}, {"El mensaje no tiene destinatarios"}},
+        {"cifrado exigido que el servidor no ofrece", {}, "exigir", "", "", {"a@ejemplo.es"}, {"STARTTLS"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         prueba::SumideroSmtp sumidero(c.opciones);
         smtp::Servidor s = local(sumidero);
         if (c.host == "cerrado") s.puerto = puertoCerrado();
+        else if (c.host == "exigir") s.seguridad = smtp::Seguridad::Exigida;
         else if (!c.host.isEmpty()) s.host = c.host;
         s.usuario = c.usuario;
         s.clave = c.clave;

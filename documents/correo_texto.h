@@ -13,7 +13,7 @@
 namespace correo {
 
 // Addresses typed in a recipient box: the text trimmed with ";" added, every ";;" made ";", cut
-// at each ";", each piece trimmed, empty pieces skipped.
+// at each ";", each bit trimmed, empty bits skipped.
 QStringList DividirDestinatarios(const QString& texto);
 // Addresses chosen in a list, as the To box takes them: joined with ",", every "," made ";",
 // trimmed.

@@ -109,7 +109,7 @@ QByteArray entreComillas(const QString& s)
     return r + '"';
 }
 
-// filename="..." for plain names; filename*=UTF-8''... (in numbered pieces when long) otherwise.
+// filename="..." for plain names; filename*=UTF-8''... (in numbered segments when long) otherwise.
 QByteArray parametroNombreFichero(const QString& nombre)
 {
     if (asciiImprimible(nombre) && nombre.size() <= 60) return "filename=" + entreComillas(nombre);

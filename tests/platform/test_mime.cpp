@@ -95,7 +95,7 @@ TEST(MimeConstruir, ArbolDePartesSegunElCuerpo)
 
 // What a Spanish office writes comes back exactly: accents in the subject (long enough to take
 // several encoded words), in the sender's name, in both bodies and in the file names (one long
-// enough to be cut into numbered pieces); quotes in names; lines that are long, end in blanks,
+// enough to be cut into numbered segments); quotes in names; lines that are long, end in blanks,
 // start with a dot or hold "=".
 TEST(MimeConstruir, TextoEspanolYAdjuntosLleganIntactos)
 {

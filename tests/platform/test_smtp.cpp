@@ -114,7 +114,7 @@ TEST(Smtp, CadaFalloVuelveConSuTexto)
         QString host;         // "" : the sink; "cerrado": a port nothing listens on
         QString usuario, clave;
         QStringList destinatarios;
-        QStringList esperado; // pieces the error text holds
+        QStringList esperado; // what the error text holds
     };
     const Caso casos[] = {
         {"conexión rechazada", {}, "cerrado", "", "", {"a@ejemplo.es"}, {"127.0.0.1", "onnect"}},

@@ -256,8 +256,8 @@ void TfrmPartes::irACodigo(int codigo)
     qryDatos->cerrar();
     qryDatos->abrir();
     qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
-    for (Consulta* q : m_expedientes)
-        if (!q->activa()) q->abrir();
+    // The case files are read again too: the list may stand on the row it stood on before.
+    for (Consulta* q : m_expedientes) q->reabrir();
 }
 
 // ---------------------------------------------------------------- the steps

@@ -31,8 +31,8 @@ void mostrarParte(TipoParte tipo, std::optional<int> codigo)
         else mover = false;
     }
     const bool bien = ejecutarConAviso([&] {
-        f->abrirConsultas();
         if (mover) f->irACodigo(*codigo);
+        else f->abrirConsultas();
     });
     if (!ventana) return;
     if (!bien && nueva) {

@@ -680,11 +680,18 @@ private slots:
         TfrmPartes* f = ventana(tipo(TipoParte::Juzgado));
         QVERIFY(f);
         QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), 2);
+        QCOMPARE(numerosEn(f->consultasExpedientes().first()), QStringList{});
 
-        // Added by another workstation after the list was read: found once it is read again.
+        // Added by another workstation after the list was read (a court, a case file of the court
+        // shown): there once the window is opened again.
         auto otra = bd->segundaConexion();
         otra->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (3, 'CENTRAL')");
+        const int expediente = otra->nuevoCodigo("CODEXPEDIENTE");
+        otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO) VALUES (:C, 4, 2024, 'N')", {{"C", expediente}});
+        otra->ejecutar("INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO) VALUES (:C, 2)", {{"C", expediente}});
         otra->commitRetaining();
+        AbrirJuzgado(2);
+        QCOMPARE(numerosEn(f->consultasExpedientes().first()), QStringList{"4/2024"});
         AbrirJuzgado(3);
         QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), 3);
         AbrirJuzgado(99);

@@ -544,14 +544,18 @@ private slots:
     void fechas_data()
     {
         QTest::addColumn<int>("indice");
-        QTest::addColumn<QVariant>("alta"); // what an emptied "Fecha Alta" stores
-        QTest::newRow("contrarios") << int(TipoParte::ClienteContrario) << QVariant(QDateTime(QDate::currentDate(), QTime(0, 0)));
-        QTest::newRow("abogados propios") << int(TipoParte::AbogadoPropio) << QVariant(QDateTime(QDate::currentDate(), QTime(0, 0)));
-        QTest::newRow("colaboradores") << int(TipoParte::Colaborador) << QVariant();
+        QTest::addColumn<QTime>("horaAlta"); // time left in the stored "Fecha Alta" by a save
+        QTest::addColumn<QVariant>("alta");  // what an emptied "Fecha Alta" stores
+        const QVariant hoy(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QTest::newRow("contrarios") << int(TipoParte::ClienteContrario) << QTime(0, 0) << hoy;
+        QTest::newRow("abogados propios") << int(TipoParte::AbogadoPropio) << QTime(0, 0) << hoy;
+        // Collaborators write their dates only as the boxes are edited.
+        QTest::newRow("colaboradores") << int(TipoParte::Colaborador) << QTime(17, 30) << QVariant();
     }
     void fechas()
     {
         QFETCH(int, indice);
+        QFETCH(QTime, horaAlta);
         QFETCH(QVariant, alta);
         const Tipo& t = kTipos[indice];
         dm->ejecutar(QStringLiteral("INSERT INTO %1 (CODIGO, APEYNOM, FECHAALTA, FECHA_NACIMIENTO) VALUES "
@@ -570,6 +574,7 @@ private slots:
         pulsar(f, "bpost");
         const QString sql = QStringLiteral("select %2 from %1 where codigo = 1").arg(L(t.tabla));
         QCOMPARE(enOtra(sql.arg("FECHA_NACIMIENTO")).toDateTime(), QDateTime(QDate(1980, 8, 7), QTime(0, 0)));
+        QCOMPARE(enOtra(sql.arg("FECHAALTA")).toDateTime(), QDateTime(QDate(2020, 5, 6), horaAlta));
         teclear(f, "edFechaNacimiento", QString());
         teclear(f, "edFechaAlta", QString());
         pulsar(f, "bpost");

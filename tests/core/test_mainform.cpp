@@ -68,6 +68,8 @@ const QStringList kDisponibles = {
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
     // Office settings.
     "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
+    // Accounting.
+    "acCuentasContables",
 };
 
 } // namespace

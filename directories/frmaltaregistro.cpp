@@ -426,6 +426,17 @@ void TfrmAltaRegistro::CompruebaDuplicados()
                        mtInformacion, mbOk);
 }
 
+void TfrmAltaRegistro::accesoWeb()
+{
+    // As the own-client window gives a new client with a NIF: the NIF as web user and the
+    // first six characters of the key derived from it as password, both in lower case.
+    const QString nif = Recortar(ui->edNif->text());
+    Campo usuario = qryDatos->campo(QStringLiteral("WEBUSUARIO"));
+    if (nif.isEmpty() || !Recortar(usuario.texto()).isEmpty()) return;
+    usuario.setTexto(nif.toLower());
+    qryDatos->campo(QStringLiteral("WEBPASS")).setTexto(ClaveWebDesdeNif(nif).left(6).toLower());
+}
+
 void TfrmAltaRegistro::bPostClick()
 {
     if (!qryDatos->activa() || !qryDatos->editando()) return;
@@ -435,7 +446,10 @@ void TfrmAltaRegistro::bPostClick()
     existecodigo();
     if (descripcion().reescribeFechas) reescribirFechas();
     if (MostrarMensaje(textosRegistro::preguntaGrabar(), politica().tipoPreguntaGrabar, mbSi | mbNo) != mrSi) return;
-    if (descripcion().clientePropio) CompruebaDuplicados();
+    if (descripcion().clientePropio) {
+        CompruebaDuplicados();
+        accesoWeb();
+    }
     try {
         qryDatos->grabar(); // the after-post step writes the row and commits-retaining
         aplicarYConfirmar(qryDatos);

@@ -54,7 +54,9 @@ struct DescripcionAlta {
     // The save writes FECHAALTA and FECHA_NACIMIENTO from their boxes (an empty "Fecha Alta" box
     // gives today, an empty birth date the zero date).
     bool reescribeFechas = false;
-    bool clientePropio = false; // the own client: a definitive client, duplicate warnings
+    // The own client: a definitive client, the own-client window's duplicate warnings and web
+    // access defaults.
+    bool clientePropio = false;
 };
 
 // The description of a kind.
@@ -107,6 +109,7 @@ private:
     void nifAlSalir();
     void reescribirFechas();
     void CompruebaDuplicados();
+    void accesoWeb();
     bool esNueva() const;
     void editarSiNavega();
     QWidget* control(const QString& nombre) const;

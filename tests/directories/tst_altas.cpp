@@ -10,6 +10,7 @@
 #include "core/data/dm.h"
 #include "core/iban/frmcalculoiban.h"
 #include "core/state/globales.h"
+#include "core/util/utilidades.h"
 #include "directories/altas.h"
 #include "directories/busquedas.h"
 #include "directories/frmaltaregistro.h"
@@ -232,7 +233,12 @@ private slots:
         QCOMPARE(fila.value(m.correo).toString(), QStringLiteral("Correo@Despacho.es")); // mail keeps its case
         if (m.nif) QCOMPARE(fila.value("NIF").toString(), QStringLiteral("12345678Z"));
         if (m.fechaAlta) QCOMPARE(fila.value("FECHAALTA").toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
-        if (tipo == TipoAlta::ClientePropio) QCOMPARE(fila.value("CLIENTE_POTENCIAL").toString(), QStringLiteral("N"));
+        if (tipo == TipoAlta::ClientePropio) {
+            QCOMPARE(fila.value("CLIENTE_POTENCIAL").toString(), QStringLiteral("N"));
+            QCOMPARE(fila.value("WEBUSUARIO").toString(), QStringLiteral("12345678z"));
+            QCOMPARE(fila.value("WEBPASS").toString(), ClaveWebDesdeNif("12345678Z").left(6).toLower());
+            QCOMPARE(fila.value("WEBPASS").toString().size(), 6);
+        }
     }
 
     // The own client warns of a client already recorded with the same name or, failing that,

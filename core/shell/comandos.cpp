@@ -7,6 +7,7 @@
 #include "mainform.h"
 
 #include "core/report/frmacerca.h"
+#include "core/settings/ajustes.h"
 #include "directories/bancos.h"
 #include "directories/municipios.h"
 #include "directories/tablas.h"
@@ -188,9 +189,12 @@ QList<Comando> construirTabla()
 
         // ------------------------------------------------------------ Configuración
         // MostrarEmpresa / MostrarHonorariosHora / MostrarCuentaEmpresa
-        {.objeto = "acEmpresa", .menus = {"Configuración > Configurar el despacho"}},
-        {.objeto = "acHonorarios", .menus = {"Configuración > Honorarios y valores por defecto"}},
-        {.objeto = "acCuentaEmpresa", .menus = {"Configuración > Cuenta bancaria de la empresa"}},
+        {.objeto = "acEmpresa", .menus = {"Configuración > Configurar el despacho"},
+         .ejecutar = [](TMainForm&) { MostrarEmpresa(); }},
+        {.objeto = "acHonorarios", .menus = {"Configuración > Honorarios y valores por defecto"},
+         .ejecutar = [](TMainForm&) { MostrarHonorariosHora(); }},
+        {.objeto = "acCuentaEmpresa", .menus = {"Configuración > Cuenta bancaria de la empresa"},
+         .ejecutar = [](TMainForm&) { MostrarCuentaEmpresa(); }},
         // Shown as the office always had it, without a command of its own.
         {.objeto = "acOpcionesRegionales", .menus = {"Configuración > Configurar opciones regionales del país"}},
         {.menus = {"Configuración > -"}, .clase = Clase::Separador},

@@ -66,6 +66,8 @@ const QStringList kDisponibles = {
     // Reference tables.
     "acTiposExpedientes",  "acTiposProcedimientos", "acTiposAsuntos", "acSeries",
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
+    // Office settings.
+    "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
 };
 
 } // namespace

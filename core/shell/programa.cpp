@@ -8,6 +8,7 @@
 #include "core/startup/arranque.h"
 #include "core/startup/rutas.h"
 #include "core/ui/mensajes.h"
+#include "directories/altas.h"
 #include "directories/selectoresdirectorio.h"
 #include "platform/mutex_nombrado.h"
 
@@ -109,6 +110,8 @@ int ejecutarPrograma(int argc, char** argv)
     dm = &modulo;
     // Pickers of the directories that core windows (office record, IBAN calculator) open.
     registrarSelectoresDirectorio();
+    // The search dialogs' "&Alta" buttons add a party on the spot.
+    registrarAltasDirectorio();
     int resultado = 0;
     {
         TMainForm principal;

@@ -1,5 +1,7 @@
 // The quick-add dialogs of the directories and the description of each kind; see frmaltaregistro.h.
 #include "frmaltaregistro.h"
+
+#include "core/util/apuntes.h"
 #include "municipios.h"
 #include "ui_frmaltaregistro.h"
 
@@ -451,6 +453,7 @@ void TfrmAltaRegistro::bPostClick()
         accesoWeb();
     }
     try {
+        if (descripcion().clientePropio) cuentasContables();
         qryDatos->grabar(); // the after-post step writes the row and commits-retaining
         aplicarYConfirmar(qryDatos);
     } catch (const fb::ErrorBD& e) {
@@ -461,6 +464,16 @@ void TfrmAltaRegistro::bPostClick()
     }
     acepta = true;
     accept();
+}
+
+void TfrmAltaRegistro::cuentasContables()
+{
+    // A new client gets its client (430) and provision (561) ledger accounts; a save that the
+    // database refused and is tried again keeps the ones it already has.
+    Campo cliente = qryDatos->campo(QStringLiteral("CUENTACONTABLE"));
+    if (Recortar(cliente.texto()).isEmpty()) cliente.setTexto(SiguienteSubcuenta(QStringLiteral("430")));
+    Campo provision = qryDatos->campo(QStringLiteral("CUENTACONTABLE2"));
+    if (Recortar(provision.texto()).isEmpty()) provision.setTexto(SiguienteSubcuenta(QStringLiteral("561")));
 }
 
 void TfrmAltaRegistro::bCancelClick()

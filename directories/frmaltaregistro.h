@@ -107,6 +107,7 @@ private:
     void dsDatosDataChange();
     void seguirEstadoCodigo();
     void nifAlSalir();
+    void cuentasContables();
     void reescribirFechas();
     void CompruebaDuplicados();
     void accesoWeb();

@@ -238,6 +238,9 @@ private slots:
             QCOMPARE(fila.value("WEBUSUARIO").toString(), QStringLiteral("12345678z"));
             QCOMPARE(fila.value("WEBPASS").toString(), ClaveWebDesdeNif("12345678Z").left(6).toLower());
             QCOMPARE(fila.value("WEBPASS").toString().size(), 6);
+            // Its ledger accounts: the first client and provision accounts of a new office.
+            QCOMPARE(fila.value("CUENTACONTABLE").toString(), QStringLiteral("430-0000001"));
+            QCOMPARE(fila.value("CUENTACONTABLE2").toString(), QStringLiteral("561-0000001"));
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "mainform.h"
 
+#include "accounting/cuentas.h"
 #include "core/report/frmacerca.h"
 #include "core/settings/ajustes.h"
 #include "directories/bancos.h"
@@ -165,7 +166,8 @@ QList<Comando> construirTabla()
         {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"}},
         {.objeto = "titConfiguracion", .menus = {"Contabilidad > CONFIGURACION"}, .clase = Clase::Titulo},
         // SeleccionaCuentaTodas with no key typed; the choice is not used
-        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"}},
+        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"},
+         .ejecutar = [](TMainForm&) { MostrarCuentasContables(); }},
         // GestionEjercicios, then panelejercicio(), then the window "frmCaja" closes when open
         {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"}},
         // CierreEjercicio, then panelejercicio()

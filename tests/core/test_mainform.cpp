@@ -71,6 +71,8 @@ const QStringList kDisponibles = {
     // Party directories.
     "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
     "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
+    // Accounting.
+    "acCuentasContables",
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
 #include "core/util/utilidades.h"
+#include "directories/partes.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -171,4 +172,7 @@ void RegistrarServiciosCorreo()
                              const QString& asunto) {
         AbrirMailGuardado(ExpedienteDeMail(codigoMail), para, cc, documento, asunto);
     };
+    ServiciosPartes& p = serviciosPartes();
+    p.PreguntaUsaOutlook = [] { return PreguntaUsaOutlook(); };
+    p.MailADestinatario = [](const QString& direccion) { MailADestinatario(direccion); };
 }

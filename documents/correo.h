@@ -39,8 +39,10 @@ TfrmMail* VentanaMail();
 // the chosen addresses to the list).
 void setSeleccionarDestinatarios(std::function<void(QStringList&)> seleccionar);
 
-// Registers the case file window's mail services: "Mail" opens MailDeExpediente, a double click
-// on a logged mail opens it again with AbrirMailGuardado for the case file it belongs to.
+// Registers the mail services of the windows that send mail: in the case file window "Mail"
+// opens MailDeExpediente and a double click on a logged mail opens it again with
+// AbrirMailGuardado for the case file it belongs to; the party windows' mail button asks
+// PreguntaUsaOutlook and opens MailADestinatario.
 void RegistrarServiciosCorreo();
 // The case file a logged mail belongs to (0 when the row is gone).
 int ExpedienteDeMail(int codigoMail);

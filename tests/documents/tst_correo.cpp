@@ -16,6 +16,7 @@
 #include "core/dataset/editores.h"
 #include "core/state/globales.h"
 #include "core/ui/ventanas.h"
+#include "directories/partes.h"
 #include "documents/correo.h"
 #include "documents/correo_editor.h"
 #include "documents/correo_frmconfiguramail.h"
@@ -177,6 +178,7 @@ private slots:
         setSeleccionarDestinatarios(nullptr);
         plataforma::setProgramaCorreo(QString());
         serviciosExpediente() = ServiciosExpediente{};
+        serviciosPartes() = ServiciosPartes{};
         mensajes::setRespondedor(nullptr);
         bd.reset();
         dir.reset();
@@ -488,8 +490,8 @@ private slots:
 
     // A logged mail opened again from the case file's history: its fields and its body, stored
     // as UTF-8 or as the wide text of earlier versions; the registered service finds the case
-    // file the logged row belongs to.
-    void correoGuardadoDesdeElHistorial()
+    // file the logged row belongs to. The other registered services open the window too.
+    void serviciosRegistrados()
     {
         cuenta(1, "despacho@ejemplo.es", "smtp.ejemplo.es");
         RegistrarServiciosCorreo();
@@ -514,6 +516,13 @@ private slots:
         QCOMPARE(ExpedienteDeMail(78), 0);
         serviciosExpediente().MailDeExpediente(kExpediente);
         QCOMPARE(mail()->ccodexpediente, kExpediente);
+        // The party windows' mail button: the question, then the window addressed to the party.
+        bool visto = false;
+        elegirPrograma(false, &visto);
+        QVERIFY(!serviciosPartes().PreguntaUsaOutlook());
+        QVERIFY(visto);
+        serviciosPartes().MailADestinatario(" parte@ejemplo.es ");
+        QCOMPARE(mail()->edDestinatario()->text(), QString("parte@ejemplo.es"));
     }
 
     // ------------------------------------------------------------ files and attachments

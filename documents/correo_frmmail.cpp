@@ -316,12 +316,14 @@ void TfrmMail::btnEnviarClick()
     dejarCorrer();
     int entregados = 0;
     QStringList fallidas;
-    for (const QString& d : direcciones) {
+    for (qsizetype i = 0; i < direcciones.size(); ++i) {
+        const QString& d = direcciones[i];
         if (escritorio) {
             QString error;
             if (!EnviarPorOutlook(d, &error)) {
+                // The hand-over stops here: this address and the ones after it got nothing.
                 MensajeSimple(error);
-                fallidas << d;
+                fallidas << direcciones.mid(i);
                 break;
             }
             ++entregados;

@@ -668,6 +668,22 @@ private slots:
         QCOMPARE(filasMail(), 1);
         QVERIFY(registro() == nullptr); // the send log belongs to the program's own sender
         esperarCierre();
+
+        // A hand-over that fails stops there: the mail is logged for the one handed over, and the
+        // user hears which addresses got nothing.
+        r.olvidar();
+        r << mrOk << mrOk;
+        MailDeExpediente(41);
+        w = mail();
+        w->edDestinatario()->setText("ana@ejemplo.es;mal dirección;luis@ejemplo.es");
+        w->edAsunto()->setText("Aviso");
+        enviar(w, true);
+        QTRY_COMPARE(leer(llamadas).count('\x1e'), 3);
+        QCOMPARE(r.textos(), QStringList({"Dirección de correo no válida: mal dirección",
+                                          "El mail se ha adjuntado al expediente, pero no se ha podido enviar a: \r\n"
+                                          "mal dirección; luis@ejemplo.es"}));
+        QCOMPARE(filasMail(), 2);
+        QCOMPARE(mail(), w);
     }
 
     // The answer to the mail-program question is kept in mail_pleitora.ini and comes back; a

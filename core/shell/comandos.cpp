@@ -11,6 +11,7 @@
 #include "directories/bancos.h"
 #include "directories/municipios.h"
 #include "directories/tablas.h"
+#include "documents/plantillas.h"
 
 namespace comandos {
 
@@ -173,10 +174,12 @@ QList<Comando> construirTabla()
         {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"}},
 
         // ------------------------------------------------------------ Plantillas
-        // MostrarPlantillasClientes / MostrarPlantillasExpedientes / MostrarPlantillasContrarios
-        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"}},
-        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"}},
-        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"}},
+        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasClientes(); }},
+        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasExpedientes(); }},
+        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasContrarios(); }},
 
         // ------------------------------------------------------------ Tablas Auxiliares
         // EditaSeries / EditaApuntes / EditaTiposVisitas

@@ -9,6 +9,7 @@
 #include "core/startup/rutas.h"
 #include "core/ui/mensajes.h"
 #include "directories/selectoresdirectorio.h"
+#include "documents/plantillas.h"
 #include "platform/mutex_nombrado.h"
 
 #include <QApplication>
@@ -109,6 +110,8 @@ int ejecutarPrograma(int argc, char** argv)
     dm = &modulo;
     // Pickers of the directories that core windows (office record, IBAN calculator) open.
     registrarSelectoresDirectorio();
+    // The template chooser, the merge and the document-name prompt of the case file window.
+    registrarServiciosPlantillas();
     int resultado = 0;
     {
         TMainForm principal;

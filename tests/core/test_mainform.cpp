@@ -68,6 +68,8 @@ const QStringList kDisponibles = {
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
     // Office settings.
     "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
+    // Word templates.
+    "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
 };
 
 } // namespace

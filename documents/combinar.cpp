@@ -57,50 +57,47 @@ const QRegularExpression& reTotal()
     static const QRegularExpression re(QStringLiteral("#\\$Total\\([A-Za-z0-9,()_*]+\\)#"));
     return re;
 }
-const QRegularExpression& reCampo()
+// Fields and counters are searched in one pass, so that what a value writes is never taken
+// for a placeholder.
+const QRegularExpression& reCampoOContador()
 {
-    static const QRegularExpression re(QStringLiteral("#[^$\\x{FFFC}][A-Za-z0-9,_*]+#"));
-    return re;
-}
-const QRegularExpression& reContador()
-{
-    static const QRegularExpression re(QStringLiteral("#\\$[A-Za-z0-9_]+#"));
+    static const QRegularExpression re(QStringLiteral("#\\$[A-Za-z0-9_]+#|#[^$\\x{FFFC}][A-Za-z0-9,_*]+#"));
     return re;
 }
 
-QString textoPlano(const QVariant& v, fb::Tipo tipo)
+QString textoPlano(const ValorCampo& v)
 {
-    if (v.isNull()) return {};
-    switch (tipo) {
+    if (v.esNulo()) return {};
+    switch (v.def().tipo) {
     case fb::Tipo::Flotante: {
         // As the platform wrote a float: up to 15 significant digits, the program's decimal
         // separator, no thousands.
-        QString t = QString::number(v.toDouble(), 'g', 15);
+        QString t = QString::number(v.flotante(), 'g', 15);
         t.replace(QLatin1Char('.'), formatoNumeros().separadorDecimal);
         t.replace(QStringLiteral("e+"), QStringLiteral("E"));
         t.replace(QLatin1Char('e'), QLatin1Char('E'));
         return t;
     }
     case fb::Tipo::Blob:
-        return QString::fromUtf8(v.toByteArray());
+        return QString::fromUtf8(v.bytes());
     default:
-        return v.toString();
+        return v.valor().toString();
     }
 }
 
 // The column as a float, as the platform read one: null numbers are 0; a text must be a number
 // written with the program's decimal separator.
-bool flotante(const QVariant& v, fb::Tipo tipo, double& resultado)
+bool flotante(const ValorCampo& v, double& resultado)
 {
-    switch (tipo) {
+    switch (v.def().tipo) {
     case fb::Tipo::Entero:
     case fb::Tipo::Entero64:
     case fb::Tipo::Flotante:
-        resultado = v.isNull() ? 0.0 : v.toDouble();
+        resultado = v.esNulo() ? 0.0 : v.flotante();
         return true;
     case fb::Tipo::Texto:
     case fb::Tipo::BlobTexto: {
-        QString t = v.toString().trimmed();
+        QString t = v.valor().toString().trimmed();
         if (t.isEmpty()) return false;
         t.replace(formatoNumeros().separadorDecimal, QLatin1Char('.'));
         bool ok = false;
@@ -380,9 +377,8 @@ void Fusion::registrarTotales(const std::vector<pugi::xml_node>& parrafos)
 void Fusion::acumularTotales()
 {
     for (TCampoTotal& t : m_totales) {
-        const int i = m_datos.indiceCampo(t.Campo);
         double v = 0;
-        if (i < 0 || !flotante(m_datos.valor(t.Campo), m_datos.defCampo(i).tipo, v)) v = 0;
+        if (!m_datos.tieneCampo(t.Campo) || !flotante(m_datos.campo(t.Campo).leer(), v)) v = 0;
         t.ValorAcumulado += v;
     }
 }
@@ -401,11 +397,9 @@ void Fusion::sustituirTotales(const std::vector<pugi::xml_node>& parrafos)
 
 void Fusion::sustituirCamposYContadores(const std::vector<pugi::xml_node>& parrafos)
 {
-    pasada(parrafos, reCampo(), [this](dx::TextoParrafo& tp, int inicio, int longitud, const QString& h) {
-        sustituirCampo(tp, inicio, longitud, h);
-    });
-    pasada(parrafos, reContador(), [this](dx::TextoParrafo& tp, int inicio, int longitud, const QString& h) {
-        tp.reemplazar(inicio, longitud, sustituirContador(h));
+    pasada(parrafos, reCampoOContador(), [this](dx::TextoParrafo& tp, int inicio, int longitud, const QString& h) {
+        if (h.startsWith(QLatin1String("#$"))) tp.reemplazar(inicio, longitud, sustituirContador(h));
+        else sustituirCampo(tp, inicio, longitud, h);
     });
 }
 
@@ -422,12 +416,11 @@ void Fusion::sustituirCampo(dx::TextoParrafo& tp, int inicio, int longitud, cons
         return;
     }
     const DefCampo& def = m_datos.defCampo(i);
-    const QVariant v = m_datos.valor(cf.campo);
+    const ValorCampo v = m_datos.campo(i).leer();
     QString texto;
     if (def.tipo == fb::Tipo::Fecha) {
         // Null, or the zero date that empty date boxes write: nothing.
-        const QDateTime f = v.toDateTime();
-        if (!v.isNull() && f.isValid() && !fb::esFechaCero(f)) texto = FormatearFechaInforme(f, cf.formato);
+        if (!v.fechaVacia()) texto = FormatearFechaInforme(v.fechaHora(), cf.formato);
     } else if (marcador.toUpper() == QLatin1String("#OBSERVACIONES#")) {
         // The client's notes with their formatting, in place of the placeholder.
         if (!m_datos.tieneCampo(QStringLiteral("CODCLIENTE"))) {
@@ -440,10 +433,10 @@ void Fusion::sustituirCampo(dx::TextoParrafo& tp, int inicio, int longitud, cons
         tp.reemplazarConFragmentos(inicio, longitud, notas.trimmed().isEmpty() ? QList<dx::Fragmento>{} : dx::FragmentosDeDocumento(documento));
         return;
     } else if (cf.decimales == -1) {
-        texto = textoPlano(v, def.tipo).trimmed();
+        texto = textoPlano(v).trimmed();
     } else {
         double d = 0;
-        texto = flotante(v, def.tipo, d) ? FormatearNumeroInforme(d, cf.decimales) : textoPlano(v, def.tipo);
+        texto = flotante(v, d) ? FormatearNumeroInforme(d, cf.decimales) : textoPlano(v);
     }
     if (m_ctx.onGetText) m_ctx.onGetText(m_datos, def.nombre, texto);
     tp.reemplazar(inicio, longitud, texto);

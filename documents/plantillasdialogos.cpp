@@ -107,9 +107,16 @@ void TdlgSeleccionarCampo::showEvent(QShowEvent* e)
     qrCampos->cerrar();
 }
 
+// The field chosen: the one selected (a list that only has the focus has chosen nothing).
+static QListWidgetItem* elegido(QListWidget* lista)
+{
+    const QList<QListWidgetItem*> s = lista->selectedItems();
+    return s.isEmpty() ? nullptr : s.first();
+}
+
 void TdlgSeleccionarCampo::aceptar()
 {
-    if (!ui->lbCampos->currentItem()) {
+    if (!elegido(ui->lbCampos)) {
         MostrarMensaje(QStringLiteral("Debe seleccionar un campo"), mtInformacion, mbOk);
         return;
     }
@@ -118,11 +125,12 @@ void TdlgSeleccionarCampo::aceptar()
 
 QString TdlgSeleccionarCampo::texto() const
 {
-    if (result() != QDialog::Accepted || !ui->lbCampos->currentItem()) return {};
+    QListWidgetItem* campo = elegido(ui->lbCampos);
+    if (result() != QDialog::Accepted || !campo) return {};
     QChar letra;
     for (QRadioButton* r : {ui->rbCorto, ui->rbLargo, ui->rbHora})
         if (r->isChecked()) letra = r->text().at(0);
-    return TextoCampoSeleccionado(ui->lbCampos->currentItem()->text(), ui->chTotal->isChecked(), ui->udDecimales->value(), letra);
+    return TextoCampoSeleccionado(campo->text(), ui->chTotal->isChecked(), ui->udDecimales->value(), letra);
 }
 
 QString TextoCampoSeleccionado(const QString& campo, bool total, int decimales, QChar formatoFecha)

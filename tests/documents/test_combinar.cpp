@@ -11,6 +11,7 @@
 
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
+#include "core/util/utilidades.h"
 #include "documents/combinar.h"
 #include "platform/docx.h"
 #include "platform/escritorio.h"
@@ -317,6 +318,10 @@ TEST_F(Combinar, EjecutarPorNombreConLaCondicionDelLlamador)
     EXPECT_TRUE(abiertos.last().endsWith(".docx"));
     EXPECT_TRUE(QFileInfo(abiertos.last()).fileName().startsWith("CARTA-"));
     EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"4: OTRO GRUPO"});
+    // The document stays when the program clears its temporary files: the user may have saved
+    // his changes into it.
+    BorrarFicherosTemporales();
+    EXPECT_TRUE(QFile::exists(abiertos.last()));
     // The progress window is gone.
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TfrmProgreso*>(w) && w->isVisible());
 
@@ -449,9 +454,10 @@ TEST_F(Combinar, LasFuentesInstaladasConSusCatalogos)
     EXPECT_STREQ(negrita.node().text().get(), "preferente");
 
     // Opposing parties and own clients by their callers' conditions.
-    guardarPlantilla("CON", 58, pd::Construir(pd::Parrafo("#APEYNOM# (#NIF#)")));
+    // Opposing parties have notes of their own but no client: no client's notes for them.
+    guardarPlantilla("CON", 58, pd::Construir(pd::Parrafo("#APEYNOM# (#NIF#) #OBSERVACIONES#")));
     ejecutarInformeDeRegistro("CON", 58, 20);
-    EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"CONTRARIO S.A. (B1)"});
+    EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"CONTRARIO S.A. (B1) ???"});
     ejecutarInformeDeRegistro("CLI", 56, 10);
     EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"GARCÍA LÓPEZ, ANA"});
 }

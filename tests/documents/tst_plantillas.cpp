@@ -322,6 +322,22 @@ private slots:
         QCOMPARE(titulo, QString("Editando plantilla de Word"));
         QCOMPARE(pd::Parrafos(trabajo), QStringList{"uno"});
 
+        // What the editor stores is never overwritten by the list's copy of the row.
+        prueba::alAparecer<TFormEditarWord>([](TFormEditarWord* e) {
+            escribir(e->nombreDocumentoTemporal, docx("uno retocado"));
+            e->guardar();
+            e->close();
+        });
+        w.btnDisenar()->click();
+        {
+            prueba::Respuestas r({mrSi});
+            QTest::keyClicks(w.edDescripcion(), " BIS");
+            w.boton(RolBoton::Grabar)->trigger();
+        }
+        QCOMPARE(enOtra("SELECT DESCRIP FROM LIST_INFORME WHERE CODLISTADO = :c", {{"c", uno}}).toString(), QString("UNO BIS"));
+        QCOMPARE(pd::Parrafos(enOtra("SELECT DOCUMENTO FROM LIST_INFORME WHERE CODLISTADO = :c", {{"c", uno}}).toByteArray()),
+                 QStringList{"uno retocado"});
+
         prueba::Respuestas r({mrSi});
         w.boton(RolBoton::Borrar)->trigger();
         QCOMPARE(r.textos(), QStringList{kBorrar});

@@ -1,9 +1,10 @@
-// What the case file window takes from the templates; see plantillas.h.
+// What the case file and party windows take from the templates; see plantillas.h.
 #include "plantillas.h"
 
 #include "documents/combinar.h"
 
 #include "casefiles/serviciosexpediente.h"
+#include "directories/partes.h"
 
 void registrarServiciosPlantillas()
 {
@@ -11,4 +12,7 @@ void registrarServiciosPlantillas()
     s.BuscaPlantilla = BuscaPlantilla;
     s.ejecutarInformePorNombre = ejecutarInformePorNombre;
     s.PideNombreFichero = PideNombreFichero;
+    ServiciosPartes& p = serviciosPartes();
+    p.BuscaPlantilla = BuscaPlantilla;
+    p.ejecutarInformePorNombre = ejecutarInformePorNombre;
 }

@@ -41,5 +41,6 @@ void BuscaPlantilla(QString& campo, int codFuente, bool& acepta);
 // open.
 void PideNombreFichero(QString& nombre, bool& acepta);
 
-// Hands the chooser, the merge and the name prompt to the case file window.
+// Hands the chooser, the merge and the name prompt to the case file window, and the chooser
+// and the merge to the party windows.
 void registrarServiciosPlantillas();

@@ -6,10 +6,12 @@
 
 #include "mainform.h"
 
+#include "accounting/cuentas.h"
 #include "core/report/frmacerca.h"
 #include "core/settings/ajustes.h"
 #include "directories/bancos.h"
 #include "directories/municipios.h"
+#include "directories/partes.h"
 #include "directories/tablas.h"
 #include "documents/plantillas.h"
 
@@ -31,19 +33,21 @@ QList<Comando> construirTabla()
         // MostrarClientesPropios
         {.objeto = "acClientesPropios", .menus = {"&Ficheros > Clientes > Clientes Propios"},
          .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"}, .icono = SP::SP_DirHomeIcon},
-        // MostrarClientesContrarios
         {.objeto = "acClientesContrarios", .menus = {"&Ficheros > Clientes > Clientes Contrarios"},
-         .botones = {4, "Clientes Contrarios"}, .icono = SP::SP_DirLinkIcon},
-        // MostrarAbogadosPropios / MostrarAbogadosContrarios
-        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"}},
-        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"}},
-        // MostrarProcuradoresPropios / MostrarProcuradoresContrarios
-        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"}},
-        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"}},
-        // MostrarJuzgados / MostrarOrganismos / MostrarColaboradores
-        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}},
-        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}},
-        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"}},
+         .botones = {4, "Clientes Contrarios"}, .ejecutar = [](TMainForm&) { MostrarClientesContrarios(); },
+         .icono = SP::SP_DirLinkIcon},
+        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosPropios(); }},
+        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosContrarios(); }},
+        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresPropios(); }},
+        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresContrarios(); }},
+        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}, .ejecutar = [](TMainForm&) { MostrarJuzgados(); }},
+        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}, .ejecutar = [](TMainForm&) { MostrarOrganismos(); }},
+        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"},
+         .ejecutar = [](TMainForm&) { MostrarColaboradores(); }},
         // MostrarPoderes
         {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"}, .icono = SP::SP_FileLinkIcon},
         // MostrarClientesPotenciales
@@ -163,7 +167,8 @@ QList<Comando> construirTabla()
         {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"}},
         {.objeto = "titConfiguracion", .menus = {"Contabilidad > CONFIGURACION"}, .clase = Clase::Titulo},
         // SeleccionaCuentaTodas with no key typed; the choice is not used
-        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"}},
+        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"},
+         .ejecutar = [](TMainForm&) { MostrarCuentasContables(); }},
         // GestionEjercicios, then panelejercicio(), then the window "frmCaja" closes when open
         {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"}},
         // CierreEjercicio, then panelejercicio()

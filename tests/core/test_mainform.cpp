@@ -68,6 +68,11 @@ const QStringList kDisponibles = {
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
     // Office settings.
     "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
+    // Party directories.
+    "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
+    "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
+    // Accounting.
+    "acCuentasContables",
     // Word templates.
     "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
 };

@@ -15,6 +15,8 @@
 #include "core/data/dm.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/ventanas.h"
+#include "directories/frmpartes.h"
+#include "directories/partes.h"
 #include "documents/combinar.h"
 #include "documents/plantillas.h"
 #include "documents/plantillasdialogos.h"
@@ -125,6 +127,7 @@ private slots:
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) delete sw;
         serviciosExpediente() = ServiciosExpediente{};
+        serviciosPartes() = ServiciosPartes{};
         plataforma::setAbridor(nullptr);
         mensajes::setRespondedor(nullptr);
         for (const QString& f : abiertos)
@@ -656,6 +659,34 @@ private slots:
         const QString ruta = CarpetaExpediente(2024, 7) + "/DEMANDA.rtf";
         QVERIFY2(QFile::exists(ruta), qPrintable(ruta));
         QCOMPARE(abiertos.last(), ruta);
+    }
+
+    // The opposing party window's "Imprimir plantillas en Word": the chooser of source 58 and the
+    // merge on the party shown.
+    void desdeLaFichaDelContrario()
+    {
+        registrarServiciosPlantillas();
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM, NIF) VALUES (20, 'CONTRARIO S.A.', 'B12345678')");
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM, NIF) VALUES (21, 'OTRO', 'X')");
+        dm->commitRetaining();
+        plantilla("REQ", 58, "REQUERIMIENTO", docx("Muy señores de #APEYNOM# (#NIF#):"));
+        plantilla("CLI", 56, "DE CLIENTES", docx("no"));
+
+        AbrirClienteContrario(20);
+        auto* f = m_area->findChild<TfrmPartes*>();
+        QVERIFY(f && f->acImprimirPlantillas());
+        QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), 20);
+        if (auto* menu = f->findChild<QMenu*>("mnuImprimir")) emit menu->aboutToShow();
+        QVERIFY(f->acImprimirPlantillas()->isEnabled());
+        QStringList ofrecidas;
+        prueba::alAparecer<TfrmbuscaPlantilla>([&](TfrmbuscaPlantilla* b) {
+            ofrecidas = filas(b->qrybuscar(), "NOMBRECORTO");
+            b->FlatButton1()->click();
+        });
+        f->acImprimirPlantillas()->trigger();
+        QCOMPARE(ofrecidas, QStringList{"REQ"});
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(pd::Parrafos(leer(abiertos.last())), QStringList{"Muy señores de CONTRARIO S.A. (B12345678):"});
     }
 };
 

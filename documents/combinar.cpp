@@ -552,7 +552,7 @@ bool esReservada(const Pieza& p)
 
 } // namespace
 
-// ---------------------------------------------------------------- pieces
+// ---------------------------------------------------------------- building blocks
 
 CampoFormato separarCampoFormato(const QString& marcador)
 {

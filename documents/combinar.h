@@ -46,7 +46,7 @@ private:
 // The data sources the program's windows merge.
 enum FuenteInforme : int { fiClientesPropios = 56, fiExpedientes = 57, fiContrarios = 58 };
 
-// ---------------------------------------------------------------- the pieces of a merge
+// ---------------------------------------------------------------- the building blocks of a merge
 
 // A field placeholder taken apart: "#IMPORTE,2#" is IMPORTE with format "2" and 2 decimals;
 // "#FECHAALTA,l#" is FECHAALTA with format "L" and no decimals (-1); "#*X#" names nothing.

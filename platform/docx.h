@@ -64,7 +64,7 @@ bool CambiarOrientacion(QByteArray& documento, bool apaisada);
 // True when the document's last section is landscape.
 bool EsApaisado(const QByteArray& documento);
 
-// A piece of formatted text to put into a paragraph as a run of its own. '\n' is a line break,
+// Formatted text to put into a paragraph as a run of its own. '\n' is a line break,
 // '\t' a tab. Invalid colour, zero size and empty font keep what the surrounding run has.
 struct Fragmento {
     QString texto;

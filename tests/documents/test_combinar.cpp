@@ -2,7 +2,7 @@
 // documents read back with libzip and pugixml. What a placeholder gives for each kind of column
 // (numbers, dates, nulls, the zero date, texts with XML characters and line breaks), placeholders
 // Word split across runs, one copy per row, repeat blocks with totals and their errors; the pure
-// pieces (SQL composition, the condition callers pass, number and date formats); and whole runs
+// building blocks (SQL composition, the condition callers pass, number and date formats); and whole runs
 // through ejecutarInformePorNombre on the installed sources of clients, case files and opposing
 // parties, with the client's formatted notes.
 #include "platform/docx_prueba.h"
@@ -97,7 +97,7 @@ QString fechaHoy() { return FechaCortaInforme(QDate::currentDate()) + " · " + F
 
 } // namespace
 
-// ---------------------------------------------------------------- pure pieces
+// ---------------------------------------------------------------- building blocks
 
 TEST(CombinarPiezas, SepararCampoFormato)
 {

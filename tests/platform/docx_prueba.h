@@ -160,7 +160,7 @@ inline QStringList FilasTabla(const QByteArray& docx, int tabla = 0)
     return r;
 }
 
-// XML of a paragraph of plain runs: each piece its own run.
+// XML of a paragraph of plain runs: each text its own run.
 inline QString Parrafo(const QStringList& piezas)
 {
     QString r = QStringLiteral("<w:p>");

@@ -452,15 +452,15 @@ QString Fusion::sustituirContador(const QString& marcador) const
 
 // ---- the condition of a run
 
-struct Pieza {
+struct Simbolo {
     enum Tipo { Identificador, Numero, Cadena, Operador, Fin } tipo;
     QString texto;
     QVariant valor;
 };
 
-QList<Pieza> trocear(const QString& w, bool& valido)
+QList<Simbolo> trocear(const QString& w, bool& valido)
 {
-    QList<Pieza> r;
+    QList<Simbolo> r;
     valido = true;
     const qsizetype n = w.size();
     qsizetype i = 0;
@@ -493,7 +493,7 @@ QList<Pieza> trocear(const QString& w, bool& valido)
                 valido = false;
                 return r;
             }
-            r.append({Pieza::Cadena, s, s});
+            r.append({Simbolo::Cadena, s, s});
             continue;
         }
         if (QRegularExpressionMatch m = reNumero.match(w, i); m.hasMatch()) {
@@ -509,12 +509,12 @@ QList<Pieza> trocear(const QString& w, bool& valido)
                 }
                 v = (l >= INT_MIN && l <= INT_MAX) ? QVariant(static_cast<int>(l)) : QVariant(l);
             }
-            r.append({Pieza::Numero, t, v});
+            r.append({Simbolo::Numero, t, v});
             i += m.capturedLength();
             continue;
         }
         if (QRegularExpressionMatch m = reIdent.match(w, i); m.hasMatch()) {
-            r.append({Pieza::Identificador, m.captured(), {}});
+            r.append({Simbolo::Identificador, m.captured(), {}});
             i += m.capturedLength();
             continue;
         }
@@ -524,7 +524,7 @@ QList<Pieza> trocear(const QString& w, bool& valido)
         bool hallado = false;
         for (const QString& o : operadores)
             if (w.mid(i, o.size()) == o) {
-                r.append({Pieza::Operador, o, {}});
+                r.append({Simbolo::Operador, o, {}});
                 i += o.size();
                 hallado = true;
                 break;
@@ -534,16 +534,16 @@ QList<Pieza> trocear(const QString& w, bool& valido)
             return r;
         }
     }
-    r.append({Pieza::Fin, {}, {}});
+    r.append({Simbolo::Fin, {}, {}});
     return r;
 }
 
-bool esPalabra(const Pieza& p, const char* palabra)
+bool esPalabra(const Simbolo& p, const char* palabra)
 {
-    return p.tipo == Pieza::Identificador && p.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+    return p.tipo == Simbolo::Identificador && p.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
 }
 
-bool esReservada(const Pieza& p)
+bool esReservada(const Simbolo& p)
 {
     for (const char* r : {"WHERE", "AND", "OR", "NOT", "SELECT", "FROM", "UNION", "ORDER", "GROUP", "HAVING", "NULL", "IS", "IN", "LIKE"})
         if (esPalabra(p, r)) return true;
@@ -629,30 +629,30 @@ CondicionInforme AnalizarCondicion(const QString& where)
     CondicionInforme r;
     const ErrorInforme invalida(QStringLiteral("Condición no válida para el informe: %1").arg(where.trimmed()));
     bool valido = false;
-    const QList<Pieza> p = trocear(where, valido);
+    const QList<Simbolo> p = trocear(where, valido);
     if (!valido) throw invalida;
     int i = 0;
-    if (p.at(i).tipo == Pieza::Fin) return r;
+    if (p.at(i).tipo == Simbolo::Fin) return r;
     QStringList sql;
     if (esPalabra(p.at(i), "WHERE") || esPalabra(p.at(i), "AND")) sql << p.at(i++).texto;
     for (;;) {
         // column operator value
-        if (p.at(i).tipo != Pieza::Identificador || esReservada(p.at(i))) throw invalida;
+        if (p.at(i).tipo != Simbolo::Identificador || esReservada(p.at(i))) throw invalida;
         sql << p.at(i++).texto;
-        if (p.at(i).tipo != Pieza::Operador) throw invalida;
+        if (p.at(i).tipo != Simbolo::Operador) throw invalida;
         sql << p.at(i++).texto;
-        const Pieza& valor = p.at(i);
-        if (valor.tipo == Pieza::Numero || valor.tipo == Pieza::Cadena) {
+        const Simbolo& valor = p.at(i);
+        if (valor.tipo == Simbolo::Numero || valor.tipo == Simbolo::Cadena) {
             const QString nombre = QStringLiteral("CONDICION%1").arg(r.parametros.size() + 1);
             r.parametros.insert(nombre, valor.valor);
             sql << QLatin1Char(':') + nombre;
             ++i;
-        } else if (valor.tipo == Pieza::Fin || esPalabra(valor, "AND") || esPalabra(valor, "OR")) {
+        } else if (valor.tipo == Simbolo::Fin || esPalabra(valor, "AND") || esPalabra(valor, "OR")) {
             r.sinValor = true;
         } else {
             throw invalida;
         }
-        if (p.at(i).tipo == Pieza::Fin) break;
+        if (p.at(i).tipo == Simbolo::Fin) break;
         if (!esPalabra(p.at(i), "AND") && !esPalabra(p.at(i), "OR")) throw invalida;
         sql << p.at(i++).texto;
     }

@@ -99,7 +99,7 @@ QString fechaHoy() { return FechaCortaInforme(QDate::currentDate()) + " · " + F
 
 // ---------------------------------------------------------------- building blocks
 
-TEST(CombinarPiezas, SepararCampoFormato)
+TEST(CombinarCalculos, SepararCampoFormato)
 {
     const struct {
         const char* marcador;
@@ -119,7 +119,7 @@ TEST(CombinarPiezas, SepararCampoFormato)
     }
 }
 
-TEST(CombinarPiezas, ComposicionDelSql)
+TEST(CombinarCalculos, ComposicionDelSql)
 {
     const struct {
         const char* query;
@@ -141,7 +141,7 @@ TEST(CombinarPiezas, ComposicionDelSql)
     for (const auto& c : casos) EXPECT_EQ(ComponerSqlInforme(c.query, c.where, c.nombre), QString(c.sql)) << c.nombre;
 }
 
-TEST(CombinarPiezas, NumerosYFechas)
+TEST(CombinarCalculos, NumerosYFechas)
 {
     const struct {
         double valor;
@@ -165,7 +165,7 @@ TEST(CombinarPiezas, NumerosYFechas)
     EXPECT_EQ(FechaLargaInforme(QDate(2024, 9, 18)), "miércoles 18 de septiembre de 2024");
 }
 
-TEST(CombinarPiezas, LaCondicionViajaComoParametros)
+TEST(CombinarCalculos, LaCondicionViajaComoParametros)
 {
     struct Caso {
         const char* where;

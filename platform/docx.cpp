@@ -206,25 +206,25 @@ void aplicarFormato(pugi::xml_node rPr, const Fragmento& f)
 
 // Writes `texto` into a run after `despues` (a child of the run): text, '\n' as a line break and
 // '\t' as a tab. Returns the last node written (or `despues` when nothing was).
-pugi::xml_node escribirPiezas(pugi::xml_node run, pugi::xml_node despues, const QString& texto)
+pugi::xml_node escribirTramos(pugi::xml_node run, pugi::xml_node despues, const QString& texto)
 {
-    QString pieza;
+    QString tramo;
     pugi::xml_node ultimo = despues;
     auto insertar = [&](const char* nombre) {
         ultimo = ultimo ? run.insert_child_after(nombre, ultimo) : run.append_child(nombre);
         return ultimo;
     };
     auto volcar = [&] {
-        if (pieza.isEmpty()) return;
-        PonerTexto(insertar("w:t"), pieza);
-        pieza.clear();
+        if (tramo.isEmpty()) return;
+        PonerTexto(insertar("w:t"), tramo);
+        tramo.clear();
     };
     for (const QChar c : texto) {
         if (c == u'\n' || c == u'\t') {
             volcar();
             insertar(c == u'\n' ? "w:br" : "w:tab");
         } else {
-            pieza += c;
+            tramo += c;
         }
     }
     volcar();
@@ -521,7 +521,7 @@ void TextoParrafo::reemplazar(int inicio, int longitud, const QString& nuevo)
         PonerTexto(s0.nodo, antes + nuevo + resto);
     } else {
         PonerTexto(s0.nodo, antes);
-        pugi::xml_node ultimo = escribirPiezas(s0.nodo.parent(), s0.nodo, nuevo);
+        pugi::xml_node ultimo = escribirTramos(s0.nodo.parent(), s0.nodo, nuevo);
         if (!resto.isEmpty()) {
             if (std::strcmp(ultimo.name(), "w:t") == 0) PonerTexto(ultimo, TextoDe(ultimo) + resto);
             else PonerTexto(s0.nodo.parent().insert_child_after("w:t", ultimo), resto);
@@ -562,7 +562,7 @@ void TextoParrafo::reemplazarConFragmentos(int inicio, int longitud, const QList
         pugi::xml_node nuevo = contenedor.insert_child_after("w:r", ancla);
         pugi::xml_node rPr = rPrBase ? nuevo.append_copy(rPrBase) : nuevo.append_child("w:rPr");
         aplicarFormato(rPr, f);
-        escribirPiezas(nuevo, rPr, f.texto);
+        escribirTramos(nuevo, rPr, f.texto);
         ancla = nuevo;
     }
     leer();

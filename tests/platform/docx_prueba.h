@@ -161,10 +161,10 @@ inline QStringList FilasTabla(const QByteArray& docx, int tabla = 0)
 }
 
 // XML of a paragraph of plain runs: each text its own run.
-inline QString Parrafo(const QStringList& piezas)
+inline QString Parrafo(const QStringList& textos)
 {
     QString r = QStringLiteral("<w:p>");
-    for (const QString& p : piezas) {
+    for (const QString& p : textos) {
         QString t = p;
         t.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
         r += QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>").arg(t);

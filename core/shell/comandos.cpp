@@ -14,6 +14,7 @@
 #include "directories/partes.h"
 #include "directories/tablas.h"
 #include "documents/correo.h"
+#include "documents/plantillas.h"
 
 namespace comandos {
 
@@ -179,10 +180,12 @@ QList<Comando> construirTabla()
         {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"}},
 
         // ------------------------------------------------------------ Plantillas
-        // MostrarPlantillasClientes / MostrarPlantillasExpedientes / MostrarPlantillasContrarios
-        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"}},
-        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"}},
-        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"}},
+        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasClientes(); }},
+        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasExpedientes(); }},
+        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasContrarios(); }},
 
         // ------------------------------------------------------------ Tablas Auxiliares
         // EditaSeries / EditaApuntes / EditaTiposVisitas

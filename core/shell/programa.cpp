@@ -12,6 +12,7 @@
 #include "directories/partes.h"
 #include "directories/selectoresdirectorio.h"
 #include "documents/correo.h"
+#include "documents/plantillas.h"
 #include "platform/mutex_nombrado.h"
 
 #include <QApplication>
@@ -118,6 +119,8 @@ int ejecutarPrograma(int argc, char** argv)
     registrarVentanasPartes();
     // The mail commands of the case file and party windows.
     RegistrarServiciosCorreo();
+    // The template chooser, the merge and the document-name prompt of the case file window.
+    registrarServiciosPlantillas();
     int resultado = 0;
     {
         TMainForm principal;

@@ -75,6 +75,8 @@ const QStringList kDisponibles = {
     "acCuentasContables",
     // Mail.
     "acEnviarMail",
+    // Word templates.
+    "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
 };
 
 } // namespace

@@ -7,11 +7,15 @@
 #include "mainform.h"
 
 #include "accounting/cuentas.h"
+#include "accounting/ejercicios.h"
 #include "core/report/frmacerca.h"
 #include "core/settings/ajustes.h"
+#include "core/ui/ventanas.h"
 #include "directories/bancos.h"
 #include "directories/municipios.h"
 #include "directories/tablas.h"
+
+#include <QMdiSubWindow>
 
 namespace comandos {
 
@@ -166,13 +170,29 @@ QList<Comando> construirTabla()
         {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"},
          .ejecutar = [](TMainForm&) { MostrarCuentasContables(); }},
         // GestionEjercicios, then panelejercicio(), then the window "frmCaja" closes when open
-        {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"}},
+        {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"},
+         .ejecutar = [](TMainForm& w) {
+             GestionEjercicios();
+             w.panelejercicio();
+             // The cash window works on the year that was active when it opened.
+             if (QWidget* caja = VentanaAbierta("frmCaja")) {
+                 QWidget* marco = caja;
+                 for (QWidget* p = caja->parentWidget(); p && marco == caja; p = p->parentWidget())
+                     if (qobject_cast<QMdiSubWindow*>(p)) marco = p;
+                 marco->close();
+             }
+         }},
         // CierreEjercicio, then panelejercicio()
-        {.objeto = "acCierreEjercicio", .menus = {"Contabilidad > Realizar cierre de ejercicio"}},
+        {.objeto = "acCierreEjercicio", .menus = {"Contabilidad > Realizar cierre de ejercicio"},
+         .ejecutar = [](TMainForm& w) {
+             CierreEjercicio();
+             w.panelejercicio();
+         }},
         {.objeto = "acDeshacerCierre", .menus = {"Contabilidad > Deshacer cierre de ejercicio"},
          .ejecutar = &TMainForm::DeshacerCierreClick},
         // AsientoApertura
-        {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"}},
+        {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"},
+         .ejecutar = [](TMainForm&) { AsientoApertura(); }},
 
         // ------------------------------------------------------------ Plantillas
         // MostrarPlantillasClientes / MostrarPlantillasExpedientes / MostrarPlantillasContrarios

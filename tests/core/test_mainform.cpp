@@ -69,7 +69,7 @@ const QStringList kDisponibles = {
     // Office settings.
     "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
     // Accounting.
-    "acCuentasContables",
+    "acCuentasContables",  "acGestionEjercicios", "acCierreEjercicio",  "acAsientoApertura",
 };
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include "mainform.h"
 
+#include "accounting/balance.h"
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
+#include "accounting/libros.h"
 #include "core/report/frmacerca.h"
 #include "core/settings/ajustes.h"
 #include "core/ui/ventanas.h"
@@ -142,7 +144,8 @@ QList<Comando> construirTabla()
         {.objeto = "acListadoMayor", .menus = {"Contabilidad > Listado del Mayor"},
          .navegacion = {kContabilidad, 2, "Listado del Mayor"}, .icono = SP::SP_FileDialogDetailedView},
         // SumasYSaldos
-        {.objeto = "acSumasYSaldos", .menus = {"Contabilidad > Balance Sumas y Saldos"}},
+        {.objeto = "acSumasYSaldos", .menus = {"Contabilidad > Balance Sumas y Saldos"},
+         .ejecutar = [](TMainForm&) { SumasYSaldos(); }},
         // ExportarDiario with "txt" / "xls" / "html" / "xml"
         {.objeto = "acExportarAscii", .menus = {"Contabilidad > Exportar contabilidad > Exportar a ASCII"}},
         {.objeto = "acExportarExcel", .menus = {"Contabilidad > Exportar contabilidad > Exportar a Excel"}},
@@ -151,20 +154,29 @@ QList<Comando> construirTabla()
         {.objeto = "titLibros", .menus = {"Contabilidad > LIBROS OFICIALES"}, .clase = Clase::Titulo},
         // ListadoIngresos / ListadoGastos / ListadoProvision("P") / ListadoProvision("S") / ListadoIva
         {.objeto = "acLibroIngresos", .menus = {"Contabilidad > Libro de Ingresos"},
-         .navegacion = {kContabilidad, 4, "Libro de Ingresos"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 4, "Libro de Ingresos"}, .ejecutar = [](TMainForm&) { ListadoIngresos(); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroGastos", .menus = {"Contabilidad > Libro de Gastos"},
-         .navegacion = {kContabilidad, 5, "Libro de gastos"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 5, "Libro de gastos"}, .ejecutar = [](TMainForm&) { ListadoGastos(); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroProvisiones", .menus = {"Contabilidad > Libro de Provisiones"},
-         .navegacion = {kContabilidad, 6, "Libro de provisiones"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 6, "Libro de provisiones"}, .ejecutar = [](TMainForm&) { ListadoProvision("P"); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroSuplidos", .menus = {"Contabilidad > Libro de Suplidos"},
-         .navegacion = {kContabilidad, 7, "Libro de suplidos"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 7, "Libro de suplidos"}, .ejecutar = [](TMainForm&) { ListadoProvision("S"); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroIva", .menus = {"Contabilidad > Libro de Iva/Igic"},
-         .navegacion = {kContabilidad, 8, "Libro de iva"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 8, "Libro de iva"}, .ejecutar = [](TMainForm&) { ListadoIva(); },
+         .icono = SP::SP_FileDialogDetailedView},
         // ListadoIrpf with "Ventas" / "Nominas" / "Alquileres" / "Profesionales"
-        {.objeto = "acIrpfVentas", .menus = {"Contabilidad > I.R.P.F. > Ventas"}},
-        {.objeto = "acIrpfNominas", .menus = {"Contabilidad > I.R.P.F. > Nóminas"}},
-        {.objeto = "acIrpfAlquileres", .menus = {"Contabilidad > I.R.P.F. > Alquileres"}},
-        {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"}},
+        {.objeto = "acIrpfVentas", .menus = {"Contabilidad > I.R.P.F. > Ventas"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Ventas"); }},
+        {.objeto = "acIrpfNominas", .menus = {"Contabilidad > I.R.P.F. > Nóminas"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Nominas"); }},
+        {.objeto = "acIrpfAlquileres", .menus = {"Contabilidad > I.R.P.F. > Alquileres"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Alquileres"); }},
+        {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Profesionales"); }},
         {.objeto = "titConfiguracion", .menus = {"Contabilidad > CONFIGURACION"}, .clase = Clase::Titulo},
         // SeleccionaCuentaTodas with no key typed; the choice is not used
         {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"},

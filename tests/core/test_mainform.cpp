@@ -70,6 +70,9 @@ const QStringList kDisponibles = {
     "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
     // Accounting.
     "acCuentasContables",  "acGestionEjercicios", "acCierreEjercicio",  "acAsientoApertura",
+    "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",
+    "acLibroSuplidos",     "acLibroIva",          "acIrpfVentas",       "acIrpfNominas",
+    "acIrpfAlquileres",    "acIrpfProfesionales",
 };
 
 } // namespace

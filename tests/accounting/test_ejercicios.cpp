@@ -9,15 +9,18 @@
 #include "accounting/ejercicios_dialogos.h"
 #include "core/shell/mainform.h"
 #include "core/state/globales.h"
+#include "core/ui/ventanas.h"
 #include "core/util/apuntes.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,16 @@ void enLista(const std::function<void(TfrmEjercicios*)>& accion)
 {
     prueba::alAparecer<TfrmEjercicios>(accion);
 }
+
+// A child window that accepts or refuses to close.
+class Hija : public QWidget {
+public:
+    Hija(const QString& nombre, bool deja) : m_deja(deja) { setObjectName(nombre); }
+    void closeEvent(QCloseEvent* e) override { m_deja ? e->accept() : e->ignore(); }
+
+private:
+    bool m_deja;
+};
 
 void elegirAno(TfrmEjercicios* f, int ano)
 {
@@ -665,5 +678,52 @@ TEST(Ejercicios, UnFalloAMitadNoDejaNada)
         EXPECT_EQ(diarioCompleto(), diario);
         EXPECT_EQ(filas("SELECT * FROM DIARIO_HISTORICO ORDER BY CODIGO"), historico);
         EXPECT_EQ(ejercicios(*dm), anos);
+    }
+}
+
+// The journal and the ledger show the year's lines: they close before a year operation changes
+// them, and one that stays open stops it. The cash window goes after a change of year.
+TEST(Ejercicios, VentanasQueSeCierranAntes)
+{
+    struct Caso {
+        const char* nombre;
+        const char* orden;
+        QList<std::pair<const char*, bool>> abiertas; // name, accepts to close
+        bool dialogo;                                 // the operation's window was shown
+        QStringList quedan;
+    };
+    const Caso casos[] = {
+        {"gestión con diario, mayor y caja", "acGestionEjercicios",
+         {{"frmDiario", true}, {"frmMayor", true}, {"frmCaja", true}}, true, {}},
+        {"gestión con el diario que no se cierra", "acGestionEjercicios", {{"frmDiario", false}, {"frmCaja", true}}, false,
+         {"frmDiario"}},
+        {"cierre con el mayor", "acCierreEjercicio", {{"frmMayor", true}, {"frmCaja", true}}, true, {"frmCaja"}},
+        {"cierre con el mayor que no se cierra", "acCierreEjercicio", {{"frmMayor", false}}, false, {"frmMayor"}},
+        {"apertura con el diario", "acAsientoApertura", {{"frmDiario", true}}, true, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        TMainForm w;
+        for (const auto& [nombre, deja] : c.abiertas) MostrarHija(new Hija(nombre, deja));
+        // Only the window the command opens is waited for: a timer left waiting would outlive the case.
+        bool visto = false;
+        const QString orden = c.orden;
+        if (orden == "acGestionEjercicios")
+            prueba::alAparecer<TfrmEjercicios>([](TfrmEjercicios* f) { elegirAno(f, Y); }, &visto, c.dialogo ? 10000 : 300);
+        else if (orden == "acCierreEjercicio")
+            prueba::alAparecer<TfrmCierreEjercicio>([](TfrmCierreEjercicio* f) { f->btnCancelar()->click(); }, &visto,
+                                                    c.dialogo ? 10000 : 300);
+        else
+            prueba::alAparecer<TfrmApertura>([](TfrmApertura* f) { f->btnCancelar()->click(); }, &visto, c.dialogo ? 10000 : 300);
+        Respuestas r;
+        ejecutarOrden(w, c.orden);
+        if (!c.dialogo) QTest::qWait(400); // the timer has given up before `visto` goes
+        EXPECT_EQ(visto, c.dialogo);
+        QStringList quedan;
+        for (QWidget* h : VentanasHijas()) quedan << h->objectName();
+        EXPECT_EQ(quedan, c.quedan);
+        // Windows that refused are let go for the next case.
+        for (QWidget* h : VentanasHijas()) delete h->parentWidget();
     }
 }

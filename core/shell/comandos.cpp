@@ -15,7 +15,9 @@
 #include "core/ui/ventanas.h"
 #include "directories/bancos.h"
 #include "directories/municipios.h"
+#include "directories/partes.h"
 #include "directories/tablas.h"
+#include "documents/correo.h"
 
 #include <QMdiSubWindow>
 
@@ -37,19 +39,21 @@ QList<Comando> construirTabla()
         // MostrarClientesPropios
         {.objeto = "acClientesPropios", .menus = {"&Ficheros > Clientes > Clientes Propios"},
          .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"}, .icono = SP::SP_DirHomeIcon},
-        // MostrarClientesContrarios
         {.objeto = "acClientesContrarios", .menus = {"&Ficheros > Clientes > Clientes Contrarios"},
-         .botones = {4, "Clientes Contrarios"}, .icono = SP::SP_DirLinkIcon},
-        // MostrarAbogadosPropios / MostrarAbogadosContrarios
-        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"}},
-        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"}},
-        // MostrarProcuradoresPropios / MostrarProcuradoresContrarios
-        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"}},
-        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"}},
-        // MostrarJuzgados / MostrarOrganismos / MostrarColaboradores
-        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}},
-        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}},
-        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"}},
+         .botones = {4, "Clientes Contrarios"}, .ejecutar = [](TMainForm&) { MostrarClientesContrarios(); },
+         .icono = SP::SP_DirLinkIcon},
+        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosPropios(); }},
+        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosContrarios(); }},
+        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresPropios(); }},
+        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresContrarios(); }},
+        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}, .ejecutar = [](TMainForm&) { MostrarJuzgados(); }},
+        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}, .ejecutar = [](TMainForm&) { MostrarOrganismos(); }},
+        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"},
+         .ejecutar = [](TMainForm&) { MostrarColaboradores(); }},
         // MostrarPoderes
         {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"}, .icono = SP::SP_FileLinkIcon},
         // MostrarClientesPotenciales
@@ -267,9 +271,8 @@ QList<Comando> construirTabla()
         {.objeto = "acExportarDatos", .menus = {"Utilidades > Exportar datos"}},
 
         // ------------------------------------------------------------ only on the bars
-        // MostrarMail
         {.objeto = "acEnviarMail", .botones = {10, "Enviar Mail"}, .navegacion = {kDirectos, 6, "Enviar un mail"},
-         .icono = SP::SP_ArrowForward},
+         .ejecutar = [](TMainForm&) { MostrarMail(); }, .icono = SP::SP_ArrowForward},
         // MostrarGraficos
         {.objeto = "acEstadisticas", .navegacion = {kDirectos, 7, "Estadisticas"}, .icono = SP::SP_FileDialogStart},
     };

@@ -9,7 +9,9 @@
 #include "core/startup/rutas.h"
 #include "core/ui/mensajes.h"
 #include "directories/altas.h"
+#include "directories/partes.h"
 #include "directories/selectoresdirectorio.h"
+#include "documents/correo.h"
 #include "platform/mutex_nombrado.h"
 
 #include <QApplication>
@@ -112,6 +114,10 @@ int ejecutarPrograma(int argc, char** argv)
     registrarSelectoresDirectorio();
     // The search dialogs' "&Alta" buttons add a party on the spot.
     registrarAltasDirectorio();
+    // The party directories the case file window opens on a linked party.
+    registrarVentanasPartes();
+    // The mail commands of the case file and party windows.
+    RegistrarServiciosCorreo();
     int resultado = 0;
     {
         TMainForm principal;

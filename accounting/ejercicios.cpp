@@ -174,17 +174,18 @@ PlanCierre PlanificarCierre(const QList<SaldoCuenta>& saldos)
 
 bool RealizarCierre(int ejercicio)
 {
+    const QVariantMap p{{QStringLiteral("EJERCICIO"), ejercicio}};
     UnidadTrabajo uow;
-    // Marking the year first holds its row: a second workstation closing at the same time is
+    // The year's row is held from the start: a second workstation closing at the same time is
     // refused instead of writing a second closing.
-    const int marcados = dm->ejecutar(QStringLiteral("UPDATE EJERCICIOS SET CERRADO ='S' WHERE EJERCICIO =:EJERCICIO "
-                                                     "AND COALESCE(CERRADO, 'N') <> 'S'"),
-                                      {{QStringLiteral("EJERCICIO"), ejercicio}});
-    if (marcados == 0) return false;
+    const QVariantMap fila =
+        dm->primeraFila(QStringLiteral("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
+    if (fila.isEmpty() || Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) return false;
     const PlanCierre plan = PlanificarCierre(SaldosEjercicio(ejercicio));
     const QDate fecha(ejercicio, 12, 31);
     escribir(plan.regularizacion, SiguienteAsiento(), fecha, kComentarioRegularizacion);
     if (!plan.cierre.isEmpty()) escribir(plan.cierre, SiguienteAsiento(), fecha, kComentarioCierre);
+    dm->ejecutar(QStringLiteral("UPDATE EJERCICIOS SET CERRADO ='S' WHERE EJERCICIO =:EJERCICIO"), p);
     uow.confirmar();
     return true;
 }

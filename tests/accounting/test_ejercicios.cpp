@@ -727,3 +727,26 @@ TEST(Ejercicios, VentanasQueSeCierranAntes)
         for (QWidget* h : VentanasHijas()) delete h->parentWidget();
     }
 }
+
+// Two workstations closing the same year: the second never writes a second closing.
+TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
+{
+    BaseDatosPrueba bd;
+    cargarPlan();
+    cargarDiario(Y);
+    auto otra = bd.segundaConexion();
+    // The other workstation is closing right now (its work not committed yet).
+    otra->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE EJERCICIO = :E", {{"E", Y}});
+    try {
+        RealizarCierre(Y);
+        ADD_FAILURE() << "the year's row was not held";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_TRUE(e.esBloqueo()) << e.mensaje().toStdString();
+    }
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
+    // Once it is done, this one finds the year closed.
+    otra->commitRetaining();
+    EXPECT_FALSE(RealizarCierre(Y));
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
+    otra->desconectar();
+}

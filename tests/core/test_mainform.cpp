@@ -72,7 +72,10 @@ const QStringList kDisponibles = {
     "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
     "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
     // Accounting.
-    "acCuentasContables",
+    "acCuentasContables",  "acGestionEjercicios", "acCierreEjercicio",  "acAsientoApertura",
+    "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",
+    "acLibroSuplidos",     "acLibroIva",          "acIrpfVentas",       "acIrpfNominas",
+    "acIrpfAlquileres",    "acIrpfProfesionales",
     // Mail.
     "acEnviarMail",
     // Word templates.

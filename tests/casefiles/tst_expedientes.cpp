@@ -9,6 +9,7 @@
 #include "support/respuestas.h"
 
 #include "casefiles/carpetas.h"
+#include "casefiles/documentos.h"
 #include "casefiles/enlacesexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1032,9 +1032,10 @@ private slots:
         AbrirExpediente(codigo);
         for (const char* b : {"btnFactura", "btnmail", "btnImprimir"}) QVERIFY2(!boton(b)->isEnabled(), b);
         for (const char* b : {"btnActuaciones", "btnNuevaActuacion", "btnNuevaFactura", "btnImprimirFactura", "btnCobrar",
-                              "btnImprimirProforma", "btnTraspasar", "btnWord", "btnEscanear"})
+                              "btnImprimirProforma", "btnTraspasar", "btnEscanear"})
             QVERIFY2(!hijo(b)->isEnabled(), b);
         QVERIFY(hijo("btnListadoActuaciones")->isEnabled());
+        QVERIFY(hijo("btnWord")->isEnabled()); // the program's own name prompt until templates bring theirs
 
         QStringList llamadas;
         ServiciosExpediente& s = serviciosExpediente();
@@ -1268,8 +1269,8 @@ private slots:
         QVERIFY(g->model()->data(g->model()->index(1, 4), Qt::DecorationRole).isNull());
     }
 
-    // "Asociar" copies a document into the case file's folder, replacing one of the same name;
-    // the folder's list shows it.
+    // "Asociar" copies a document into the case file's folder; one of the same name is replaced
+    // only after the question; the folder's view shows it.
     void asociarDocumento()
     {
         const int codigo = crearExpediente(kAno, 123, {10});
@@ -1278,21 +1279,24 @@ private slots:
         const QString carpeta = CarpetaExpediente(kAno, 123);
         QCOMPARE(ventana()->carpetaActual(), carpeta);
         QVERIFY(QFileInfo(carpeta).isDir()); // made when the case file was shown
+        QCOMPARE(ventana()->panelDocumentos()->carpeta(), carpeta);
         const QString origen = bd->carpeta() + "/escrito.txt";
-        for (const char* contenido : {"primera", "segunda"}) {
+        auto escribir = [&](const char* contenido) {
             QFile f(origen);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(contenido);
-            f.close();
-            QVERIFY(ventana()->asociarFichero(origen));
-        }
+        };
+        escribir("primera");
+        QVERIFY(ventana()->asociarFichero(origen));
+        escribir("segunda");
+        r << mrSi;
+        QVERIFY(ventana()->asociarFichero(origen));
+        QCOMPARE(r.textos(), QStringList{"Ya existe el documento escrito.txt en la carpeta.\r\n¿Desea reemplazarlo?"});
         QFile copia(carpeta + "/escrito.txt");
         QVERIFY(copia.open(QIODevice::ReadOnly));
         QCOMPARE(copia.readAll(), QByteArray("segunda"));
         pulsarBoton("btnRefrescar");
-        auto* lista = hijo<QListWidget>("lvDocumentos");
-        QCOMPARE(lista->count(), 1);
-        QCOMPARE(lista->item(0)->text(), QString("escrito.txt"));
+        QTRY_COMPARE(ventana()->panelDocumentos()->nombresMostrados(), QStringList{"escrito.txt"});
     }
 };
 

@@ -911,6 +911,83 @@ private slots:
         QCOMPARE(nombre(), QString(""));
     }
 
+    // Opposing parties keep their principal as own clients do: the first linked, a marked one,
+    // the first remaining after the principal goes; the case file keeps its name.
+    void contrariosYPrincipal()
+    {
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (21, 'O''NEILL MUÑOZ, ROSA')");
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (22, 'TERCERO SL')");
+        dm->commitRetaining();
+        const int codigo = crearExpediente(kAno, 1, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        PestanaEnlaces* p = ventana()->pestanaEnlaces("Contrarios");
+        for (int c : {20, 21, 22}) {
+            elegirEnBusqueda(c);
+            p->btnAnadir()->click();
+        }
+        auto principal = [&] {
+            return enteros(*bd->segundaConexion(), "select codcliente from expedientes_contrarios where codexpediente = :c and principal = 'S'",
+                           {{"c", codigo}});
+        };
+        auto nombre = [&] { return enOtra("select nombrecontrario from expedientes where codigo = :c", {{"c", codigo}}).toString(); };
+        QCOMPARE(principal(), QList<int>{20});
+        QCOMPARE(nombre(), QString("CONTRARIO PRIMERO"));
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 21));
+        p->acPrincipal()->trigger();
+        QCOMPARE(principal(), QList<int>{21});
+        QCOMPARE(nombre(), QString("O'NEILL MUÑOZ, ROSA"));
+        QCOMPARE(ventana()->qryDatos->valor("NOMBRECONTRARIO").toString().trimmed(), QString("O'NEILL MUÑOZ, ROSA"));
+        r << mrSi;
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 21));
+        p->btnBorrar()->click();
+        QCOMPARE(principal(), QList<int>{20});
+        QCOMPARE(nombre(), QString("CONTRARIO PRIMERO"));
+        QCOMPARE(ventana()->qryDatos->valor("NOMBRECONTRARIO").toString().trimmed(), QString("CONTRARIO PRIMERO"));
+    }
+
+    // Another workstation links the same party while this one adds it: the database's
+    // constraint refuses the second link and the user gets the kind's message, not an error.
+    void mismoEnlaceDesdeOtroPuesto_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("insercion");
+        QTest::addColumn<int>("parte");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("cliente") << "Clientes" << "INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :P)" << 11
+                                 << "Este cliente ya está incluido en el expediente";
+        QTest::newRow("contrario") << "Contrarios" << "INSERT INTO EXPEDIENTES_CONTRARIOS (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :P)"
+                                   << 20 << "Este contrario ya está incluido en el expediente";
+    }
+    void mismoEnlaceDesdeOtroPuesto()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, insercion);
+        QFETCH(int, parte);
+        QFETCH(QString, mensaje);
+        const int codigo = crearExpediente(kAno, 1, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto otra = bd->segundaConexion();
+        PestanaEnlaces* p = ventana()->pestanaEnlaces(clave);
+        // The other workstation's link is written (not yet committed) after this one chose the
+        // party, so this one's count does not see it.
+        prueba::alAparecer<TTfrmBuscar>([&](TTfrmBuscar* f) {
+            otra->ejecutar(insercion, {{"E", codigo}, {"P", parte}});
+            f->qrybuscar()->leerTodo();
+            QVERIFY(f->qrybuscar()->localizar(QStringLiteral("CODIGO"), parte));
+            f->FlatButton1()->click();
+        });
+        r << mrOk;
+        p->btnAnadir()->click();
+        QCOMPARE(r.textos(), QStringList{mensaje});
+        otra->commitRetaining();
+        QCOMPARE(enOtra(QString("select count(*) from %1 where codexpediente = :c and codcliente = :p").arg(p->tipo().tabla),
+                        {{"c", codigo}, {"p", parte}})
+                     .toInt(),
+                 1);
+    }
+
     // Every other kind through the one implementation: its search dialog, its duplicate
     // message, its remove question, each change durable at once.
     void otrosEnlaces_data()

@@ -66,6 +66,8 @@ const QStringList kDisponibles = {
     // Reference tables.
     "acTiposExpedientes",  "acTiposProcedimientos", "acTiposAsuntos", "acSeries",
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
+    // Case lists, query and statistics.
+    "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
 };
 
 } // namespace

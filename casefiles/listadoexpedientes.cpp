@@ -90,6 +90,7 @@ QList<QAction*> TfrmListadoExpedientes::accionesExportar() const { return m_expo
 void TfrmListadoExpedientes::listar(int tipoExpediente, const QString& cerrado)
 {
     cCodTipoExpediente = tipoExpediente;
+    actualizarComandos();
     const SentenciaSQL s = SentenciaListadoExpedientes(tipoExpediente, cerrado, personal.solosusexpedientes, personal.CodUsuario);
     qryDatos->cerrar();
     qryDatos->setSql(s.sql);

@@ -2,7 +2,8 @@
 // restricted user's list, the searches of "B&uscar" and of the query window, and the statistics,
 // each beside the raw time of the very statement with the same parameters read through the
 // Firebird layer (first row, the 40 rows a screen shows, every row).
-// Run by hand: QT_QPA_PLATFORM=offscreen ./build/bench/bench_expedientes [rows]
+// Run by hand: QT_QPA_PLATFORM=offscreen ./build/bench/bench_expedientes [rows] [sin-indices]
+// ("sin-indices" drops the descending indexes of the newest-first lists, to compare.)
 #include "support/entorno.h"
 
 #include "casefiles/condicionesexpediente.h"
@@ -135,12 +136,18 @@ int main(int argc, char** argv)
     prueba::prepararEntorno();
     QApplication app(argc, argv);
     const int filas = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const bool sinIndices = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("sin-indices");
 
     prueba::BaseDatosPrueba bd;
     QElapsedTimer t;
     t.start();
     crearExpedientes(filas);
     std::printf("%d case files (and their links) built in %.0f ms\n\n", filas, t.nsecsElapsed() / 1e6);
+    if (sinIndices) {
+        ejecutar(QStringLiteral("DROP INDEX IX_EXPEDIENTES_CODIGO_DESC"));
+        ejecutar(QStringLiteral("DROP INDEX IX_EXPEDIENTES_ANO_NUMERO_DESC"));
+        std::printf("(without the descending indexes)\n\n");
+    }
 
     std::printf("%-44s %9s %9s %9s %10s %7s\n", "statement (median of 5, ms)", "raw 1st", "raw 40", "raw all", "window", "read");
 

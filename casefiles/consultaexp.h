@@ -1,4 +1,4 @@
-// The free query window " BUSQUEDA DE EXPEDIENTES" (one instance, frmConsultaExp): case files
+// The free query window "Consultar expedientes" (one instance, frmConsultaExp): case files
 // by number, year, parties, references, types, state, court case number, opening dates and user,
 // listed newest first or by the principal client's name, with the parties of each under its row;
 // exported to Excel and printed ("consulta.fr3").

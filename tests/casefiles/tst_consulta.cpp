@@ -192,7 +192,8 @@ private slots:
         QFETCH(QStringList, esperados);
         MostrarConsultaExpedientes();
         QVERIFY(consulta());
-        QCOMPARE(consulta()->windowTitle(), QString(" BUSQUEDA DE EXPEDIENTES"));
+        QCOMPARE(consulta()->windowTitle(), QString("Consultar expedientes"));
+        QCOMPARE(consulta()->findChild<QLabel*>("lblTitulo")->text(), QString(" BUSQUEDA DE EXPEDIENTES"));
         QVERIFY(m_area->subWindowList().first()->isMaximized());
         rellenar(consulta());
         consulta()->btnBuscar()->click();

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QValidator>
 
 namespace {
@@ -26,16 +25,6 @@ public:
         return Acceptable;
     }
 };
-
-// Longest text of a number a prefix search compares against.
-constexpr int AnchoNumeroComoTexto = 30;
-// What the box accepts for an integer column: the digits of a code.
-constexpr int LargoCampoEntero = 12;
-
-bool esEntero(const DefCampo& d)
-{
-    return (d.tipo == fb::Tipo::Entero || d.tipo == fb::Tipo::Entero64) && d.escala == 0;
-}
 
 } // namespace
 
@@ -102,17 +91,9 @@ void TTfrmBuscar::FormShow()
             for (int i = 0; i < MaxCampos && i < m_desc.campos.size(); ++i) CamposBusqueda[static_cast<size_t>(i)] = m_desc.campos.at(i);
 
             // The designed text splits at its ORDER BY: conditions go between the two parts.
-            const QString sql = m_qrybuscar->sql();
-            static const QRegularExpression orden(QStringLiteral("\\bORDER\\s+BY\\b"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = orden.match(sql);
-            if (m.hasMatch()) {
-                m_cadenaSql = sql.left(m.capturedStart());
-                m_cadenaOrden = sql.mid(m.capturedStart());
-            } else {
-                m_cadenaSql = sql;
-                m_cadenaOrden.clear();
-            }
+            const busqueda::PartesConsulta partes = busqueda::partirEnOrden(m_qrybuscar->sql());
+            m_cadenaSql = partes.cadenaSql;
+            m_cadenaOrden = partes.cadenaOrden;
 
             m_qrybuscar->abrir(); // every row of the kind, in the designed order
             m_preparado = true;
@@ -150,7 +131,7 @@ const DefCampo* TTfrmBuscar::defCampoElegido() const
 bool TTfrmBuscar::campoEntero() const
 {
     const DefCampo* d = defCampoElegido();
-    return d && esEntero(*d);
+    return d && busqueda::claseColumna(*d) == busqueda::ClaseColumna::Entero;
 }
 
 void TTfrmBuscar::cbCamposChange()
@@ -158,9 +139,7 @@ void TTfrmBuscar::cbCamposChange()
     ui->edBuscar->clear(); // with text in it, emptying it searches again
     ui->edBuscar->setFocus();
     const DefCampo* d = defCampoElegido();
-    int largo = 0;
-    if (d && esEntero(*d)) largo = LargoCampoEntero;
-    else if (d && d->tipo == fb::Tipo::Texto) largo = d->longitud;
+    const int largo = d ? busqueda::largoBusqueda(*d) : 0;
     ui->edBuscar->setMaxLength(largo > 0 ? largo : 32767);
 }
 
@@ -173,33 +152,14 @@ void TTfrmBuscar::Localiza()
     if (i < 0 || i >= MaxCampos) return;
     const QString columna = CamposBusqueda[static_cast<size_t>(i)].Fieldname;
     const DefCampo* d = defCampoElegido();
-    const bool texto = d && d->tipo == fb::Tipo::Texto && d->longitud > 0;
-    const QString t = Recortar(ui->edBuscar->text()).toUpper();
+    const busqueda::ClaseColumna clase = d ? busqueda::claseColumna(*d) : busqueda::ClaseColumna::Otra;
 
     // The text travels as a parameter. A text column matches anywhere inside the value and
     // whatever its capitals; any other column matches at the start of its value written out
     // (12 finds 12, 120, 1200...). An empty box lists every row again.
-    QString condicion;
-    QString patron;
-    if (!t.isEmpty()) {
-        const QString param = QLatin1Char(':') + ParametroBusqueda;
-        if (texto) {
-            condicion = QStringLiteral("UPPER(%1) LIKE %2").arg(columna, param);
-            patron = patronContiene(t);
-        } else {
-            condicion = QStringLiteral("CAST(%1 AS VARCHAR(%2)) LIKE %3").arg(columna).arg(AnchoNumeroComoTexto).arg(param);
-            patron = patronEmpieza(t);
-        }
-    }
-
-    QString sql;
-    if (condicion.isEmpty()) {
-        sql = m_cadenaSql + QLatin1Char(' ') + m_cadenaOrden;
-    } else {
-        static const QRegularExpression donde(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
-        sql = m_cadenaSql + (donde.match(m_cadenaSql).hasMatch() ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-              + condicion + QLatin1Char(' ') + m_cadenaOrden;
-    }
+    const busqueda::CondicionBusqueda c = busqueda::condicionBusqueda(columna, clase, ui->edBuscar->text());
+    const QString sql = busqueda::unirConsulta(m_cadenaSql, c.condicion, m_cadenaOrden);
+    const QString& patron = c.patron;
     try {
         m_qrybuscar->cerrar();
         m_qrybuscar->setSql(sql);
@@ -223,8 +183,7 @@ bool TTfrmBuscar::eventFilter(QObject* objeto, QEvent* evento)
         // In a code only digits are typed: any other character deletes the one before the
         // cursor, as backspace does. Editing keys and shortcuts (copy, paste...) still work.
         if (campoEntero() && !k->text().isEmpty()) {
-            const QChar c = k->text().at(0);
-            if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            if (busqueda::teclaEnCampoEntero(k->text().at(0)) == QChar(8) && k->text().at(0) != QChar(8)) {
                 ui->edBuscar->backspace();
                 return true;
             }

@@ -5,6 +5,7 @@
 // DescripcionBusqueda.
 #pragma once
 
+#include "core/bases/busquedasql.h"
 #include "core/bases/formidioma.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/modeloconsulta.h"
@@ -25,12 +26,6 @@ class RejillaDatos;
 namespace Ui {
 class TTfrmBuscar;
 }
-
-// A searchable column: its name in the query and the caption offered in the list of fields.
-struct TReg {
-    QString Fieldname;
-    QString Texto;
-};
 
 // What one kind of search dialog is.
 struct DescripcionBusqueda {
@@ -56,7 +51,7 @@ class TTfrmBuscar : public TFormIdioma {
 public:
     static constexpr int MaxCampos = 8;
     // Name of the parameter that carries the search text.
-    static inline const QString ParametroBusqueda = QStringLiteral("TEXTO_BUSQUEDA");
+    static inline const QString ParametroBusqueda = busqueda::Parametro;
 
     explicit TTfrmBuscar(const DescripcionBusqueda& descripcion, QWidget* parent = nullptr);
     ~TTfrmBuscar() override;

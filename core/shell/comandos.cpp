@@ -6,14 +6,19 @@
 
 #include "mainform.h"
 
+#include "accounting/cuentas.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
 #include "casefiles/seleccionaexpediente.h"
 #include "core/report/frmacerca.h"
+#include "core/settings/ajustes.h"
 #include "directories/bancos.h"
 #include "directories/municipios.h"
+#include "directories/partes.h"
 #include "directories/tablas.h"
+#include "documents/correo.h"
+#include "documents/plantillas.h"
 
 namespace comandos {
 
@@ -42,19 +47,21 @@ QList<Comando> construirTabla()
         // MostrarClientesPropios
         {.objeto = "acClientesPropios", .menus = {"&Ficheros > Clientes > Clientes Propios"},
          .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"}, .icono = SP::SP_DirHomeIcon},
-        // MostrarClientesContrarios
         {.objeto = "acClientesContrarios", .menus = {"&Ficheros > Clientes > Clientes Contrarios"},
-         .botones = {4, "Clientes Contrarios"}, .icono = SP::SP_DirLinkIcon},
-        // MostrarAbogadosPropios / MostrarAbogadosContrarios
-        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"}},
-        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"}},
-        // MostrarProcuradoresPropios / MostrarProcuradoresContrarios
-        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"}},
-        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"}},
-        // MostrarJuzgados / MostrarOrganismos / MostrarColaboradores
-        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}},
-        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}},
-        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"}},
+         .botones = {4, "Clientes Contrarios"}, .ejecutar = [](TMainForm&) { MostrarClientesContrarios(); },
+         .icono = SP::SP_DirLinkIcon},
+        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosPropios(); }},
+        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosContrarios(); }},
+        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresPropios(); }},
+        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresContrarios(); }},
+        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}, .ejecutar = [](TMainForm&) { MostrarJuzgados(); }},
+        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}, .ejecutar = [](TMainForm&) { MostrarOrganismos(); }},
+        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"},
+         .ejecutar = [](TMainForm&) { MostrarColaboradores(); }},
         // MostrarPoderes
         {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"}, .icono = SP::SP_FileLinkIcon},
         // MostrarClientesPotenciales
@@ -173,7 +180,8 @@ QList<Comando> construirTabla()
         {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"}},
         {.objeto = "titConfiguracion", .menus = {"Contabilidad > CONFIGURACION"}, .clase = Clase::Titulo},
         // SeleccionaCuentaTodas with no key typed; the choice is not used
-        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"}},
+        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"},
+         .ejecutar = [](TMainForm&) { MostrarCuentasContables(); }},
         // GestionEjercicios, then panelejercicio(), then the window "frmCaja" closes when open
         {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"}},
         // CierreEjercicio, then panelejercicio()
@@ -184,10 +192,12 @@ QList<Comando> construirTabla()
         {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"}},
 
         // ------------------------------------------------------------ Plantillas
-        // MostrarPlantillasClientes / MostrarPlantillasExpedientes / MostrarPlantillasContrarios
-        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"}},
-        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"}},
-        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"}},
+        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasClientes(); }},
+        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasExpedientes(); }},
+        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasContrarios(); }},
 
         // ------------------------------------------------------------ Tablas Auxiliares
         // EditaSeries / EditaApuntes / EditaTiposVisitas
@@ -200,9 +210,12 @@ QList<Comando> construirTabla()
 
         // ------------------------------------------------------------ Configuración
         // MostrarEmpresa / MostrarHonorariosHora / MostrarCuentaEmpresa
-        {.objeto = "acEmpresa", .menus = {"Configuración > Configurar el despacho"}},
-        {.objeto = "acHonorarios", .menus = {"Configuración > Honorarios y valores por defecto"}},
-        {.objeto = "acCuentaEmpresa", .menus = {"Configuración > Cuenta bancaria de la empresa"}},
+        {.objeto = "acEmpresa", .menus = {"Configuración > Configurar el despacho"},
+         .ejecutar = [](TMainForm&) { MostrarEmpresa(); }},
+        {.objeto = "acHonorarios", .menus = {"Configuración > Honorarios y valores por defecto"},
+         .ejecutar = [](TMainForm&) { MostrarHonorariosHora(); }},
+        {.objeto = "acCuentaEmpresa", .menus = {"Configuración > Cuenta bancaria de la empresa"},
+         .ejecutar = [](TMainForm&) { MostrarCuentaEmpresa(); }},
         // Shown as the office always had it, without a command of its own.
         {.objeto = "acOpcionesRegionales", .menus = {"Configuración > Configurar opciones regionales del país"}},
         {.menus = {"Configuración > -"}, .clase = Clase::Separador},
@@ -241,9 +254,8 @@ QList<Comando> construirTabla()
         {.objeto = "acExportarDatos", .menus = {"Utilidades > Exportar datos"}},
 
         // ------------------------------------------------------------ only on the bars
-        // MostrarMail
         {.objeto = "acEnviarMail", .botones = {10, "Enviar Mail"}, .navegacion = {kDirectos, 6, "Enviar un mail"},
-         .icono = SP::SP_ArrowForward},
+         .ejecutar = [](TMainForm&) { MostrarMail(); }, .icono = SP::SP_ArrowForward},
         {.objeto = "acEstadisticas", .navegacion = {kDirectos, 7, "Estadisticas"},
          .ejecutar = [](TMainForm&) { MostrarGraficos(); }, .icono = SP::SP_FileDialogStart},
     };

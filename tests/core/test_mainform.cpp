@@ -66,6 +66,17 @@ const QStringList kDisponibles = {
     // Reference tables.
     "acTiposExpedientes",  "acTiposProcedimientos", "acTiposAsuntos", "acSeries",
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
+    // Office settings.
+    "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
+    // Party directories.
+    "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
+    "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
+    // Accounting.
+    "acCuentasContables",
+    // Mail.
+    "acEnviarMail",
+    // Word templates.
+    "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
     // Case lists, query and statistics.
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
 };

@@ -1,0 +1,70 @@
+// The installation pictures, the office row's defaults and the single-row windows' toolbar; see
+// ajustes.h and filaunica.h.
+#include "ajustes.h"
+
+#include "core/data/dm.h"
+#include "core/dataset/consulta.h"
+#include "core/settings/filaunica.h"
+#include "core/state/globales.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QStringList& carpetasBmpPropias()
+{
+    static QStringList c;
+    return c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- installation pictures
+
+QStringList CarpetasBmp()
+{
+    if (!carpetasBmpPropias().isEmpty()) return carpetasBmpPropias();
+    QStringList r;
+    if (!RutaAplicacion.isEmpty()) r << QDir(RutaAplicacion).filePath(QStringLiteral("bmp"));
+#ifdef PLEITORA_SOURCE_DIR
+    r << QDir(QStringLiteral(PLEITORA_SOURCE_DIR)).filePath(QStringLiteral("bmp"));
+#endif
+    return r;
+}
+
+void setCarpetasBmp(const QStringList& carpetas) { carpetasBmpPropias() = carpetas; }
+
+QString RutaEscudoBlanco()
+{
+    for (const QString& carpeta : CarpetasBmp()) {
+        const QString ruta = QDir(carpeta).filePath(QStringLiteral("escudoBlanco.bmp"));
+        if (QFileInfo(ruta).isFile()) return ruta;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------- the office row
+
+void nuevaFilaEmpresa(Consulta& q)
+{
+    q.campo(QStringLiteral("CODIGO")).setEntero(dm->escalar(QStringLiteral("SELECT GEN_ID(GEN_REMESAS, 1) FROM RDB$DATABASE")).toInt());
+    q.campo(QStringLiteral("SERIE_MISMANUMERACION")).setTexto(QStringLiteral("N"));
+    q.campo(QStringLiteral("ACTIVAR_LOGS")).setTexto(QStringLiteral("N"));
+    // Start-up reads the country and currency from this row: a row without them would leave the
+    // program without its number format at the next start.
+    if (!region.Pais.isEmpty()) q.campo(QStringLiteral("PAIS")).setTexto(region.Pais);
+    if (!region.Moneda.isEmpty()) q.campo(QStringLiteral("MONEDA")).setTexto(region.Moneda);
+}
+
+// ---------------------------------------------------------------- single-row windows
+
+void quitarAltaYBaja(VentanaRegistro<TFormIdioma>& ventana)
+{
+    for (RolBoton rol : {RolBoton::Nuevo, RolBoton::Borrar})
+        if (QAction* a = ventana.boton(rol)) {
+            a->setVisible(false);
+            a->setEnabled(false);
+        }
+}

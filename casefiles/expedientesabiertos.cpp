@@ -4,6 +4,7 @@
 #include "ui_expedientesabiertos.h"
 
 #include "carpetas.h"
+#include "documentos.h"
 #include "enlacesexpediente.h"
 #include "resumenes.h"
 #include "serviciosexpediente.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -88,16 +88,6 @@ ColoresFila coloresFactura(const RegistroConsulta& r)
     c.fondo = colorDeWindows(0x00F7EAD9);
     c.fondoSeleccion = colorDeWindows(0x00F7D8CC);
     return c;
-}
-
-// A file name made from what the user typed, kept inside the folder it is written to.
-QString nombreFicheroSeguro(QString nombre)
-{
-    nombre = nombre.trimmed();
-    for (QChar& c : nombre)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) c = QLatin1Char('_');
-    while (nombre.startsWith(QLatin1Char('.'))) nombre.remove(0, 1);
-    return nombre;
 }
 
 } // namespace
@@ -197,6 +187,9 @@ void TfrmExpedientesAbiertos::construir()
                              ui->edPteIrpf, ui->edPteTotal, ui->edFacSuplidos, ui->edFacGastos, ui->edFacHonorarios,
                              ui->edFacProvisiones, ui->edFacIva, ui->edFacIrpf, ui->edFacTotal, ui->edFacPagado, ui->edFacDeuda})
         r->setImporte(Currency());
+
+    ui->pnlDocumentos->setTextos(QStringLiteral("Documentación adjunta al expediente"),
+                                 QStringLiteral("Asociar documentación al expediente"));
 
     // The link tabs, between "Seguro" and "Documentacion".
     AccesoExpediente acceso;
@@ -310,13 +303,6 @@ void TfrmExpedientesAbiertos::conectarComandos()
     connect(ui->btnEliminarProforma, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnEliminarProformaClick));
     connect(ui->btnTraspasar, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnTraspasarClick));
     connect(ui->btnImprimirProforma, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnImprimirProformaClick));
-    connect(ui->btnAsociar, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnAsociarClick));
-    connect(ui->btnRefrescar, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnRefrescarClick));
-    connect(ui->btnWord, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnWordClick));
-    connect(ui->btnEscanear, &QPushButton::clicked, this, paso(&TfrmExpedientesAbiertos::btnEscanearClick));
-    connect(ui->lvDocumentos, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        plataforma::AbrirConEscritorio(carpetaActual() + QLatin1Char('/') + item->text());
-    });
 
     // What follows the case row: the title, the total, the tabs, the commands, the summaries.
     connect(ui->edNumero, &QLineEdit::textChanged, this, [this] { actualizarTitulo(); });
@@ -760,10 +746,7 @@ void TfrmExpedientesAbiertos::actualizarComandos()
     ui->btnTraspasar->setEnabled(hay && d->hayProformaVolunta);
     ui->btnImprimirProforma->setEnabled(hay && bool(s.ImprimeFactura));
     ui->btnEliminarMail->setEnabled(hay);
-    ui->btnAsociar->setEnabled(hay);
-    ui->btnRefrescar->setEnabled(hay);
-    ui->btnWord->setEnabled(hay && bool(s.PideNombreFichero));
-    ui->btnEscanear->setEnabled(hay && bool(s.EscanearAFichero));
+    ui->pnlDocumentos->setHabilitado(hay);
     ui->btnLetra->setEnabled(hay);
 }
 
@@ -1149,85 +1132,50 @@ QString TfrmExpedientesAbiertos::carpetaActual() const
 void TfrmExpedientesAbiertos::comprobarCarpeta()
 {
     const QString carpeta = carpetaActual();
-    if (carpeta.isEmpty()) {
-        ui->lvDocumentos->clear();
-        ui->lvDocumentos->setVisible(false);
-        return;
-    }
-    if (!QFileInfo(carpeta).isDir()) CrearCarpetaDocumentos(carpeta);
-    mostrarCarpeta();
+    if (!carpeta.isEmpty() && !QFileInfo(carpeta).isDir()) CrearCarpetaDocumentos(carpeta);
+    ui->pnlDocumentos->setCarpeta(carpeta);
 }
 
 void TfrmExpedientesAbiertos::mostrarCarpeta()
 {
-    const QString carpeta = carpetaActual();
-    ui->lvDocumentos->clear();
-    const bool existe = !carpeta.isEmpty() && QFileInfo(carpeta).isDir();
-    ui->lvDocumentos->setVisible(existe);
-    if (!existe) return;
-    ui->lvDocumentos->addItems(QDir(carpeta).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    ui->pnlDocumentos->setCarpeta(carpetaActual());
+}
+
+PanelDocumentos* TfrmExpedientesAbiertos::panelDocumentos() const
+{
+    return ui->pnlDocumentos;
 }
 
 bool TfrmExpedientesAbiertos::asociarFichero(const QString& fichero)
 {
-    const QString carpeta = carpetaActual();
-    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir() || !QFileInfo(fichero).isFile()) return false;
-    const QString destino = carpeta + QLatin1Char('/') + QFileInfo(fichero).fileName();
-    if (QFileInfo(destino).canonicalFilePath() == QFileInfo(fichero).canonicalFilePath()) return true;
-    if (QFileInfo::exists(destino) && !QFile::remove(destino)) return false;
-    return QFile::copy(fichero, destino);
+    if (carpetaActual().isEmpty()) return false;
+    mostrarCarpeta();
+    return ui->pnlDocumentos->asociarFichero(fichero) == ResultadoCopia::Copiado;
 }
 
 void TfrmExpedientesAbiertos::btnAsociarClick()
 {
     if (!hayExpediente()) return;
-    const QString fichero = QFileDialog::getOpenFileName(this, QStringLiteral("Asociar documentación al expediente"));
-    if (!fichero.isEmpty()) asociarFichero(fichero);
     mostrarCarpeta();
+    ui->pnlDocumentos->asociar();
 }
 
 void TfrmExpedientesAbiertos::btnRefrescarClick()
 {
     mostrarCarpeta();
+    ui->pnlDocumentos->refrescar();
 }
 
 void TfrmExpedientesAbiertos::btnEscanearClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!hayExpediente() || !s.EscanearAFichero) return;
-    QString fichero;
-    s.EscanearAFichero(fichero);
-    const QString carpeta = carpetaActual();
-    if (!fichero.trimmed().isEmpty() && !carpeta.isEmpty() && QFileInfo(carpeta).isDir()) {
-        const QString destino = carpeta + QLatin1Char('/') + QFileInfo(fichero.trimmed()).fileName();
-        // A document already in the folder under that name is kept as it is.
-        if (QFileInfo::exists(destino))
-            MostrarMensaje(QStringLiteral("Ya existe el documento %1 en la carpeta del expediente; el documento escaneado se ha "
-                                          "quedado en %2")
-                               .arg(QFileInfo(destino).fileName(), fichero.trimmed()),
-                           mtInformacion, mbOk);
-        else
-            QFile::copy(fichero.trimmed(), destino);
-    }
+    if (!hayExpediente()) return;
     mostrarCarpeta();
+    ui->pnlDocumentos->escanear();
 }
 
 void TfrmExpedientesAbiertos::btnWordClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!hayExpediente() || !s.PideNombreFichero) return;
-    QString nombre;
-    bool acepta = false;
-    s.PideNombreFichero(nombre, acepta);
-    nombre = nombreFicheroSeguro(nombre);
-    const QString carpeta = carpetaActual();
-    if (!acepta || nombre.isEmpty() || carpeta.isEmpty()) return;
-    const QString ruta = carpeta + QLatin1Char('/') + nombre + QStringLiteral(".rtf");
-    if (!QFileInfo::exists(ruta)) {
-        QFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(QStringLiteral("No se ha podido crear %1").arg(ruta).toStdString());
-        f.write("{\\rtf1\\ansi\\deff0 }");
-    }
-    plataforma::AbrirConEscritorio(ruta);
-    btnRefrescarClick();
+    if (!hayExpediente()) return;
+    mostrarCarpeta();
+    ui->pnlDocumentos->crearDocumento();
 }

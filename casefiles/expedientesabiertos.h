@@ -11,6 +11,7 @@
 #include <memory>
 
 class Consulta;
+class PanelDocumentos;
 class PestanaEnlaces;
 class QAction;
 class QWidget;
@@ -92,9 +93,12 @@ public:
     void btnWordClick();
     void btnEscanearClick();
 
-    // Copies a file into the case file's folder under its own name, replacing one of the same
-    // name ("Asociar"); false when there is no folder or the copy failed.
+    // Copies a file into the case file's folder under its own name ("Asociar"; a document of the
+    // same name is replaced only after the question); false when there is no folder, the user
+    // kept the document there or the copy failed.
     bool asociarFichero(const QString& fichero);
+    // The "Documentación asociada" page: the case file's folder and its commands.
+    PanelDocumentos* panelDocumentos() const;
     // The case file's documents folder ("" without a current case file or a year).
     QString carpetaActual() const;
 

@@ -10,6 +10,10 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "casefiles/consultaexp.h"
+#include "casefiles/graficos.h"
+#include "casefiles/listadoexpedientes.h"
+#include "casefiles/seleccionaexpediente.h"
 #include "core/report/frmacerca.h"
 #include "core/settings/ajustes.h"
 #include "core/ui/ventanas.h"
@@ -32,6 +36,15 @@ const QString kDirectos = QStringLiteral("Accesos Directos");
 const QString kIngresos = QStringLiteral("Gestión de ingresos");
 const QString kContabilidad = QStringLiteral("Contabilidad");
 const QString kAgenda = QStringLiteral("Agenda");
+
+// The case-type picker, then the list of that type's open ('N') or closed ('S') case files.
+void listaDeExpedientes(const QString& cerrado)
+{
+    int tipo = 0;
+    bool acepta = false;
+    SeleccionarTipoExpediente(tipo, acepta);
+    if (acepta) MostrarListadoExpedientes(tipo, cerrado);
+}
 
 QList<Comando> construirTabla()
 {
@@ -72,16 +85,15 @@ QList<Comando> construirTabla()
         {.objeto = "acSalir", .menus = {"&Ficheros > Salir"}, .ejecutar = &TMainForm::SalirClick},
 
         // ------------------------------------------------------------ Documentos
-        // SeleccionarTipoExpediente; when accepted MostrarListadoExpedientes(tipo, 'N')
         {.objeto = "acExpedientesAbiertos", .menus = {"Documentos > Expedientes > Expedientes abiertos"},
          .botones = {2, "Expedientes"}, .inferior = {1, "Exp.Abiertos"}, .navegacion = {kDirectos, 3, "Expedientes"},
-         .icono = SP::SP_DirOpenIcon},
-        // SeleccionarTipoExpediente; when accepted MostrarListadoExpedientes(tipo, 'S')
+         .ejecutar = [](TMainForm&) { listaDeExpedientes(QStringLiteral("N")); }, .icono = SP::SP_DirOpenIcon},
         {.objeto = "acExpedientesCerrados", .menus = {"Documentos > Expedientes > Expedientes cerrados"},
-         .inferior = {2, "Exp.Cerrados"}, .icono = SP::SP_DirClosedIcon},
-        // MostrarConsultaExpedientes
+         .inferior = {2, "Exp.Cerrados"}, .ejecutar = [](TMainForm&) { listaDeExpedientes(QStringLiteral("S")); },
+         .icono = SP::SP_DirClosedIcon},
         {.objeto = "acConsultarExpedientes", .menus = {"Documentos > Consultar Expedientes"},
-         .navegacion = {kDirectos, 4, "Buscar Expedientes"}, .icono = SP::SP_FileDialogContentsView},
+         .navegacion = {kDirectos, 4, "Buscar Expedientes"}, .ejecutar = [](TMainForm&) { MostrarConsultaExpedientes(); },
+         .icono = SP::SP_FileDialogContentsView},
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
          .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
@@ -276,8 +288,8 @@ QList<Comando> construirTabla()
         // ------------------------------------------------------------ only on the bars
         {.objeto = "acEnviarMail", .botones = {10, "Enviar Mail"}, .navegacion = {kDirectos, 6, "Enviar un mail"},
          .ejecutar = [](TMainForm&) { MostrarMail(); }, .icono = SP::SP_ArrowForward},
-        // MostrarGraficos
-        {.objeto = "acEstadisticas", .navegacion = {kDirectos, 7, "Estadisticas"}, .icono = SP::SP_FileDialogStart},
+        {.objeto = "acEstadisticas", .navegacion = {kDirectos, 7, "Estadisticas"},
+         .ejecutar = [](TMainForm&) { MostrarGraficos(); }, .icono = SP::SP_FileDialogStart},
     };
 }
 

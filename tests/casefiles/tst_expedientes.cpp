@@ -9,6 +9,7 @@
 #include "support/respuestas.h"
 
 #include "casefiles/carpetas.h"
+#include "casefiles/documentos.h"
 #include "casefiles/enlacesexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -911,6 +911,83 @@ private slots:
         QCOMPARE(nombre(), QString(""));
     }
 
+    // Opposing parties keep their principal as own clients do: the first linked, a marked one,
+    // the first remaining after the principal goes; the case file keeps its name.
+    void contrariosYPrincipal()
+    {
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (21, 'O''NEILL MUÑOZ, ROSA')");
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (22, 'TERCERO SL')");
+        dm->commitRetaining();
+        const int codigo = crearExpediente(kAno, 1, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        PestanaEnlaces* p = ventana()->pestanaEnlaces("Contrarios");
+        for (int c : {20, 21, 22}) {
+            elegirEnBusqueda(c);
+            p->btnAnadir()->click();
+        }
+        auto principal = [&] {
+            return enteros(*bd->segundaConexion(), "select codcliente from expedientes_contrarios where codexpediente = :c and principal = 'S'",
+                           {{"c", codigo}});
+        };
+        auto nombre = [&] { return enOtra("select nombrecontrario from expedientes where codigo = :c", {{"c", codigo}}).toString(); };
+        QCOMPARE(principal(), QList<int>{20});
+        QCOMPARE(nombre(), QString("CONTRARIO PRIMERO"));
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 21));
+        p->acPrincipal()->trigger();
+        QCOMPARE(principal(), QList<int>{21});
+        QCOMPARE(nombre(), QString("O'NEILL MUÑOZ, ROSA"));
+        QCOMPARE(ventana()->qryDatos->valor("NOMBRECONTRARIO").toString().trimmed(), QString("O'NEILL MUÑOZ, ROSA"));
+        r << mrSi;
+        QVERIFY(p->lista()->localizar("CODCLIENTE", 21));
+        p->btnBorrar()->click();
+        QCOMPARE(principal(), QList<int>{20});
+        QCOMPARE(nombre(), QString("CONTRARIO PRIMERO"));
+        QCOMPARE(ventana()->qryDatos->valor("NOMBRECONTRARIO").toString().trimmed(), QString("CONTRARIO PRIMERO"));
+    }
+
+    // Another workstation links the same party while this one adds it: the database's
+    // constraint refuses the second link and the user gets the kind's message, not an error.
+    void mismoEnlaceDesdeOtroPuesto_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("insercion");
+        QTest::addColumn<int>("parte");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("cliente") << "Clientes" << "INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :P)" << 11
+                                 << "Este cliente ya está incluido en el expediente";
+        QTest::newRow("contrario") << "Contrarios" << "INSERT INTO EXPEDIENTES_CONTRARIOS (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :P)"
+                                   << 20 << "Este contrario ya está incluido en el expediente";
+    }
+    void mismoEnlaceDesdeOtroPuesto()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, insercion);
+        QFETCH(int, parte);
+        QFETCH(QString, mensaje);
+        const int codigo = crearExpediente(kAno, 1, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto otra = bd->segundaConexion();
+        PestanaEnlaces* p = ventana()->pestanaEnlaces(clave);
+        // The other workstation's link is written (not yet committed) after this one chose the
+        // party, so this one's count does not see it.
+        prueba::alAparecer<TTfrmBuscar>([&](TTfrmBuscar* f) {
+            otra->ejecutar(insercion, {{"E", codigo}, {"P", parte}});
+            f->qrybuscar()->leerTodo();
+            QVERIFY(f->qrybuscar()->localizar(QStringLiteral("CODIGO"), parte));
+            f->FlatButton1()->click();
+        });
+        r << mrOk;
+        p->btnAnadir()->click();
+        QCOMPARE(r.textos(), QStringList{mensaje});
+        otra->commitRetaining();
+        QCOMPARE(enOtra(QString("select count(*) from %1 where codexpediente = :c and codcliente = :p").arg(p->tipo().tabla),
+                        {{"c", codigo}, {"p", parte}})
+                     .toInt(),
+                 1);
+    }
+
     // Every other kind through the one implementation: its search dialog, its duplicate
     // message, its remove question, each change durable at once.
     void otrosEnlaces_data()
@@ -1032,9 +1109,10 @@ private slots:
         AbrirExpediente(codigo);
         for (const char* b : {"btnFactura", "btnmail", "btnImprimir"}) QVERIFY2(!boton(b)->isEnabled(), b);
         for (const char* b : {"btnActuaciones", "btnNuevaActuacion", "btnNuevaFactura", "btnImprimirFactura", "btnCobrar",
-                              "btnImprimirProforma", "btnTraspasar", "btnWord", "btnEscanear"})
+                              "btnImprimirProforma", "btnTraspasar", "btnEscanear"})
             QVERIFY2(!hijo(b)->isEnabled(), b);
         QVERIFY(hijo("btnListadoActuaciones")->isEnabled());
+        QVERIFY(hijo("btnWord")->isEnabled()); // the program's own name prompt until templates bring theirs
 
         QStringList llamadas;
         ServiciosExpediente& s = serviciosExpediente();
@@ -1268,8 +1346,8 @@ private slots:
         QVERIFY(g->model()->data(g->model()->index(1, 4), Qt::DecorationRole).isNull());
     }
 
-    // "Asociar" copies a document into the case file's folder, replacing one of the same name;
-    // the folder's list shows it.
+    // "Asociar" copies a document into the case file's folder; one of the same name is replaced
+    // only after the question; the folder's view shows it.
     void asociarDocumento()
     {
         const int codigo = crearExpediente(kAno, 123, {10});
@@ -1278,21 +1356,24 @@ private slots:
         const QString carpeta = CarpetaExpediente(kAno, 123);
         QCOMPARE(ventana()->carpetaActual(), carpeta);
         QVERIFY(QFileInfo(carpeta).isDir()); // made when the case file was shown
+        QCOMPARE(ventana()->panelDocumentos()->carpeta(), carpeta);
         const QString origen = bd->carpeta() + "/escrito.txt";
-        for (const char* contenido : {"primera", "segunda"}) {
+        auto escribir = [&](const char* contenido) {
             QFile f(origen);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(contenido);
-            f.close();
-            QVERIFY(ventana()->asociarFichero(origen));
-        }
+        };
+        escribir("primera");
+        QVERIFY(ventana()->asociarFichero(origen));
+        escribir("segunda");
+        r << mrSi;
+        QVERIFY(ventana()->asociarFichero(origen));
+        QCOMPARE(r.textos(), QStringList{"Ya existe el documento escrito.txt en la carpeta.\r\n¿Desea reemplazarlo?"});
         QFile copia(carpeta + "/escrito.txt");
         QVERIFY(copia.open(QIODevice::ReadOnly));
         QCOMPARE(copia.readAll(), QByteArray("segunda"));
         pulsarBoton("btnRefrescar");
-        auto* lista = hijo<QListWidget>("lvDocumentos");
-        QCOMPARE(lista->count(), 1);
-        QCOMPARE(lista->item(0)->text(), QString("escrito.txt"));
+        QTRY_COMPARE(ventana()->panelDocumentos()->nombresMostrados(), QStringList{"escrito.txt"});
     }
 };
 

@@ -80,6 +80,8 @@ const QStringList kDisponibles = {
     "acEnviarMail",
     // Word templates.
     "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
+    // Case lists, query and statistics.
+    "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
 };
 
 } // namespace

@@ -10,9 +10,10 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <mutex>
-#include <optional>
 
 namespace plataforma {
 
@@ -50,6 +51,36 @@ QList<DispositivoEscaner> dispositivosSane(SANE_Status* estado)
         r.append({texto(lista[i]->name), texto(lista[i]->vendor), texto(lista[i]->model), texto(lista[i]->type)});
     return r;
 }
+
+// Backends that read the scanner in a thread of their own hand the data over through a pipe,
+// and cancelling a scan closes it: the reader's next write must fail, not end the program with
+// SIGPIPE. The reader threads inherit the signal mask of the thread that starts the scan, so the
+// signal is blocked there for the length of the scan, and one left pending is discarded.
+class SinSigpipe {
+public:
+    SinSigpipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_anterior);
+    }
+    ~SinSigpipe()
+    {
+        sigset_t pendientes;
+        sigemptyset(&pendientes);
+        if (!sigismember(&m_anterior, SIGPIPE) && sigpending(&pendientes) == 0 && sigismember(&pendientes, SIGPIPE)) {
+            const timespec nada{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &nada);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_anterior, nullptr);
+    }
+    SinSigpipe(const SinSigpipe&) = delete;
+    SinSigpipe& operator=(const SinSigpipe&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_anterior;
+};
 
 // The index of a device option by its name (-1 when the device has none).
 int indiceOpcion(SANE_Handle h, const QString& nombre)
@@ -309,6 +340,7 @@ ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const std::function<v
                           const std::atomic<bool>* cancelar)
 {
     std::lock_guard<std::mutex> bloqueo(cerrojoSane());
+    SinSigpipe sinSigpipe;
     ResultadoEscaneo r;
     auto fallo = [&r](EstadoEscaner e, const QString& texto) {
         r.estado = e;

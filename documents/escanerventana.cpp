@@ -222,9 +222,13 @@ void TfrmEscaner::bGuardarClick()
     dialogo.setDefaultSuffix(QStringLiteral("pdf"));
     // Replacing a file is asked below, through the program's own message.
     dialogo.setOption(QFileDialog::DontConfirmOverwrite);
+    // The folder of the last document saved in this session, or the one the caller proposes.
+    static QString ultimaCarpeta;
+    if (!ultimaCarpeta.isEmpty()) dialogo.setDirectory(ultimaCarpeta);
     if (!m_propuesto.isEmpty()) dialogo.selectFile(m_propuesto);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
     const QString fichero = QFileInfo(dialogo.selectedFiles().constFirst()).absoluteFilePath();
+    ultimaCarpeta = QFileInfo(fichero).absolutePath();
 
     if (QFileInfo::exists(fichero) &&
         MostrarMensaje(QStringLiteral("El fichero %1 ya existe. ¿Desea reemplazarlo?").arg(fichero), mtConfirmacion,

@@ -134,7 +134,11 @@ bool ponerOpcion(SANE_Handle h, const QString& nombre, const QVariant& valor, QS
         estado = sane_control_option(h, i, SANE_ACTION_SET_VALUE, nullptr, &info);
     } else if (d->type == SANE_TYPE_STRING) {
         QByteArray v = valor.toString().toLatin1();
-        v.resize(std::max<qsizetype>(d->size, v.size() + 1), '\0');
+        if (v.size() >= d->size) {
+            *error = QStringLiteral("el valor «%1» es demasiado largo para la opción «%2» del escáner").arg(valor.toString(), nombre);
+            return false;
+        }
+        v.resize(d->size, '\0');
         estado = sane_control_option(h, i, SANE_ACTION_SET_VALUE, v.data(), &info);
     } else if (d->type == SANE_TYPE_BOOL || d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) {
         SANE_Word w = d->type == SANE_TYPE_BOOL  ? (valor.toBool() ? SANE_TRUE : SANE_FALSE)

@@ -531,6 +531,16 @@ private slots:
         QCOMPARE(paginasPdf(existente), 2);
         QCOMPARE(f.nombre_Fichero, existente);
         QVERIFY(f.ImageList.isEmpty());
+
+        // Told to close after saving, the window closes instead of emptying itself.
+        f.cerrar_ventana = true;
+        pulsar(f, "bEscanear");
+        responderGuardar(dir + QStringLiteral("/cierra.pdf"), &visto);
+        boton(f, "bGuardar")->click();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(f.nombre_Fichero, dir + QStringLiteral("/cierra.pdf"));
+        QCOMPARE(paginasPdf(f.nombre_Fichero), 1);
     }
 
     // EscanearAFichero hands back the last file saved, "" when nothing was; the case file

@@ -215,6 +215,8 @@ TEST_F(Escaner, LosErroresSeInformanConSuMotivo)
     otro.dispositivo = QStringLiteral("noexiste:0");
     PeticionEscaneo opcion;
     opcion.opciones = {{"nada", 1}};
+    PeticionEscaneo largo;
+    largo.opciones = {{"mode", QString(200, QLatin1Char('x'))}};
     PeticionEscaneo inactiva;
     inactiva.opciones = {{"three-pass", true}}; // only in colour mode
     const QList<Caso> casos = {
@@ -228,6 +230,8 @@ TEST_F(Escaner, LosErroresSeInformanConSuMotivo)
         {"unknown device", {}, otro, EstadoEscaner::SinDispositivo,
          "no se ha podido abrir el escáner noexiste:0: datos o parámetros no válidos"},
         {"unknown option", {}, opcion, EstadoEscaner::Error, "el escáner no tiene la opción «nada»"},
+        {"value too long", {}, largo, EstadoEscaner::Error,
+         QStringLiteral("el valor «%1» es demasiado largo para la opción «mode» del escáner").arg(QString(200, QLatin1Char('x')))},
         {"inactive option", {}, inactiva, EstadoEscaner::Error,
          "la opción «three-pass» del escáner no se puede cambiar ahora"},
     };

@@ -10,8 +10,10 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <pthread.h>
 #include <mutex>
 
@@ -196,6 +198,25 @@ struct Lectura {
     QString error; // a reason of our own, when the status alone does not tell it
 };
 
+// Waits for the first data of a frame when the backend offers a descriptor to wait on, looking
+// at the cancellation ten times a second: a scanner warming its lamp up can take long to send
+// anything, and a read would block the scan (and its cancellation) all that time. Backends
+// without such a descriptor are simply read.
+Lectura esperarDatos(SANE_Handle h, const std::atomic<bool>* cancelar)
+{
+    SANE_Int fd = -1;
+    if (sane_get_select_fd(h, &fd) != SANE_STATUS_GOOD || fd < 0) return {};
+    for (;;) {
+        if (cancelar && cancelar->load()) {
+            sane_cancel(h);
+            return {SANE_STATUS_CANCELLED, {}};
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 100);
+        if (r > 0 || (r < 0 && errno != EINTR)) return {}; // data, end, or an error sane_read will tell
+    }
+}
+
 // Reads one frame to its end into *datos.
 Lectura leerFrame(SANE_Handle h, const std::atomic<bool>* cancelar, QByteArray* datos)
 {
@@ -234,7 +255,8 @@ Lectura leerPagina(SANE_Handle h, const std::atomic<bool>* cancelar, QImage* ima
         }
         QByteArray datos;
         if (p.lines > 0) datos.reserve(qsizetype(p.lines) * p.bytes_per_line);
-        const Lectura l = leerFrame(h, cancelar, &datos);
+        Lectura l = esperarDatos(h, cancelar);
+        if (l.estado == SANE_STATUS_GOOD) l = leerFrame(h, cancelar, &datos);
         if (l.estado != SANE_STATUS_GOOD) return l;
 
         // A scanner that does not know the height beforehand (lines -1) tells it by the data;

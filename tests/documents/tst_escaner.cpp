@@ -415,7 +415,7 @@ private slots:
         QVERIFY(cancelar->isVisible());
         for (const char* b : {"bEscanear", "bSeleccionarEscaner", "bGuardar", "bRotarVertical", "bRotarHorizontal", "bCerrar"})
             QVERIFY2(!estaHabilitado(f, b), b);
-        QTest::qWait(200);
+        QTest::qWait(200); // see sane_prueba.h
         QElapsedTimer t;
         t.start();
         cancelar->click();
@@ -428,6 +428,7 @@ private slots:
 
         boton(f, "bEscanear")->click();
         QVERIFY(f.escaneando());
+        QTest::qWait(200); // see sane_prueba.h
         f.close();
         QVERIFY(f.isVisible()); // waits for the scan to stop
         QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 5000);

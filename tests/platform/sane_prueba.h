@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <malloc.h>
+
 namespace prueba {
 
 // Whether the `test` backend is installed (Debian's libsane1 ships it).
@@ -40,10 +42,22 @@ inline void sinEscaneresSane()
 }
 
 // Settings of the test backend: two devices ("test:0", "test:1"), 8-bit grey at 50 dpi over an
-// 80 x 100 mm area (157 x 196 pixels), as Debian's own test.conf; `cambios` are lines that
-// replace ("mode Color") or add to them.
+// 80 x 100 mm area (157 x 196 pixels), as Debian's own test.conf, but offering a descriptor to
+// wait for data on (select-fd); `cambios` are lines that replace ("mode Color") or add to them.
+//
+// The backend reads the picture in a thread of its own that SANE cancels asynchronously, at any
+// instruction: a thread cancelled while the allocator holds its lock leaves it locked, and the
+// scan hangs for ever waiting for that thread. It is cancelled at the end of every page and when
+// a scan is cancelled, and it allocates its picture when it starts and frees it when it ends. So
+// that the tests do not hang on the backend's own race:
+// - select-fd lets the scanner code wait for the first data before reading, so an error status,
+//   which the backend returns on the first read, never cancels a thread still allocating (the
+//   cancellation tests likewise let the scan run a moment before cancelling it);
+// - pictures are allocated with mmap (a fixed, low threshold), whose release takes no lock, so
+//   the cancellation at the end of a page cannot catch the thread freeing its picture.
 inline void configurarSanePrueba(const QStringList& cambios = {})
 {
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024);
     const QString carpeta = carpetaSanePrueba();
     QFile dll(carpeta + QStringLiteral("/dll.conf"));
     if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate)) dll.write("test\n");
@@ -55,7 +69,7 @@ inline void configurarSanePrueba(const QStringList& cambios = {})
         QStringLiteral("resolution 50.0"), QStringLiteral("test-picture \"Solid black\""), QStringLiteral("invert-endianess false"),
         QStringLiteral("read-limit false"), QStringLiteral("read-limit-size 1"), QStringLiteral("read-delay false"),
         QStringLiteral("read-delay-duration 1000"), QStringLiteral("read-status-code \"Default\""), QStringLiteral("ppl-loss 0"),
-        QStringLiteral("fuzzy-parameters false"), QStringLiteral("non-blocking false"), QStringLiteral("select-fd false"),
+        QStringLiteral("fuzzy-parameters false"), QStringLiteral("non-blocking false"), QStringLiteral("select-fd true"),
         QStringLiteral("enable-test-options false"), QStringLiteral("geometry_min 0.0"), QStringLiteral("geometry_max 200.0"),
         QStringLiteral("geometry_quant 1.0"), QStringLiteral("tl_x 0.0"), QStringLiteral("tl_y 0.0"), QStringLiteral("br_x 80.0"),
         QStringLiteral("br_y 100.0")};

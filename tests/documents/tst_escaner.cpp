@@ -223,6 +223,28 @@ private slots:
         QCOMPARE(paginasPdf(fichero), 3);
     }
 
+    // A document feeder gives all its sheets in one scan: the first page is shown, and the scan
+    // ends one page further on, as it always has.
+    void escanearDelAlimentador()
+    {
+        prueba::configurarSanePrueba({"scan-source \"Automatic Document Feeder\""});
+        TfrmEscaner f;
+        f.show();
+        pulsar(f, "bEscanear");
+        QCOMPARE(f.ImageList.size(), 10); // the test feeder's ten sheets
+        QCOMPARE(f.CurrentImage, 1);
+        QCOMPARE(paginaActual(f), QStringLiteral("2"));
+        QVERIFY(estaHabilitado(f, "GoBack"));
+        QVERIFY(estaHabilitado(f, "GoForward"));
+
+        const QString fichero = carpeta(QStringLiteral("alimentador")) + QStringLiteral("/diez.pdf");
+        bool visto = false;
+        responderGuardar(fichero, &visto);
+        boton(f, "bGuardar")->click();
+        QCOMPARE(paginasPdf(fichero), 10);
+        QVERIFY(f.ImageList.isEmpty());
+    }
+
     // The arrows step one page per click and repeat while held (450 ms, then every 200 ms),
     // stopping at either end.
     void flechasConRepeticion()

@@ -6,11 +6,21 @@
 
 #include "mainform.h"
 
+#include "accounting/balance.h"
+#include "accounting/cuentas.h"
+#include "accounting/ejercicios.h"
+#include "accounting/libros.h"
 #include "core/report/frmacerca.h"
 #include "core/settings/ajustes.h"
+#include "core/ui/ventanas.h"
 #include "directories/bancos.h"
 #include "directories/municipios.h"
+#include "directories/partes.h"
 #include "directories/tablas.h"
+#include "documents/correo.h"
+#include "documents/plantillas.h"
+
+#include <QMdiSubWindow>
 
 namespace comandos {
 
@@ -30,19 +40,21 @@ QList<Comando> construirTabla()
         // MostrarClientesPropios
         {.objeto = "acClientesPropios", .menus = {"&Ficheros > Clientes > Clientes Propios"},
          .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"}, .icono = SP::SP_DirHomeIcon},
-        // MostrarClientesContrarios
         {.objeto = "acClientesContrarios", .menus = {"&Ficheros > Clientes > Clientes Contrarios"},
-         .botones = {4, "Clientes Contrarios"}, .icono = SP::SP_DirLinkIcon},
-        // MostrarAbogadosPropios / MostrarAbogadosContrarios
-        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"}},
-        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"}},
-        // MostrarProcuradoresPropios / MostrarProcuradoresContrarios
-        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"}},
-        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"}},
-        // MostrarJuzgados / MostrarOrganismos / MostrarColaboradores
-        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}},
-        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}},
-        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"}},
+         .botones = {4, "Clientes Contrarios"}, .ejecutar = [](TMainForm&) { MostrarClientesContrarios(); },
+         .icono = SP::SP_DirLinkIcon},
+        {.objeto = "acAbogadosPropios", .menus = {"&Ficheros > Abogados > Abogados Propios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosPropios(); }},
+        {.objeto = "acAbogadosContrarios", .menus = {"&Ficheros > Abogados > Abogados Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarAbogadosContrarios(); }},
+        {.objeto = "acProcuradoresPropios", .menus = {"&Ficheros > Procuradores > Procuradores Propios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresPropios(); }},
+        {.objeto = "acProcuradoresContrarios", .menus = {"&Ficheros > Procuradores > Procuradores Contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarProcuradoresContrarios(); }},
+        {.objeto = "acJuzgados", .menus = {"&Ficheros > Juzgados"}, .ejecutar = [](TMainForm&) { MostrarJuzgados(); }},
+        {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}, .ejecutar = [](TMainForm&) { MostrarOrganismos(); }},
+        {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"},
+         .ejecutar = [](TMainForm&) { MostrarColaboradores(); }},
         // MostrarPoderes
         {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"}, .icono = SP::SP_FileLinkIcon},
         // MostrarClientesPotenciales
@@ -137,7 +149,8 @@ QList<Comando> construirTabla()
         {.objeto = "acListadoMayor", .menus = {"Contabilidad > Listado del Mayor"},
          .navegacion = {kContabilidad, 2, "Listado del Mayor"}, .icono = SP::SP_FileDialogDetailedView},
         // SumasYSaldos
-        {.objeto = "acSumasYSaldos", .menus = {"Contabilidad > Balance Sumas y Saldos"}},
+        {.objeto = "acSumasYSaldos", .menus = {"Contabilidad > Balance Sumas y Saldos"},
+         .ejecutar = [](TMainForm&) { SumasYSaldos(); }},
         // ExportarDiario with "txt" / "xls" / "html" / "xml"
         {.objeto = "acExportarAscii", .menus = {"Contabilidad > Exportar contabilidad > Exportar a ASCII"}},
         {.objeto = "acExportarExcel", .menus = {"Contabilidad > Exportar contabilidad > Exportar a Excel"}},
@@ -146,37 +159,65 @@ QList<Comando> construirTabla()
         {.objeto = "titLibros", .menus = {"Contabilidad > LIBROS OFICIALES"}, .clase = Clase::Titulo},
         // ListadoIngresos / ListadoGastos / ListadoProvision("P") / ListadoProvision("S") / ListadoIva
         {.objeto = "acLibroIngresos", .menus = {"Contabilidad > Libro de Ingresos"},
-         .navegacion = {kContabilidad, 4, "Libro de Ingresos"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 4, "Libro de Ingresos"}, .ejecutar = [](TMainForm&) { ListadoIngresos(); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroGastos", .menus = {"Contabilidad > Libro de Gastos"},
-         .navegacion = {kContabilidad, 5, "Libro de gastos"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 5, "Libro de gastos"}, .ejecutar = [](TMainForm&) { ListadoGastos(); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroProvisiones", .menus = {"Contabilidad > Libro de Provisiones"},
-         .navegacion = {kContabilidad, 6, "Libro de provisiones"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 6, "Libro de provisiones"}, .ejecutar = [](TMainForm&) { ListadoProvision("P"); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroSuplidos", .menus = {"Contabilidad > Libro de Suplidos"},
-         .navegacion = {kContabilidad, 7, "Libro de suplidos"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 7, "Libro de suplidos"}, .ejecutar = [](TMainForm&) { ListadoProvision("S"); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acLibroIva", .menus = {"Contabilidad > Libro de Iva/Igic"},
-         .navegacion = {kContabilidad, 8, "Libro de iva"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 8, "Libro de iva"}, .ejecutar = [](TMainForm&) { ListadoIva(); },
+         .icono = SP::SP_FileDialogDetailedView},
         // ListadoIrpf with "Ventas" / "Nominas" / "Alquileres" / "Profesionales"
-        {.objeto = "acIrpfVentas", .menus = {"Contabilidad > I.R.P.F. > Ventas"}},
-        {.objeto = "acIrpfNominas", .menus = {"Contabilidad > I.R.P.F. > Nóminas"}},
-        {.objeto = "acIrpfAlquileres", .menus = {"Contabilidad > I.R.P.F. > Alquileres"}},
-        {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"}},
+        {.objeto = "acIrpfVentas", .menus = {"Contabilidad > I.R.P.F. > Ventas"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Ventas"); }},
+        {.objeto = "acIrpfNominas", .menus = {"Contabilidad > I.R.P.F. > Nóminas"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Nominas"); }},
+        {.objeto = "acIrpfAlquileres", .menus = {"Contabilidad > I.R.P.F. > Alquileres"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Alquileres"); }},
+        {.objeto = "acIrpfProfesionales", .menus = {"Contabilidad > I.R.P.F. > Profesionales"},
+         .ejecutar = [](TMainForm&) { ListadoIrpf("Profesionales"); }},
         {.objeto = "titConfiguracion", .menus = {"Contabilidad > CONFIGURACION"}, .clase = Clase::Titulo},
         // SeleccionaCuentaTodas with no key typed; the choice is not used
-        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"}},
+        {.objeto = "acCuentasContables", .menus = {"Contabilidad > Cuentas Contables"},
+         .ejecutar = [](TMainForm&) { MostrarCuentasContables(); }},
         // GestionEjercicios, then panelejercicio(), then the window "frmCaja" closes when open
-        {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"}},
+        {.objeto = "acGestionEjercicios", .menus = {"Contabilidad > Gestión de ejercicios"},
+         .ejecutar = [](TMainForm& w) {
+             GestionEjercicios();
+             w.panelejercicio();
+             // The cash window works on the year that was active when it opened.
+             if (QWidget* caja = VentanaAbierta("frmCaja")) {
+                 QWidget* marco = caja;
+                 for (QWidget* p = caja->parentWidget(); p && marco == caja; p = p->parentWidget())
+                     if (qobject_cast<QMdiSubWindow*>(p)) marco = p;
+                 marco->close();
+             }
+         }},
         // CierreEjercicio, then panelejercicio()
-        {.objeto = "acCierreEjercicio", .menus = {"Contabilidad > Realizar cierre de ejercicio"}},
+        {.objeto = "acCierreEjercicio", .menus = {"Contabilidad > Realizar cierre de ejercicio"},
+         .ejecutar = [](TMainForm& w) {
+             CierreEjercicio();
+             w.panelejercicio();
+         }},
         {.objeto = "acDeshacerCierre", .menus = {"Contabilidad > Deshacer cierre de ejercicio"},
          .ejecutar = &TMainForm::DeshacerCierreClick},
         // AsientoApertura
-        {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"}},
+        {.objeto = "acAsientoApertura", .menus = {"Contabilidad > Generar asiento de apertura"},
+         .ejecutar = [](TMainForm&) { AsientoApertura(); }},
 
         // ------------------------------------------------------------ Plantillas
-        // MostrarPlantillasClientes / MostrarPlantillasExpedientes / MostrarPlantillasContrarios
-        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"}},
-        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"}},
-        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"}},
+        {.objeto = "acPlantillasClientes", .menus = {"Plantillas > Diseño de Plantillas de clientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasClientes(); }},
+        {.objeto = "acPlantillasExpedientes", .menus = {"Plantillas > Diseño de Plantillas para expedientes"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasExpedientes(); }},
+        {.objeto = "acPlantillasContrarios", .menus = {"Plantillas > Diseño de Plantillas de contrarios"},
+         .ejecutar = [](TMainForm&) { MostrarPlantillasContrarios(); }},
 
         // ------------------------------------------------------------ Tablas Auxiliares
         // EditaSeries / EditaApuntes / EditaTiposVisitas
@@ -233,9 +274,8 @@ QList<Comando> construirTabla()
         {.objeto = "acExportarDatos", .menus = {"Utilidades > Exportar datos"}},
 
         // ------------------------------------------------------------ only on the bars
-        // MostrarMail
         {.objeto = "acEnviarMail", .botones = {10, "Enviar Mail"}, .navegacion = {kDirectos, 6, "Enviar un mail"},
-         .icono = SP::SP_ArrowForward},
+         .ejecutar = [](TMainForm&) { MostrarMail(); }, .icono = SP::SP_ArrowForward},
         // MostrarGraficos
         {.objeto = "acEstadisticas", .navegacion = {kDirectos, 7, "Estadisticas"}, .icono = SP::SP_FileDialogStart},
     };

@@ -532,10 +532,10 @@ TEST(InformePlantillas, NombreDelInformeYCarpetas)
     EXPECT_EQ(PrepararInforme("muestra.fr3", FuentesInforme()).titulo, "Propia");
 
     try {
-        PrepararInforme("\\informes\\contrarios.fr3", FuentesInforme());
+        PrepararInforme("\\informes\\noexiste.fr3", FuentesInforme());
         ADD_FAILURE() << "sin plantilla";
     } catch (const ErrorInforme& e) {
-        EXPECT_TRUE(e.mensaje().contains("contrarios.fr3")) << e.what();
+        EXPECT_TRUE(e.mensaje().contains("noexiste.fr3")) << e.what();
     }
     RutaAplicacion = antes;
 }

@@ -68,6 +68,18 @@ const QStringList kDisponibles = {
     "acTiposApuntes",      "acTiposGestiones",    "acBancos",         "acMunicipios",
     // Office settings.
     "acEmpresa",           "acHonorarios",        "acCuentaEmpresa",
+    // Party directories.
+    "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
+    "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
+    // Accounting.
+    "acCuentasContables",  "acGestionEjercicios", "acCierreEjercicio",  "acAsientoApertura",
+    "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",
+    "acLibroSuplidos",     "acLibroIva",          "acIrpfVentas",       "acIrpfNominas",
+    "acIrpfAlquileres",    "acIrpfProfesionales",
+    // Mail.
+    "acEnviarMail",
+    // Word templates.
+    "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
 };
 
 } // namespace

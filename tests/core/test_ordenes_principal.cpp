@@ -166,24 +166,14 @@ TEST(DeshacerCierre, SoloLasLineasDelCierreDelEjercicioActivo)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         Programa p;
-        // The journal's own table comes with the accounting; until then, the columns this command uses.
-        {
-            Tdm t;
-            t.conectar(p.bd.carpeta(), false);
-            const bool hay = t.escalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DIARIO'").toInt() > 0;
-            t.desconectar();
-            if (!hay)
-                p.preparar({"CREATE TABLE DIARIO (CODIGO INTEGER NOT NULL PRIMARY KEY, EJERCICIO_CONTABLE INTEGER, "
-                            "COMENTARIOS VARCHAR(100))"});
-        }
         p.preparar({QString("UPDATE EJERCICIOS SET CERRADO = '%1' WHERE ACTIVADO = 'S'").arg(c.cerrado),
                     QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (9999, %1, 'N', 'S')").arg(y - 1),
-                    QString("INSERT INTO DIARIO (CODIGO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (1, %1, 'Asiento de Regularización')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (2, %1, 'Asiento de Cierre')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (3, %1, 'Asiento de Apertura')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (4, %1, 'asiento de cierre')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (5, %1, 'Asiento de Cierre')").arg(y - 1),
-                    QString("INSERT INTO DIARIO (CODIGO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (6, %1, 'Minuta 12')").arg(y)});
+                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (1, 1, 'S', %1, 'Asiento de Regularización')").arg(y),
+                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (2, 2, 'S', %1, 'Asiento de Cierre')").arg(y),
+                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (3, 3, 'S', %1, 'Asiento de Apertura')").arg(y),
+                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (4, 4, 'S', %1, 'asiento de cierre')").arg(y),
+                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (5, 5, 'S', %1, 'Asiento de Cierre')").arg(y - 1),
+                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (6, 6, 'S', %1, 'Minuta 12')").arg(y)});
         {
             Respuestas r;
             ASSERT_TRUE(p.arrancar());

@@ -237,12 +237,10 @@ TEST_F(FiltrosEnBase, PatronesDeTextoDelUsuario)
 
 TEST_F(FiltrosEnBase, CodigoFuenteInforme)
 {
-    fb::ejecutarDirecto(dm->dbInformes, dm->transacion,
-                        "CREATE TABLE LIST_INFORME (NOMBRECORTO VARCHAR(20), CODFUENTE INTEGER)");
-    dm->commitRetaining();
-    fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO LIST_INFORME VALUES ('CARTA', 57)");
-    fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO LIST_INFORME VALUES ('O''DONNELL', 56)");
-    fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO LIST_INFORME VALUES ('SINFUENTE', NULL)");
+    const char* alta = "INSERT INTO LIST_INFORME (CODLISTADO, NOMBRECORTO, CODFUENTE, CODTEMA) VALUES (:c, :n, :f, 13)";
+    fb::ejecutar(dm->dbInformes, dm->transacion, alta, {{"c", 101}, {"n", "CARTA"}, {"f", 57}});
+    fb::ejecutar(dm->dbInformes, dm->transacion, alta, {{"c", 102}, {"n", "O'DONNELL"}, {"f", 56}});
+    fb::ejecutar(dm->dbInformes, dm->transacion, alta, {{"c", 103}, {"n", "SINFUENTE"}, {"f", QVariant()}});
     EXPECT_EQ(CodigoFuenteInforme("CARTA"), 57);
     EXPECT_EQ(CodigoFuenteInforme("O'DONNELL"), 56);
     EXPECT_EQ(CodigoFuenteInforme("NOEXISTE"), 0);

@@ -12,6 +12,7 @@
 #include "directories/partes.h"
 #include "directories/selectoresdirectorio.h"
 #include "documents/correo.h"
+#include "documents/escaner.h"
 #include "documents/plantillas.h"
 #include "platform/mutex_nombrado.h"
 
@@ -121,6 +122,8 @@ int ejecutarPrograma(int argc, char** argv)
     RegistrarServiciosCorreo();
     // The template chooser, the merge and the document-name prompt of the case file window.
     registrarServiciosPlantillas();
+    // "Escanear" of the documents folders.
+    registrarEscaner();
     int resultado = 0;
     {
         TMainForm principal;

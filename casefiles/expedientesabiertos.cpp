@@ -7,7 +7,7 @@
 #include "documentos.h"
 #include "enlacesexpediente.h"
 #include "resumenes.h"
-#include "serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 
 #include "core/data/dm.h"
 #include "core/dataset/colores.h"

@@ -8,8 +8,10 @@
 
 #include "accounting/balance.h"
 #include "accounting/cuentas.h"
+#include "accounting/diario.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "accounting/mayor.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
@@ -143,7 +145,7 @@ QList<Comando> construirTabla()
         // AbreDiario
         {.objeto = "acDiarioOperaciones", .menus = {"Contabilidad > Diario de operaciones"},
          .botones = {8, "Diario Operaciones"}, .navegacion = {kContabilidad, 1, "Diario de operaciones"},
-         .icono = SP::SP_FileDialogListView},
+         .ejecutar = [](TMainForm&) { AbreDiario(); }, .icono = SP::SP_FileDialogListView},
         // NuevaFacturaVenta / NuevaFacturaCompra / NuevoCobroFactura / NuevoPagoFactura / NuevaNomina /
         // NuevoBienInversion / NuevoPagoSeguros / NuevoDevengoSeguros / GestionAmortizaciones
         {.objeto = "acAsientoFacturaVenta", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Ventas"}},
@@ -157,17 +159,23 @@ QList<Comando> construirTabla()
         {.objeto = "acAmortizaciones", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Amortizaciones"}},
         // ListadoDiario / AbreMayor
         {.objeto = "acListadoDiario", .menus = {"Contabilidad > Listado del diario"},
-         .navegacion = {kContabilidad, 3, "Listado del diario"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 3, "Listado del diario"}, .ejecutar = [](TMainForm&) { ListadoDiario(); },
+         .icono = SP::SP_FileDialogDetailedView},
         {.objeto = "acListadoMayor", .menus = {"Contabilidad > Listado del Mayor"},
-         .navegacion = {kContabilidad, 2, "Listado del Mayor"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kContabilidad, 2, "Listado del Mayor"}, .ejecutar = [](TMainForm&) { AbreMayor(); },
+         .icono = SP::SP_FileDialogDetailedView},
         // SumasYSaldos
         {.objeto = "acSumasYSaldos", .menus = {"Contabilidad > Balance Sumas y Saldos"},
          .ejecutar = [](TMainForm&) { SumasYSaldos(); }},
         // ExportarDiario with "txt" / "xls" / "html" / "xml"
-        {.objeto = "acExportarAscii", .menus = {"Contabilidad > Exportar contabilidad > Exportar a ASCII"}},
-        {.objeto = "acExportarExcel", .menus = {"Contabilidad > Exportar contabilidad > Exportar a Excel"}},
-        {.objeto = "acExportarHtml", .menus = {"Contabilidad > Exportar contabilidad > Exportar a HTML"}},
-        {.objeto = "acExportarXml", .menus = {"Contabilidad > Exportar contabilidad > Exportar a XML"}},
+        {.objeto = "acExportarAscii", .menus = {"Contabilidad > Exportar contabilidad > Exportar a ASCII"},
+         .ejecutar = [](TMainForm&) { ExportarDiario("txt"); }},
+        {.objeto = "acExportarExcel", .menus = {"Contabilidad > Exportar contabilidad > Exportar a Excel"},
+         .ejecutar = [](TMainForm&) { ExportarDiario("xls"); }},
+        {.objeto = "acExportarHtml", .menus = {"Contabilidad > Exportar contabilidad > Exportar a HTML"},
+         .ejecutar = [](TMainForm&) { ExportarDiario("html"); }},
+        {.objeto = "acExportarXml", .menus = {"Contabilidad > Exportar contabilidad > Exportar a XML"},
+         .ejecutar = [](TMainForm&) { ExportarDiario("xml"); }},
         {.objeto = "titLibros", .menus = {"Contabilidad > LIBROS OFICIALES"}, .clase = Clase::Titulo},
         // ListadoIngresos / ListadoGastos / ListadoProvision("P") / ListadoProvision("S") / ListadoIva
         {.objeto = "acLibroIngresos", .menus = {"Contabilidad > Libro de Ingresos"},

@@ -3,24 +3,28 @@
 
 #include "core/util/utilidades.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
 
 namespace {
 
-// The counters are moved in short transactions of their own inside the procedures, which try
-// again when two workstations touch them at the same instant; should the collision outlast those
-// attempts, the call is repeated here after a pause.
+// The entry counter is held until the unit of work that took it ends; the sub-account counter is
+// moved in short transactions of its own. A transaction that does not wait for a held row is
+// refused at once: the call is repeated after a pause until the holder has ended or the time is
+// up (a transaction that waits has already waited inside the call).
 fb::ResultadoProcedimiento conReintentos(const std::function<fb::ResultadoProcedimiento()>& llamada)
 {
-    constexpr int intentos = 20;
-    for (int i = 1;; ++i) {
+    constexpr qint64 limiteMs = 15000;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
         try {
             return llamada();
         } catch (const fb::ErrorBD& e) {
-            if (i >= intentos || !(e.esBloqueo() || e.esDuplicado())) throw;
-            QThread::msleep(10);
+            if (reloj.elapsed() >= limiteMs || !(e.esBloqueo() || e.esDuplicado())) throw;
+            QThread::msleep(20);
         }
     }
 }
@@ -48,6 +52,16 @@ int SiguienteAsiento(Tdm& modulo)
     return conReintentos([&] { return modulo.procedimiento(QStringLiteral("SIGUIENTE_ASIENTO")); })
         .valor(QStringLiteral("ASIENTO"))
         .toInt();
+}
+
+int AsientoPropuesto(Tdm& modulo)
+{
+    const QVariant n = modulo.escalar(QStringLiteral(
+        "SELECT MAXVALUE(COALESCE((SELECT MAX(D.ASIENTO) FROM DIARIO D), 0),"
+        " COALESCE((SELECT C.ULTIMO FROM CONTADOR_ASIENTOS C WHERE C.EJERCICIO = COALESCE("
+        "(SELECT FIRST 1 E.EJERCICIO FROM EJERCICIOS E WHERE E.ACTIVADO = 'S' ORDER BY E.EJERCICIO DESC), 0)), 0)) + 1"
+        " FROM RDB$DATABASE"));
+    return n.toInt();
 }
 
 void AjustarContadorAsientos(Tdm& modulo)

@@ -1,6 +1,6 @@
 // The journal-line writer every accounting window shares: the next entry number, the description
 // of an account, one journal line written by code, and the next free sub-account of a group.
-// Nothing here commits: the caller ends its entry with a commit-retaining (or its unit of work).
+// Nothing here commits: the caller's unit of work does.
 #pragma once
 
 #include "core/data/dm.h"
@@ -38,10 +38,15 @@ struct Apunte {
 };
 
 // The number for a new journal entry: one more than the highest entry in the journal and than
-// any number already handed out this fiscal year. Each number is handed out once, so two
-// workstations starting entries at the same time never share one (a number whose entry is
-// never written is left unused).
+// any number already handed out this fiscal year. Call it inside the unit of work that writes
+// the entry: the entry counter stays held until that unit ends, so a second workstation asking
+// meanwhile waits and then gets the next number, and a number whose unit rolls back is handed
+// out again. The database's own postings take their numbers under the same counter.
 int SiguienteAsiento(Tdm& modulo = *dm);
+
+// The number a new entry would take now, read without holding the counter (to show while the
+// entry is being typed; the entry gets its own number when it is saved).
+int AsientoPropuesto(Tdm& modulo = *dm);
 
 // After the entries have been renumbered: the next number follows the highest one in the
 // journal again.

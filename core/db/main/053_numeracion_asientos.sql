@@ -1,0 +1,97 @@
+-- Journal entry numbers handed out under a lock that the caller's transaction holds until it
+-- ends: the transaction that takes a number is the one that writes the entry, and a second
+-- workstation asking meanwhile waits for it and then gets the next number. The renumbering of
+-- the journal takes the same lock.
+
+SET TERM ^ ;
+
+-- Takes the active year's entry counter: its row is locked (created the first time) until the
+-- calling transaction commits or rolls back. Returns the active year (0 when none) and the last
+-- number the counter handed out. A transaction that finds the row held by another one waits for
+-- it (or fails at once when it does not wait); when the other one has committed meanwhile, the
+-- counter is taken again as that one left it.
+CREATE PROCEDURE BLOQUEAR_CONTADOR_ASIENTOS RETURNS (EJERCICIO INTEGER, ULTIMO INTEGER) AS
+DECLARE VARIABLE V_INTENTOS INTEGER = 0;
+DECLARE VARIABLE V_HECHO INTEGER = 0;
+BEGIN
+  EJERCICIO = NULL;
+  SELECT FIRST 1 E.EJERCICIO FROM EJERCICIOS E WHERE E.ACTIVADO = 'S' ORDER BY E.EJERCICIO DESC INTO :EJERCICIO;
+  EJERCICIO = COALESCE(EJERCICIO, 0);
+  WHILE (V_HECHO = 0) DO
+  BEGIN
+    BEGIN
+      ULTIMO = NULL;
+      UPDATE CONTADOR_ASIENTOS C SET C.ULTIMO = C.ULTIMO WHERE C.EJERCICIO = :EJERCICIO RETURNING C.ULTIMO INTO :ULTIMO;
+      IF (ROW_COUNT = 0) THEN
+      BEGIN
+        INSERT INTO CONTADOR_ASIENTOS (EJERCICIO, ULTIMO) VALUES (:EJERCICIO, 0);
+        ULTIMO = 0;
+      END
+      V_HECHO = 1;
+      WHEN ANY DO
+      BEGIN
+        V_INTENTOS = V_INTENTOS + 1;
+        IF (V_INTENTOS >= 5) THEN EXCEPTION;
+      END
+    END
+  END
+END^
+
+-- The next journal entry number: one more than the highest entry in DIARIO and than the last
+-- number handed out in the active year, read once the counter is held, so that every entry
+-- committed before is counted. The counter stays held until the caller's transaction ends; a
+-- number of a transaction that rolls back is handed out again.
+ALTER PROCEDURE SIGUIENTE_ASIENTO RETURNS (ASIENTO INTEGER) AS
+DECLARE VARIABLE V_EJERCICIO INTEGER;
+DECLARE VARIABLE V_ULTIMO INTEGER;
+DECLARE VARIABLE V_MAYOR INTEGER;
+BEGIN
+  EXECUTE PROCEDURE BLOQUEAR_CONTADOR_ASIENTOS RETURNING_VALUES :V_EJERCICIO, :V_ULTIMO;
+  V_MAYOR = NULL;
+  SELECT MAX(D.ASIENTO) FROM DIARIO D INTO :V_MAYOR;
+  ASIENTO = MAXVALUE(COALESCE(V_ULTIMO, 0), COALESCE(V_MAYOR, 0)) + 1;
+  UPDATE CONTADOR_ASIENTOS C SET C.ULTIMO = :ASIENTO WHERE C.EJERCICIO = :V_EJERCICIO;
+END^
+
+-- After the journal's entries have been renumbered 1, 2, 3...: the active year's counter goes
+-- back to the highest number in DIARIO, so the next entry follows on without a gap. Runs in the
+-- caller's transaction, holding the counter like SIGUIENTE_ASIENTO.
+ALTER PROCEDURE AJUSTAR_CONTADOR_ASIENTOS AS
+DECLARE VARIABLE V_EJERCICIO INTEGER;
+DECLARE VARIABLE V_ULTIMO INTEGER;
+DECLARE VARIABLE V_MAYOR INTEGER;
+BEGIN
+  EXECUTE PROCEDURE BLOQUEAR_CONTADOR_ASIENTOS RETURNING_VALUES :V_EJERCICIO, :V_ULTIMO;
+  V_MAYOR = NULL;
+  SELECT MAX(D.ASIENTO) FROM DIARIO D INTO :V_MAYOR;
+  UPDATE CONTADOR_ASIENTOS C SET C.ULTIMO = COALESCE(:V_MAYOR, 0) WHERE C.EJERCICIO = :V_EJERCICIO;
+END^
+
+-- Renumbers every entry of DIARIO 1, 2, 3... in the order of their numbers, each entry keeping
+-- all its lines, whatever numbers there were (gaps, zero, negative ones). Holds the entry counter
+-- while it works and leaves it at the last number; returns how many entries there are. Two
+-- steps: each entry that changes first moves above every number in use and every number to be
+-- given, then down to its own; so no two entries ever share a number on the way.
+CREATE PROCEDURE RENUMERAR_DIARIO RETURNS (ASIENTOS INTEGER) AS
+DECLARE VARIABLE V_EJERCICIO INTEGER;
+DECLARE VARIABLE V_ULTIMO INTEGER;
+DECLARE VARIABLE V_MAYOR INTEGER;
+DECLARE VARIABLE V_TOPE INTEGER;
+DECLARE VARIABLE V_ASIENTO INTEGER;
+DECLARE VARIABLE V_N INTEGER = 0;
+BEGIN
+  EXECUTE PROCEDURE BLOQUEAR_CONTADOR_ASIENTOS RETURNING_VALUES :V_EJERCICIO, :V_ULTIMO;
+  SELECT MAX(D.ASIENTO), COUNT(DISTINCT D.ASIENTO) FROM DIARIO D INTO :V_MAYOR, :ASIENTOS;
+  ASIENTOS = COALESCE(ASIENTOS, 0);
+  V_TOPE = MAXVALUE(COALESCE(V_MAYOR, 0), ASIENTOS);
+  FOR SELECT DISTINCT D.ASIENTO FROM DIARIO D ORDER BY D.ASIENTO INTO :V_ASIENTO DO
+  BEGIN
+    V_N = V_N + 1;
+    IF (V_ASIENTO <> V_N) THEN
+      UPDATE DIARIO D SET D.ASIENTO = :V_TOPE + :V_N WHERE D.ASIENTO = :V_ASIENTO;
+  END
+  UPDATE DIARIO D SET D.ASIENTO = D.ASIENTO - :V_TOPE WHERE D.ASIENTO > :V_TOPE;
+  UPDATE CONTADOR_ASIENTOS C SET C.ULTIMO = :ASIENTOS WHERE C.EJERCICIO = :V_EJERCICIO;
+END^
+
+SET TERM ; ^

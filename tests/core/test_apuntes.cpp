@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
 
 #include <thread>
 
@@ -35,33 +39,59 @@ TEST(SiguienteAsiento, EmpiezaEnUnoYNoRepiteNumeros)
     EXPECT_EQ(SiguienteAsiento(), 9);
 }
 
-TEST(SiguienteAsiento, DosPuestosNuncaRecibenElMismoNumero)
+// A number is taken in the unit of work that writes the entry and held until it ends: another
+// workstation asking meanwhile waits, then gets the next number; a unit that rolls back leaves its
+// number to be handed out again.
+TEST(SiguienteAsiento, OtroPuestoEsperaAQueTermineLaUnidadQueLoTomo)
 {
     BaseDatosPrueba bd;
-    auto otra = bd.segundaConexion();
-    const int mio = SiguienteAsiento();
-    // The other workstation asks while this one's entry is still being typed (nothing written,
-    // nothing committed).
-    const int suyo = SiguienteAsiento(*otra);
-    EXPECT_NE(mio, suyo);
-    // Lines this workstation has written but not committed hold no lock on the numbering.
-    lineaEnAsiento(mio);
-    const int otroMas = SiguienteAsiento(*otra);
-    EXPECT_NE(otroMas, mio);
-    EXPECT_NE(otroMas, suyo);
-    otra->desconectar();
+    auto a = bd.segundaConexion();
+    auto b = bd.segundaConexion();
+    {
+        UnidadTrabajo deshecha(*a);
+        EXPECT_EQ(SiguienteAsiento(*a), 1);
+    }
+    std::optional<UnidadTrabajo> ua(std::in_place, *a);
+    const int mio = SiguienteAsiento(*a);
+    EXPECT_EQ(mio, 1);
+    lineaEnAsiento(mio, *a);
+
+    std::atomic<int> suyo{0};
+    std::thread tb([&] {
+        UnidadTrabajo ub(*b);
+        suyo = SiguienteAsiento(*b);
+        lineaEnAsiento(suyo, *b);
+        ub.confirmar();
+    });
+    QThread::msleep(400);
+    EXPECT_EQ(suyo.load(), 0); // still waiting for the first workstation
+    ua->confirmar();
+    ua.reset();
+    tb.join();
+    EXPECT_EQ(suyo.load(), mio + 1);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(DISTINCT ASIENTO) FROM DIARIO").toInt(), 2);
+    a->desconectar();
+    b->desconectar();
 }
 
-// Both workstations ask at full speed at the same time: every number is handed out exactly once.
+// Both workstations take numbers at full speed, each in a unit of its own: every number is handed
+// out exactly once, with no gaps.
 TEST(SiguienteAsiento, PeticionesSimultaneasDanNumerosDistintosYSeguidos)
 {
     BaseDatosPrueba bd;
     auto a = bd.segundaConexion();
     auto b = bd.segundaConexion();
-    constexpr int porPuesto = 60;
+    constexpr int porPuesto = 40;
     QList<int> deA, deB;
-    std::thread ta([&] { for (int i = 0; i < porPuesto; ++i) deA << SiguienteAsiento(*a); });
-    std::thread tb([&] { for (int i = 0; i < porPuesto; ++i) deB << SiguienteAsiento(*b); });
+    const auto pedir = [](Tdm& m, QList<int>& numeros) {
+        for (int i = 0; i < porPuesto; ++i) {
+            UnidadTrabajo u(m);
+            numeros << SiguienteAsiento(m);
+            u.confirmar();
+        }
+    };
+    std::thread ta([&] { pedir(*a, deA); });
+    std::thread tb([&] { pedir(*b, deB); });
     ta.join();
     tb.join();
     QSet<int> todos;

@@ -30,6 +30,26 @@ std::optional<EjercicioContable> filaEjercicio(Tdm& m, const QString& sql)
     return r;
 }
 
+// A row another transaction holds: a transaction that does not wait is refused at once, one that
+// waits is refused when the holder changed the row before ending (and a counter row the holder
+// created is a duplicate until it commits). Either way the statement is run again, on the row as
+// the other one left it, until the time is up.
+template <typename F>
+auto reintentandoSiOcupado(F&& paso)
+{
+    constexpr qint64 limiteMs = 15000;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        try {
+            return paso();
+        } catch (const fb::ErrorBD& e) {
+            if (!(e.esBloqueo() || e.esDuplicado()) || reloj.elapsed() >= limiteMs) throw;
+            QThread::msleep(20);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<EjercicioContable> LeerEjercicioActivo(Tdm& modulo)
@@ -39,21 +59,9 @@ std::optional<EjercicioContable> LeerEjercicioActivo(Tdm& modulo)
 
 std::optional<EjercicioContable> BloquearEjercicioActivo(Tdm& modulo)
 {
-    // A transaction that does not wait is refused at once while another one holds the row; one
-    // that waits is refused when the holder changed the row before ending. Either way the row is
-    // asked for again (read as the other left it) until the time is up.
-    constexpr qint64 limiteMs = 15000;
-    QElapsedTimer reloj;
-    reloj.start();
-    for (;;) {
-        try {
-            return filaEjercicio(modulo, QStringLiteral(
-                "select CODIGO, EJERCICIO, CERRADO from EJERCICIOS where activado ='S' with lock"));
-        } catch (const fb::ErrorBD& e) {
-            if (!e.esBloqueo() || reloj.elapsed() >= limiteMs) throw;
-            QThread::msleep(20);
-        }
-    }
+    return reintentandoSiOcupado([&] {
+        return filaEjercicio(modulo, QStringLiteral("select CODIGO, EJERCICIO, CERRADO from EJERCICIOS where activado ='S' with lock"));
+    });
 }
 
 QString DameDescripcionCuenta(const QString& cuenta, Tdm& modulo)
@@ -169,20 +177,9 @@ ResultadoAsiento RenumerarAsientos(Tdm& m, int* asientos)
     UnidadTrabajo uow(m);
     const std::optional<EjercicioContable> ej = BloquearEjercicioActivo(m);
     if (ej && ej->cerrado) return ResultadoAsiento::EjercicioCerrado;
-    constexpr qint64 limiteMs = 15000;
-    QElapsedTimer reloj;
-    reloj.start();
-    int n = 0;
-    for (;;) {
-        try {
-            n = m.procedimiento(QStringLiteral("RENUMERAR_DIARIO")).valor(QStringLiteral("ASIENTOS")).toInt();
-            break;
-        } catch (const fb::ErrorBD& e) {
-            // The entry counter is held by a workstation writing an entry: it is waited for.
-            if (!e.esBloqueo() || reloj.elapsed() >= limiteMs) throw;
-            QThread::msleep(20);
-        }
-    }
+    // The entry counter is held by a workstation writing an entry: it is waited for.
+    const int n = reintentandoSiOcupado(
+        [&] { return m.procedimiento(QStringLiteral("RENUMERAR_DIARIO")).valor(QStringLiteral("ASIENTOS")).toInt(); });
     uow.confirmar();
     if (asientos) *asientos = n;
     return ResultadoAsiento::Hecho;

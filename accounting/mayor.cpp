@@ -9,6 +9,7 @@
 #include "accounting/diario.h"
 #include "accounting/lineasdiario.h"
 #include "core/bases/ventanaregistro.h"
+#include "core/data/dm.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/export/exportar.h"
@@ -16,6 +17,8 @@
 #include "core/ui/ventanas.h"
 
 #include <QMdiSubWindow>
+
+#include <cmath>
 
 namespace {
 
@@ -189,11 +192,15 @@ void TfrmMayor::actualizarCabecera()
     ui->edCuenta->setText(conCuenta ? qryCuentas->valor(QStringLiteral("CUENTA")).toString().trimmed() : QString());
     ui->edDescripcion->setText(conCuenta ? qryCuentas->valor(QStringLiteral("DESCRIPCION")).toString() : QString());
     m_totales = {};
-    if (conCuenta && qryDatos->activa()) {
-        // The totals of the grid's footer, summed by the database over the account's lines.
-        const Consulta::Resumen r = qryDatos->resumir({QStringLiteral("IMPORTE_DEBE"), QStringLiteral("IMPORTE_HABER")});
-        m_totales.debe = r.sumas.value(QStringLiteral("IMPORTE_DEBE")).value<Currency>();
-        m_totales.haber = r.sumas.value(QStringLiteral("IMPORTE_HABER")).value<Currency>();
+    if (conCuenta) {
+        // The sums of the account's lines (the grid's footer), each line in ten-thousandths, which
+        // the database adds exactly.
+        const QVariantMap f = dm->primeraFila(
+            QStringLiteral("SELECT SUM(ROUND(IMPORTE_DEBE * 10000, 0)) AS DEBE, SUM(ROUND(IMPORTE_HABER * 10000, 0)) AS HABER"
+                           " FROM DIARIO WHERE CUENTA_DEBE = :CUENTA OR CUENTA_HABER = :CUENTA"),
+            {{QStringLiteral("CUENTA"), qryCuentas->valor(QStringLiteral("CUENTA"))}});
+        m_totales.debe = Currency::deDiezmilesimas(std::llround(f.value(QStringLiteral("DEBE")).toDouble()));
+        m_totales.haber = Currency::deDiezmilesimas(std::llround(f.value(QStringLiteral("HABER")).toDouble()));
     }
     ui->edTotalDebe->setImporte(m_totales.debe);
     ui->edTotalHaber->setImporte(m_totales.haber);

@@ -36,6 +36,12 @@ const QString kMsgFichero = QStringLiteral("No se ha podido abrir el fichero");
 const QString kMsgRenumerar = QStringLiteral("¿Está seguro de renumerar los asientos?");
 const QString kMsgBorrarAsiento = QStringLiteral("¿Está seguro de eliminar el asiento seleccionado?");
 
+// The presets of the filter dialog.
+constexpr int kAsientoHasta = 9999999;
+const QDate kFechaDesde(1950, 1, 1);
+const Currency kImporteHasta = Currency::deUnidades(9999999);
+QDate fechaHastaInicial() { return QDate::currentDate().addDays(365); }
+
 std::array<std::function<void()>, 8>& predefinidos()
 {
     static std::array<std::function<void()>, 8> p;
@@ -127,13 +133,24 @@ bool FiltroDiario(DatosFiltroDiario& filtro, QWidget* padre)
 CondicionDiario ConstruirCondicionDiario(const DatosFiltroDiario& f)
 {
     CondicionDiario c;
-    c.sql = QStringLiteral(" where asiento >= :ASIENTO_DESDE and asiento <= :ASIENTO_HASTA");
-    c.parametros.insert(QStringLiteral("ASIENTO_DESDE"), f.asientoDesde);
-    c.parametros.insert(QStringLiteral("ASIENTO_HASTA"), f.asientoHasta);
+    c.sql = QStringLiteral(" where 1 = 1");
+    if (f.asientoDesde) {
+        c.sql += QStringLiteral(" and asiento >= :ASIENTO_DESDE");
+        c.parametros.insert(QStringLiteral("ASIENTO_DESDE"), *f.asientoDesde);
+    }
+    if (f.asientoHasta) {
+        c.sql += QStringLiteral(" and asiento <= :ASIENTO_HASTA");
+        c.parametros.insert(QStringLiteral("ASIENTO_HASTA"), *f.asientoHasta);
+    }
+    if (f.fechaDesde.isValid()) {
+        c.sql += QStringLiteral(" and fecha >= :FECHA_DESDE");
+        c.parametros.insert(QStringLiteral("FECHA_DESDE"), QDateTime(f.fechaDesde, QTime(0, 0)));
+    }
     // Whole days: a line dated on the last day with a time of day is in.
-    c.sql += QStringLiteral(" and fecha >= :FECHA_DESDE and fecha < :FECHA_HASTA");
-    c.parametros.insert(QStringLiteral("FECHA_DESDE"), fechaDesdeParametro(f.fechaDesde));
-    c.parametros.insert(QStringLiteral("FECHA_HASTA"), fechaHastaExclusiva(f.fechaHasta));
+    if (f.fechaHasta.isValid()) {
+        c.sql += QStringLiteral(" and fecha < :FECHA_HASTA");
+        c.parametros.insert(QStringLiteral("FECHA_HASTA"), QDateTime(f.fechaHasta.addDays(1), QTime(0, 0)));
+    }
     // Each line has one of the two amounts, so their sum is the line's amount.
     if (f.importeDesde) {
         c.sql += QStringLiteral(" and importe_debe + importe_haber >= :IMPORTE_DESDE");
@@ -230,12 +247,12 @@ TfrmFiltroDiario::TfrmFiltroDiario(bool listado, QWidget* parent)
     setObjectName(listado ? QStringLiteral("frmListadoDiario") : QStringLiteral("frmFiltroDiario"));
     ui->edAsientoDesde->setValidator(new QIntValidator(ui->edAsientoDesde));
     ui->edAsientoHasta->setValidator(new QIntValidator(ui->edAsientoHasta));
-    ui->edAsientoHasta->setText(QStringLiteral("9999999"));
-    ui->edFechaDesde->setFecha(QDate(1950, 1, 1));
-    ui->edFechaHasta->setFecha(QDate::currentDate().addDays(365));
+    ui->edAsientoHasta->setText(QString::number(kAsientoHasta));
+    ui->edFechaDesde->setFecha(kFechaDesde);
+    ui->edFechaHasta->setFecha(fechaHastaInicial());
     // No lower amount unless one is typed: lines of negative amounts are listed too.
     ui->edImporteDesde->setVacio();
-    ui->edImporteHasta->setImporte(Currency::deUnidades(9999999));
+    ui->edImporteHasta->setImporte(kImporteHasta);
     ui->edCuentaDebe->setSelector(SelectorCuentaTodas());
     ui->edCuentaHaber->setSelector(SelectorCuentaTodas());
 
@@ -273,15 +290,16 @@ QPushButton* TfrmFiltroDiario::bCancelar() const { return ui->bCancelar; }
 
 DatosFiltroDiario TfrmFiltroDiario::filtro() const
 {
+    // The presets stand for no bound.
     DatosFiltroDiario f;
     const QString desde = ui->edAsientoDesde->text().trimmed();
     const QString hasta = ui->edAsientoHasta->text().trimmed();
-    f.asientoDesde = desde.isEmpty() ? 0 : desde.toInt();
-    f.asientoHasta = hasta.isEmpty() ? 9999999 : hasta.toInt();
-    f.fechaDesde = ui->edFechaDesde->fecha();
-    f.fechaHasta = ui->edFechaHasta->fecha();
+    if (!desde.isEmpty()) f.asientoDesde = desde.toInt();
+    if (!hasta.isEmpty() && hasta.toInt() != kAsientoHasta) f.asientoHasta = hasta.toInt();
+    if (ui->edFechaDesde->fecha() != kFechaDesde) f.fechaDesde = ui->edFechaDesde->fecha();
+    if (ui->edFechaHasta->fecha() != fechaHastaInicial()) f.fechaHasta = ui->edFechaHasta->fecha();
     if (!ui->edImporteDesde->vacio()) f.importeDesde = ui->edImporteDesde->importe();
-    if (!ui->edImporteHasta->vacio()) f.importeHasta = ui->edImporteHasta->importe();
+    if (!ui->edImporteHasta->vacio() && ui->edImporteHasta->importe() != kImporteHasta) f.importeHasta = ui->edImporteHasta->importe();
     f.cuentaDebe = ui->edCuentaDebe->cuenta();
     f.cuentaHaber = ui->edCuentaHaber->cuenta();
     f.comentario = ui->edComentario->text();

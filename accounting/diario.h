@@ -55,10 +55,13 @@ bool HayAsientoPredefinido(int numero);
 
 // ---------------------------------------------------------------- filters
 
-// What "Realizar filtrado en el Diario" (and the listing) ask for.
+// What "Realizar filtrado en el Diario" (and the listing) ask for. A bound left out selects from
+// (or to) the end: the dialog's presets (no entry number from, 9999999 entries, 01/01/1950 to a
+// year from today, no amount from, 9999999 as amount) stand for no bound, so that a condition
+// that selects everything is not put to the database.
 struct DatosFiltroDiario {
-    int asientoDesde = 0;                      // "Desde el Asiento" (empty: 0)
-    int asientoHasta = 9999999;                // "Hasta el Asiento"
+    std::optional<int> asientoDesde{};         // "Desde el Asiento"
+    std::optional<int> asientoHasta{};         // "Hasta el Asiento"
     QDate fechaDesde{};                        // whole days; an invalid date leaves that end open
     QDate fechaHasta{};
     std::optional<Currency> importeDesde{};    // none: no lower bound (negative lines are listed)
@@ -75,8 +78,8 @@ struct CondicionDiario {
     QVariantMap parametros;
 };
 // The entry-number bounds, the dates (the last day whole), the amount of each line (its debit or
-// credit amount), the debit account, the credit account, the comment and, for the listing, the
-// user; each value a parameter.
+// credit amount), the user (listing), the debit account, the credit account and the comment, each
+// only when given, each value a parameter. Starts with " where " (" where 1 = 1" with nothing).
 CondicionDiario ConstruirCondicionDiario(const DatosFiltroDiario& f);
 // The journal's statements: every line as the window opens ("order by asiento, codigo"), the
 // user filter and "&Buscar" ("order by codigo"), and the printed listing ("order by asiento").

@@ -211,6 +211,7 @@ TEST(FiltroDiario, CadaCondicionConSusSumas)
         {"todo", [](DatosFiltroDiario&) {}, {14, eur("2896.50"), eur("2896.50")}},
         {"importe desde 0", [](DatosFiltroDiario& f) { f.importeDesde = Currency(); }, {12, eur("2946.50"), eur("2946.50")}},
         {"asientos 2 a 3", [](DatosFiltroDiario& f) { f.asientoDesde = 2; f.asientoHasta = 3; }, {5, eur("1694.00"), eur("1694.00")}},
+        {"desde el asiento 0", [](DatosFiltroDiario& f) { f.asientoDesde = 0; }, {14, eur("2896.50"), eur("2896.50")}},
         // The last day is whole: the lines of 09:00 are in.
         {"un día", [](DatosFiltroDiario& f) { f.fechaDesde = f.fechaHasta = QDate(Y, 3, 31); }, {4, eur("1160.00"), eur("1160.00")}},
         {"el día de las 18:30", [](DatosFiltroDiario& f) { f.fechaDesde = f.fechaHasta = QDate(Y, 2, 15); }, {3, eur("484.00"), eur("484.00")}},
@@ -249,13 +250,24 @@ TEST(FiltroDiario, ElDialogoYLaVentana)
     {
         TfrmFiltroDiario f;
         EXPECT_FALSE(f.cbUsuario()->isVisibleTo(&f));
+        // The presets show the whole range and put no condition.
+        EXPECT_EQ(f.edAsientoHasta()->text(), "9999999");
+        EXPECT_EQ(f.edFechaDesde()->fecha(), QDate(1950, 1, 1));
+        EXPECT_EQ(f.edFechaHasta()->fecha(), QDate::currentDate().addDays(365));
+        EXPECT_TRUE(f.edImporteDesde()->vacio());
+        EXPECT_EQ(f.edImporteHasta()->importe(), eur("9999999"));
+        EXPECT_EQ(ConstruirCondicionDiario(f.filtro()).sql, " where 1 = 1");
+        f.edAsientoDesde()->setText("2");
+        f.edAsientoHasta()->setText("3");
+        f.edFechaHasta()->setFecha(QDate(Y, 12, 31));
+        f.edImporteDesde()->setImporte(Currency());
         const DatosFiltroDiario d = f.filtro();
-        EXPECT_EQ(d.asientoDesde, 0);
-        EXPECT_EQ(d.asientoHasta, 9999999);
-        EXPECT_EQ(d.fechaDesde, QDate(1950, 1, 1));
-        EXPECT_EQ(d.fechaHasta, QDate::currentDate().addDays(365));
-        EXPECT_FALSE(d.importeDesde.has_value());
-        EXPECT_EQ(d.importeHasta, std::optional<Currency>(eur("9999999")));
+        EXPECT_EQ(d.asientoDesde, std::optional<int>(2));
+        EXPECT_EQ(d.asientoHasta, std::optional<int>(3));
+        EXPECT_FALSE(d.fechaDesde.isValid());
+        EXPECT_EQ(d.fechaHasta, QDate(Y, 12, 31));
+        EXPECT_EQ(d.importeDesde, std::optional<Currency>(Currency()));
+        EXPECT_FALSE(d.importeHasta.has_value());
         EXPECT_TRUE(d.usuario.isNull());
     }
     {

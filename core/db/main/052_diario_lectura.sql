@@ -2,9 +2,12 @@
 -- counter, and the walk over the accounts the journal's lines use.
 
 -- The highest entry number (the next entry follows it) is read from a descending index; the
--- journal window lists its lines in entry and line order straight from an index.
+-- journal window lists its lines in entry and line order straight from an index, which also
+-- finds an entry's lines (so the index on the entry number alone goes: one index less to keep up
+-- when lines are written or renumbered).
 CREATE DESCENDING INDEX IX_DIARIO_ASIENTO_DESC ON DIARIO (ASIENTO);
 CREATE INDEX IX_DIARIO_ASIENTO_CODIGO ON DIARIO (ASIENTO, CODIGO);
+DROP INDEX IX_DIARIO_ASIENTO;
 
 -- The other years' journal is searched by date as well.
 CREATE INDEX IX_DIARIOH_FECHA ON DIARIO_HISTORICO (FECHA);
@@ -32,15 +35,17 @@ BEGIN
     IF (HASTA IS NOT NULL AND CUENTA > HASTA) THEN EXIT;
     -- The lone dash is an account box left empty, not an account.
     IF (TRIM(CUENTA) NOT IN ('', '-')) THEN SUSPEND;
+    -- The next code is sought from the first text above this one (the code and '!'), so that the
+    -- index is entered past every line of this account instead of walking through them.
     IF (V_DEBE = CUENTA) THEN
     BEGIN
       V_DEBE = NULL;
-      SELECT MIN(CUENTA_DEBE) FROM DIARIO WHERE CUENTA_DEBE > :CUENTA INTO :V_DEBE;
+      SELECT MIN(CUENTA_DEBE) FROM DIARIO WHERE CUENTA_DEBE >= :CUENTA || '!' INTO :V_DEBE;
     END
     IF (V_HABER = CUENTA) THEN
     BEGIN
       V_HABER = NULL;
-      SELECT MIN(CUENTA_HABER) FROM DIARIO WHERE CUENTA_HABER > :CUENTA INTO :V_HABER;
+      SELECT MIN(CUENTA_HABER) FROM DIARIO WHERE CUENTA_HABER >= :CUENTA || '!' INTO :V_HABER;
     END
   END
 END^

@@ -69,28 +69,32 @@ END^
 
 -- Renumbers every entry of DIARIO 1, 2, 3... in the order of their numbers, each entry keeping
 -- all its lines, whatever numbers there were (gaps, zero, negative ones). Holds the entry counter
--- while it works and leaves it at the last number; returns how many entries there are. Two
--- steps: each entry that changes first moves above every number in use and every number to be
--- given, then down to its own; so no two entries ever share a number on the way.
+-- while it works and leaves it at the last number; returns how many entries there are. Taken in
+-- ascending order every entry moves down or stays, onto a number no entry still holds; with a
+-- number below 1 that is no longer so, and every entry that changes first moves above every
+-- number in use and every number to be given, then down to its own.
 CREATE PROCEDURE RENUMERAR_DIARIO RETURNS (ASIENTOS INTEGER) AS
 DECLARE VARIABLE V_EJERCICIO INTEGER;
 DECLARE VARIABLE V_ULTIMO INTEGER;
+DECLARE VARIABLE V_MENOR INTEGER;
 DECLARE VARIABLE V_MAYOR INTEGER;
-DECLARE VARIABLE V_TOPE INTEGER;
+DECLARE VARIABLE V_TOPE INTEGER = 0;
 DECLARE VARIABLE V_ASIENTO INTEGER;
-DECLARE VARIABLE V_N INTEGER = 0;
 BEGIN
   EXECUTE PROCEDURE BLOQUEAR_CONTADOR_ASIENTOS RETURNING_VALUES :V_EJERCICIO, :V_ULTIMO;
-  SELECT MAX(D.ASIENTO), COUNT(DISTINCT D.ASIENTO) FROM DIARIO D INTO :V_MAYOR, :ASIENTOS;
-  ASIENTOS = COALESCE(ASIENTOS, 0);
-  V_TOPE = MAXVALUE(COALESCE(V_MAYOR, 0), ASIENTOS);
-  FOR SELECT DISTINCT D.ASIENTO FROM DIARIO D ORDER BY D.ASIENTO INTO :V_ASIENTO DO
+  ASIENTOS = 0;
+  SELECT MIN(D.ASIENTO) FROM DIARIO D INTO :V_MENOR;
+  SELECT MAX(D.ASIENTO) FROM DIARIO D INTO :V_MAYOR;
+  -- Above every number in use and above the count of entries, which cannot exceed the span.
+  IF (V_MENOR < 1) THEN V_TOPE = V_MAYOR + (V_MAYOR - V_MENOR + 1);
+  FOR SELECT DISTINCT D.ASIENTO FROM DIARIO D WHERE D.ASIENTO <= :V_MAYOR ORDER BY D.ASIENTO INTO :V_ASIENTO DO
   BEGIN
-    V_N = V_N + 1;
-    IF (V_ASIENTO <> V_N) THEN
-      UPDATE DIARIO D SET D.ASIENTO = :V_TOPE + :V_N WHERE D.ASIENTO = :V_ASIENTO;
+    ASIENTOS = ASIENTOS + 1;
+    IF (V_ASIENTO <> ASIENTOS) THEN
+      UPDATE DIARIO D SET D.ASIENTO = :V_TOPE + :ASIENTOS WHERE D.ASIENTO = :V_ASIENTO;
   END
-  UPDATE DIARIO D SET D.ASIENTO = D.ASIENTO - :V_TOPE WHERE D.ASIENTO > :V_TOPE;
+  IF (V_TOPE > 0) THEN
+    UPDATE DIARIO D SET D.ASIENTO = D.ASIENTO - :V_TOPE WHERE D.ASIENTO > :V_TOPE;
   UPDATE CONTADOR_ASIENTOS C SET C.ULTIMO = :ASIENTOS WHERE C.EJERCICIO = :V_EJERCICIO;
 END^
 

@@ -17,12 +17,6 @@
 
 namespace {
 
-Currency monedaDe(const QVariant& v)
-{
-    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
-    return v.isNull() ? Currency() : Currency::deDouble(v.toDouble());
-}
-
 // Writes a row built by the line builder into the data set's current row (in edit or insert).
 void escribirFila(Consulta& q, const QVariantMap& fila)
 {
@@ -194,8 +188,8 @@ void TfrmAltaDiario::actualizarTotales()
     Currency debe, haber;
     if (qryDatos->activa()) {
         for (int i = 0; i < qryDatos->filasLeidas(); ++i) {
-            debe += monedaDe(qryDatos->valorEn(i, QStringLiteral("IMPORTE_DEBE")));
-            haber += monedaDe(qryDatos->valorEn(i, QStringLiteral("IMPORTE_HABER")));
+            debe += MonedaDeValor(qryDatos->valorEn(i, QStringLiteral("IMPORTE_DEBE")));
+            haber += MonedaDeValor(qryDatos->valorEn(i, QStringLiteral("IMPORTE_HABER")));
         }
     }
     m_debe = debe;
@@ -291,7 +285,7 @@ void TfrmAltaDiario::bModificarClick()
     QString observaciones = qryDatos->valor(QStringLiteral("OBSERVACIONES")).toString();
     QString documento = qryDatos->valor(QStringLiteral("DOCUMENTO")).toString();
     QString comentario = qryDatos->valor(QStringLiteral("COMENTARIOS")).toString();
-    Currency importe = monedaDe(qryDatos->valor(QStringLiteral("IMPORTE_DEBE"))) + monedaDe(qryDatos->valor(QStringLiteral("IMPORTE_HABER")));
+    Currency importe = MonedaDeValor(qryDatos->valor(QStringLiteral("IMPORTE_DEBE"))) + MonedaDeValor(qryDatos->valor(QStringLiteral("IMPORTE_HABER")));
     bool acepta = false;
     ModificaLinea(acepta, debe, haber, observaciones, documento, importe, comentario, this);
     if (!acepta) return;

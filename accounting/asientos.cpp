@@ -11,12 +11,6 @@
 
 namespace {
 
-Currency monedaDe(const QVariant& v)
-{
-    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
-    return v.isNull() ? Currency() : Currency::deDouble(v.toDouble());
-}
-
 std::optional<EjercicioContable> filaEjercicio(Tdm& m, const QString& sql)
 {
     fb::Sentencia s(m.datos, m.transacion, sql);
@@ -96,8 +90,8 @@ ResultadoAsiento GrabarAsiento(Consulta& q, GrabacionAsiento& g, Tdm& m)
     q.leerTodo();
     Currency debe, haber;
     for (int i = 0; i < q.filasLeidas(); ++i) {
-        debe += monedaDe(q.valorEn(i, QStringLiteral("IMPORTE_DEBE")));
-        haber += monedaDe(q.valorEn(i, QStringLiteral("IMPORTE_HABER")));
+        debe += MonedaDeValor(q.valorEn(i, QStringLiteral("IMPORTE_DEBE")));
+        haber += MonedaDeValor(q.valorEn(i, QStringLiteral("IMPORTE_HABER")));
     }
     if (!AsientoCuadrado(debe, haber)) return ResultadoAsiento::Descuadrado;
 

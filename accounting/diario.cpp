@@ -489,7 +489,14 @@ void TfrmDiario::FlaTcxButton2Click()
         return;
     }
     if (MostrarMensaje(kMsgRenumerar, mtConfirmacion, mbSi | mbNo) != mrSi) return;
-    if (RenumerarAsientos() == ResultadoAsiento::EjercicioCerrado) {
+    ResultadoAsiento r;
+    {
+        // A large journal takes a while (seconds per hundred thousand lines that move).
+        TfrmProceso espera(this);
+        espera.mostrar();
+        r = RenumerarAsientos();
+    }
+    if (r == ResultadoAsiento::EjercicioCerrado) {
         MostrarMensaje(kMsgCerradoRenumerar, mtAtencion, mbOk);
         return;
     }

@@ -5,13 +5,6 @@ namespace {
 
 QVariant moneda(Currency c) { return QVariant::fromValue(c); }
 
-// An amount of a row: Currency when the editor wrote it, a double when it was read.
-Currency monedaDe(const QVariant& v)
-{
-    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
-    return v.isNull() ? Currency() : Currency::deDouble(v.toDouble());
-}
-
 bool esGasto(const QString& cuenta)
 {
     return cuenta >= QLatin1String("600-0000000") && cuenta <= QLatin1String("699-9999999");
@@ -56,7 +49,7 @@ QVariantMap ConstruirApunte(const EntradaApunte& e, const PedirPartida& pedir, c
         const QString cuentaAntes =
             actual->value(alDebe ? QStringLiteral("CUENTA_DEBE") : QStringLiteral("CUENTA_HABER")).toString().trimmed();
         const Currency importeAntes =
-            monedaDe(actual->value(QStringLiteral("IMPORTE_DEBE"))) + monedaDe(actual->value(QStringLiteral("IMPORTE_HABER")));
+            MonedaDeValor(actual->value(QStringLiteral("IMPORTE_DEBE"))) + MonedaDeValor(actual->value(QStringLiteral("IMPORTE_HABER")));
         if (cuentaAntes == cuenta && importeAntes == importe) return f;
     } else {
         f.insert(QStringLiteral("ASIENTO"), e.asiento);
@@ -182,3 +175,9 @@ QString MensajeRechazo(RechazoAlta r)
 }
 
 bool AsientoCuadrado(Currency debe, Currency haber) { return debe == haber; }
+
+Currency MonedaDeValor(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return v.isNull() ? Currency() : Currency::deDouble(v.toDouble());
+}

@@ -119,3 +119,6 @@ QString MensajeRechazo(RechazoAlta r);
 
 // An entry saves only when its debits equal its credits exactly.
 bool AsientoCuadrado(Currency debe, Currency haber);
+
+// An amount held in a row: Currency as the editor writes it, a double as the database gives it.
+Currency MonedaDeValor(const QVariant& v);

@@ -76,6 +76,9 @@ const QStringList kDisponibles = {
     "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",
     "acLibroSuplidos",     "acLibroIva",          "acIrpfVentas",       "acIrpfNominas",
     "acIrpfAlquileres",    "acIrpfProfesionales",
+    // Journal, ledger and their exports.
+    "acDiarioOperaciones", "acListadoDiario",     "acListadoMayor",     "acExportarAscii",
+    "acExportarExcel",     "acExportarHtml",      "acExportarXml",
     // Mail.
     "acEnviarMail",
     // Word templates.

@@ -2,6 +2,7 @@
 // parsed with pugixml, HTML and XML parsed, text lines compared; the temporary and chosen
 // files, the visible columns of a view, the rows a model has not fetched yet, and the messages.
 #include "support/entorno.h"
+#include "support/lectura_xlsx.h"
 #include "core/export/exportar.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/modeloconsulta.h"
@@ -31,6 +32,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 #include <cmath>
 #include <limits>
 #include <map>
+
+using prueba::leerXlsx;
 
 namespace {
 
@@ -99,69 +102,6 @@ QByteArray leerFichero(const QString& f)
     QFile q(f);
     EXPECT_TRUE(q.open(QIODevice::ReadOnly)) << f.toStdString();
     return q.readAll();
-}
-
-// ---------------------------------------------------------------- reading an .xlsx back
-
-struct CeldaXlsx {
-    std::string tipo;  // "s" shared string, "b" boolean, "" number
-    std::string valor; // the string itself for "s"
-    std::string formato; // the number format of its style
-};
-
-std::string entradaZip(zip_t* z, const char* nombre)
-{
-    zip_file_t* f = zip_fopen(z, nombre, 0);
-    if (!f) return {};
-    std::string r;
-    char buf[4096];
-    zip_int64_t n;
-    while ((n = zip_fread(f, buf, sizeof buf)) > 0) r.append(buf, static_cast<size_t>(n));
-    zip_fclose(f);
-    return r;
-}
-
-std::map<std::string, CeldaXlsx> leerXlsx(const QString& fichero)
-{
-    std::map<std::string, CeldaXlsx> celdas;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY, &err);
-    EXPECT_NE(z, nullptr) << "not a zip: " << fichero.toStdString();
-    if (!z) return celdas;
-    pugi::xml_document compartidas, hoja, estilos;
-    const std::string sCompartidas = entradaZip(z, "xl/sharedStrings.xml");
-    const std::string sHoja = entradaZip(z, "xl/worksheets/sheet1.xml");
-    const std::string sEstilos = entradaZip(z, "xl/styles.xml");
-    zip_close(z);
-    EXPECT_TRUE(hoja.load_string(sHoja.c_str()));
-    compartidas.load_string(sCompartidas.c_str());
-    estilos.load_string(sEstilos.c_str());
-
-    std::vector<std::string> cadenas;
-    for (pugi::xml_node si : compartidas.child("sst").children("si")) {
-        std::string t;
-        for (const pugi::xpath_node& tn : si.select_nodes(".//t")) t += tn.node().text().get();
-        cadenas.push_back(t);
-    }
-    std::map<int, std::string> formatos = {{0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"},
-                                           {14, "m/d/yy"}, {22, "m/d/yy h:mm"}};
-    for (pugi::xml_node nf : estilos.child("styleSheet").child("numFmts").children("numFmt"))
-        formatos[nf.attribute("numFmtId").as_int()] = nf.attribute("formatCode").value();
-    std::vector<std::string> formatoDeEstilo;
-    for (pugi::xml_node xf : estilos.child("styleSheet").child("cellXfs").children("xf"))
-        formatoDeEstilo.push_back(formatos[xf.attribute("numFmtId").as_int()]);
-
-    for (pugi::xml_node row : hoja.child("worksheet").child("sheetData").children("row"))
-        for (pugi::xml_node c : row.children("c")) {
-            CeldaXlsx celda;
-            celda.tipo = c.attribute("t").value();
-            celda.valor = c.child("v").text().get();
-            if (celda.tipo == "s") celda.valor = cadenas.at(std::stoul(celda.valor));
-            const unsigned s = c.attribute("s").as_uint();
-            celda.formato = s < formatoDeEstilo.size() ? formatoDeEstilo[s] : "";
-            celdas[c.attribute("r").value()] = celda;
-        }
-    return celdas;
 }
 
 // ---------------------------------------------------------------- fixture

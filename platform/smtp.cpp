@@ -152,7 +152,15 @@ QString textoError(CURLcode codigo, const Servidor& s, const Conversacion& c, co
     return QStringLiteral("No se ha podido enviar el mensaje (error %1: %2)").arg(static_cast<int>(codigo)).arg(detalle);
 }
 
+QString& certificadosPorDefecto()
+{
+    static QString f;
+    return f;
+}
+
 } // namespace
+
+void setCertificadosCA(const QString& fichero) { certificadosPorDefecto() = fichero; }
 
 Resultado enviar(const Servidor& servidor, const QString& remitente, const QStringList& destinatarios,
                  const QByteArray& mensaje, const AvisoProgreso& progreso)
@@ -201,7 +209,7 @@ Resultado enviar(const Servidor& servidor, const QString& remitente, const QStri
     const QByteArray direccionUrl = url.toEncoded();
     const QByteArray de = entreAngulos(remitente);
     const QByteArray clave = servidor.clave.toUtf8();
-    const QByteArray ca = servidor.certificadosCA.toLocal8Bit();
+    const QByteArray ca = (servidor.certificadosCA.isEmpty() ? certificadosPorDefecto() : servidor.certificadosCA).toLocal8Bit();
     curl_slist* rcpt = nullptr;
     for (const QString& d : destinatarios) rcpt = curl_slist_append(rcpt, entreAngulos(d).constData());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> liberarRcpt(rcpt, &curl_slist_free_all);

@@ -30,8 +30,12 @@ struct Servidor {
     Seguridad seguridad = Seguridad::Automatica;
     int segundosConexion = 30;  // to connect
     int segundosRespuesta = 60; // for each answer of the server, and for data to move at all
-    QString certificadosCA;     // a file of trusted certificates ("" : the system's)
+    QString certificadosCA;     // a file of trusted certificates ("" : setCertificadosCA's, else the system's)
 };
+
+// The file of trusted certificates for servers that name none ("" goes back to the system's).
+// Tests trust their own server's certificate with it.
+void setCertificadosCA(const QString& fichero);
 
 // A recipient the server refused, with its answer.
 struct Rechazo {

@@ -3,6 +3,7 @@
 // files, the visible columns of a view, the rows a model has not fetched yet, and the messages.
 #include "support/entorno.h"
 #include "support/lectura_xlsx.h"
+#include "support/xml_valido.h"
 #include "core/export/exportar.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/modeloconsulta.h"
@@ -487,6 +488,7 @@ TEST_F(Exportar, CadaClaseDeColumnaEnCadaFormato)
     const QString h = carpeta + "/clases.html";
     ASSERT_TRUE(EscribirExportacion(m, cols, FormatoExportacion::Html, h));
     const QByteArray pagina = leerFichero(h);
+    EXPECT_EQ(prueba::ErroresXml(pagina), "");
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(pagina.constData(), static_cast<size_t>(pagina.size()), pugi::parse_default | pugi::parse_doctype));
     const auto filas = doc.select_nodes("//tbody/tr");
@@ -516,6 +518,7 @@ TEST_F(Exportar, CadaClaseDeColumnaEnCadaFormato)
     // XML
     const QString xm = carpeta + "/clases.xml";
     ASSERT_TRUE(EscribirExportacion(m, cols, FormatoExportacion::Xml, xm));
+    EXPECT_EQ(prueba::ErroresXml(leerFichero(xm)), "");
     pugi::xml_document dx;
     ASSERT_TRUE(dx.load_file(QFile::encodeName(xm).constData()));
     std::vector<std::pair<std::string, std::string>> campos;

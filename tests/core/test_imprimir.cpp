@@ -2,6 +2,7 @@
 // save dialog, printing a page range, and the two roads by which windows show a report.
 #include "support/entorno.h"
 #include "support/lectura_xlsx.h"
+#include "support/xml_valido.h"
 #include "core/report/exportarinforme.h"
 #include "core/report/frmimprimir.h"
 #include "core/report/informes.h"
@@ -348,6 +349,7 @@ TEST_F(Imprimir, CadaExportacionGuardaLasFilasDelInforme)
     m.modelo.item(3, 2)->setText(QStringLiteral("Señalamiento; vista \"oral\" <&>"));
     m.modelo.item(4, 2)->setText(QStringLiteral("0042"));
     m.modelo.item(5, 3)->setData(1234.5, Qt::EditRole);
+    m.modelo.item(6, 2)->setText(QStringLiteral("Vista\x07 aplazada\x0B"));
     m.fuentes.registrar("fsMuestra", &m.modelo);
     TfrmImprimir f;
     ASSERT_TRUE(f.cargarInforme("muestra.fr3", m.fuentes));
@@ -360,6 +362,8 @@ TEST_F(Imprimir, CadaExportacionGuardaLasFilasDelInforme)
     for (int i = 0; i < 45; ++i)
         filas << QStringList{QDate(2024, 1, 1).addDays(i).toString("dd/MM/yyyy"), m.modelo.item(i, 2)->text(),
                              formatearImporte(Currency::deDouble(m.modelo.item(i, 3)->data(Qt::EditRole).toDouble()))};
+    // Control characters never reach a file.
+    filas[6][1] = QStringLiteral("Vista aplazada");
     // The rows of a file (lists of non-empty values) that start with an action's date.
     auto filasDeDatos = [](const QList<QStringList>& lineas) {
         QList<QStringList> r;
@@ -407,6 +411,9 @@ TEST_F(Imprimir, CadaExportacionGuardaLasFilasDelInforme)
     // HTML: well-formed, one table per page.
     const QString html = dir.filePath("informe.html");
     ASSERT_TRUE(f.exportar(FormatoInforme::Html, html));
+    QFile fh(html);
+    ASSERT_TRUE(fh.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prueba::ErroresXml(fh.readAll()), "");
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(QFile::encodeName(html).constData(), pugi::parse_default | pugi::parse_doctype));
     EXPECT_EQ(doc.select_nodes("//table").size(), static_cast<size_t>(d.numPaginas()));

@@ -279,6 +279,8 @@ QString TfrmMail::EnviarPorSMTP(const QString& direccion, bool* enviado)
     const std::atomic<bool> nunca{false};
     const correo::InformeEnvio r = correo::EjecutarEnvio(t, nunca);
     if (enviado) *enviado = r.entregadas.contains(direccion);
+    for (const QString& l : r.lineas)
+        if (l.startsWith(direccion + QStringLiteral("=> "))) return l;
     return r.lineas.value(0);
 }
 

@@ -15,6 +15,7 @@
 #include "casefiles/expedientes.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
+#include "core/report/frmimprimir.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
 #include "core/state/globales.h"
@@ -616,6 +617,26 @@ private slots:
         QVERIFY(visto);
         serviciosPartes().MailADestinatario(" parte@ejemplo.es ");
         QCOMPARE(mail()->edDestinatario()->text(), QString("parte@ejemplo.es"));
+
+        // The report preview's "Enviar por correo": the report's PDF attached in the open mail
+        // window, the subject taken from the report when the window has none.
+        informe::DocumentoInforme d;
+        d.titulo = "Listado de actuaciones";
+        d.paginas.resize(1);
+        informe::ElementoInforme e;
+        e.texto = "Actuación 1";
+        e.rect = QRectF(10, 10, 80, 5);
+        d.paginas[0].elementos.push_back(e);
+        TfrmImprimir previo;
+        previo.setDocumento(d);
+        QVERIFY(previo.enviarPorCorreo());
+        TfrmMail* w = mail();
+        QCOMPARE(w->adjuntos().size(), 1);
+        QCOMPARE(QFileInfo(w->adjuntos()[0]).fileName(), QString("Listado de actuaciones.pdf"));
+        QVERIFY(leer(w->adjuntos()[0]).startsWith("%PDF"));
+        QCOMPARE(w->edAsunto()->text(), QString("Listado de actuaciones"));
+        QCOMPARE(w->edDestinatario()->text(), QString("parte@ejemplo.es")); // the draft kept
+        setEnvioCorreoInforme(nullptr);
     }
 
     // ------------------------------------------------------------ files and attachments

@@ -24,7 +24,7 @@ std::function<bool(const QString&)>& abridor()
 
 struct Apertura {
     QString programa;
-    int espera = 3000;
+    int espera = 2000;
 };
 
 Apertura& apertura()

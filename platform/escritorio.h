@@ -19,7 +19,7 @@ QString ProgramaAsociado(const QString& fichero);
 void setAbridor(std::function<bool(const QString&)> abridor);
 // The opener program started with the file as its only argument ("" goes back to xdg-open), and
 // how long its answer is waited for. Tests put a program of theirs here.
-void setProgramaApertura(const QString& ruta, int milisegundosEspera = 3000);
+void setProgramaApertura(const QString& ruta, int milisegundosEspera = 2000);
 
 // True while a program holds the document open: a word processor's lock file beside it
 // (".~lock.<name>#" of LibreOffice, "~$<name>" of Word) or a process of this user with the file

@@ -4,6 +4,7 @@
 // numbers and another workstation posting meanwhile, and the printed journal read back.
 #include "support/entorno.h"
 #include "support/modales.h"
+#include "support/lectura_xlsx.h"
 #include "support/respuestas.h"
 
 #include "accounting/altadiario.h"
@@ -32,8 +33,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
-#include <zip.h>
 
 #include <map>
 #include <ostream>
@@ -155,42 +154,20 @@ QString programa(const QString& nombre, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The rows of the first sheet of an .xlsx, each a list of its cells' texts.
-QList<QStringList> leerXlsx(const QString& fichero)
+// The rows of the first sheet of an .xlsx (counted by their first column) and the sum of a column.
+int filasXlsx(const std::map<std::string, prueba::CeldaXlsx>& hoja)
 {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY, &err);
-    EXPECT_NE(z, nullptr);
-    if (!z) return {};
-    const auto entrada = [z](const char* nombre) {
-        std::string r;
-        if (zip_file_t* f = zip_fopen(z, nombre, 0)) {
-            char buf[4096];
-            zip_int64_t n;
-            while ((n = zip_fread(f, buf, sizeof buf)) > 0) r.append(buf, static_cast<size_t>(n));
-            zip_fclose(f);
-        }
-        return r;
-    };
-    const std::string sHoja = entrada("xl/worksheets/sheet1.xml"), sCadenas = entrada("xl/sharedStrings.xml");
-    zip_close(z);
-    pugi::xml_document hoja, cadenas;
-    hoja.load_string(sHoja.c_str());
-    cadenas.load_string(sCadenas.c_str());
-    std::vector<QString> compartidas;
-    for (pugi::xml_node si : cadenas.child("sst").children("si")) compartidas.push_back(QString::fromUtf8(si.child("t").text().get()));
-    QList<QStringList> r;
-    for (pugi::xml_node row : hoja.child("worksheet").child("sheetData").children("row")) {
-        QStringList celdas;
-        for (pugi::xml_node c : row.children("c")) {
-            // Empty cells are left out of the sheet: the column comes from the cell's reference.
-            int columna = 0;
-            for (const char* r = c.attribute("r").value(); *r >= 'A' && *r <= 'Z'; ++r) columna = columna * 26 + (*r - 'A' + 1);
-            while (celdas.size() < columna - 1) celdas << QString();
-            const QString v = QString::fromUtf8(c.child("v").text().get());
-            celdas << (QString(c.attribute("t").value()) == "s" ? compartidas.at(v.toUInt()) : v);
-        }
-        r << celdas;
+    int n = 0;
+    while (hoja.count("A" + std::to_string(n + 1))) ++n;
+    return n;
+}
+
+Currency sumaColumnaXlsx(const std::map<std::string, prueba::CeldaXlsx>& hoja, char columna, int filas)
+{
+    Currency r;
+    for (int i = 2; i <= filas; ++i) {
+        const auto c = hoja.find(std::string(1, columna) + std::to_string(i));
+        if (c != hoja.end()) r += Currency::deTexto(QString::fromStdString(c->second.valor));
     }
     return r;
 }
@@ -595,12 +572,12 @@ TEST(ExportarDiario, CadaFormatoLeidoDeVuelta)
         ASSERT_TRUE(QFile::exists(fichero));
         EXPECT_EQ(abiertos.value(abiertos.size() - 1), fichero);
         if (QString(c.formato) == "xls") {
-            const QList<QStringList> hoja = leerXlsx(fichero);
-            ASSERT_EQ(hoja.size(), 15); // captions and every line
-            EXPECT_EQ(hoja[0].value(0), "Asiento");
-            Currency debe;
-            for (int i = 1; i < hoja.size(); ++i) debe += Currency::deTexto(hoja[i].value(6));
-            EXPECT_EQ(debe, eur("2896.50"));
+            const auto hoja = prueba::leerXlsx(fichero);
+            ASSERT_EQ(filasXlsx(hoja), 15); // captions and every line
+            EXPECT_EQ(hoja.at("A1").valor, "Asiento");
+            EXPECT_EQ(hoja.at("G1").valor, "Imp.Debe");
+            EXPECT_EQ(sumaColumnaXlsx(hoja, 'G', 15), eur("2896.50"));
+            EXPECT_EQ(sumaColumnaXlsx(hoja, 'H', 15), eur("2896.50"));
             continue;
         }
         QFile f(fichero);
@@ -616,7 +593,7 @@ TEST(ExportarDiario, CadaFormatoLeidoDeVuelta)
     w.boton("FlaTcxButton8")->click();
     ASSERT_FALSE(abiertos.isEmpty());
     EXPECT_TRUE(abiertos.last().endsWith(".xlsx"));
-    EXPECT_EQ(leerXlsx(abiertos.last()).size(), 15);
+    EXPECT_EQ(filasXlsx(prueba::leerXlsx(abiertos.last())), 15);
     plataforma::setAbridor(nullptr);
 }
 

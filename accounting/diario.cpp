@@ -325,7 +325,6 @@ TfrmDiario::TfrmDiario(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
 {
     ui->setupUi(this);
     setObjectName(kNombre);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     qryDatos = new Consulta(this, QStringLiteral("qryDatos"));
     qryDatos->setCamposClave({QStringLiteral("CODIGO")});

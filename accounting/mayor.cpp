@@ -46,6 +46,9 @@ ColumnaRejilla columna(const char* campo, const char* titulo, int ancho, Formato
 TfrmMayor* crearMayor()
 {
     if (auto* w = VentanaAbierta<TfrmMayor>(kNombre)) {
+        // Brought forward with its accounts read again, on the account it was on.
+        const QString cuenta = w->edCuenta()->text();
+        ejecutarConAviso([&] { w->irACuenta(cuenta); });
         MostrarHija(w);
         return w;
     }
@@ -110,7 +113,6 @@ TfrmMayor::TfrmMayor(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
 {
     ui->setupUi(this);
     setObjectName(kNombre);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     qryCuentas = new Consulta(this, QStringLiteral("qryCuentas"));
     qryCuentas->setSql(kCuentas);

@@ -14,6 +14,7 @@
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/export/exportar.h"
+#include "core/ui/ventanas.h"
 #include "core/report/informes.h"
 #include "core/util/apuntes.h"
 #include "core/util/formato.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -703,4 +706,35 @@ TEST(Mayor, DobleClicConLasNegativasDelDiario)
     EXPECT_EQ(r.ultimo().texto, kMsgCerradoModificar);
     QTest::qWait(350);
     EXPECT_FALSE(vista);
+}
+
+// The procedures of the main menu: one window of each kind in the main window's area, found by
+// name; "Acceder al Mayor" takes the ledger to the line's account.
+TEST(Diario, VentanasDelMarcoPrincipal)
+{
+    BaseDatosPrueba bd;
+    cargar();
+    QMdiArea area;
+    setAreaMdi(&area);
+    ExportarDiario("pdf"); // not a format: nothing opens
+    EXPECT_FALSE(FormularioAbierto("frmDiario"));
+    AbreDiario();
+    AbreDiario();
+    ASSERT_TRUE(FormularioAbierto("frmDiario"));
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(area.subWindowList().first()->isMaximized());
+    auto* diario = VentanaAbierta<TfrmDiario>("frmDiario");
+    ASSERT_TRUE(diario->qryDatos->localizar("CUENTA_HABER", "400-0000001")); // a credit line
+    diario->AccederMayor();
+    auto* mayor = VentanaAbierta<TfrmMayor>("frmMayor");
+    ASSERT_NE(mayor, nullptr);
+    EXPECT_EQ(mayor->edCuenta()->text(), "400-0000001");
+    AbreMayorCuenta("572-0000001");
+    EXPECT_EQ(mayor->edCuenta()->text(), "572-0000001");
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    area.closeAllSubWindows();
+    QApplication::processEvents();
+    EXPECT_FALSE(FormularioAbierto("frmDiario"));
+    EXPECT_FALSE(FormularioAbierto("frmMayor"));
+    setAreaMdi(nullptr);
 }

@@ -147,9 +147,9 @@ ResultadoAsiento GrabarAsiento(Consulta& q, GrabacionAsiento& g, Tdm& m)
         uow.confirmar();
         g.asiento = numero;
     } catch (...) {
-        // Applied and then undone: the data set no longer holds the changes as pending, so it
-        // shows what the database keeps.
-        if (aplicado) q.refrescar();
+        // Applied and then undone: unless the data set took its changes back as pending when the
+        // unit was undone, it shows what the database keeps.
+        if (aplicado && !q.hayCambiosPendientes()) q.refrescar();
         throw;
     }
     return ResultadoAsiento::Hecho;

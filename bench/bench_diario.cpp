@@ -52,8 +52,9 @@ double medir(const std::function<void()>& f)
 
 void ejecutar(const QString& sql)
 {
+    UnidadTrabajo u;
     fb::ejecutarDirecto(dm->datos, dm->transacion, sql);
-    dm->commitRetaining();
+    u.confirmar();
 }
 
 // A year's journal of `lineas` lines: entries of four lines (a sale, its VAT, a collection on a

@@ -347,9 +347,13 @@ TEST(EditorAsientos, UnErrorAlGrabarNoDejaNadaYConservaLasLineas)
 {
     BaseDatosPrueba bd;
     plan();
-    dm->ejecutar("CREATE EXCEPTION E_PRUEBA 'Fallo de prueba'");
-    dm->ejecutar("CREATE TRIGGER FALLO FOR DIARIO BEFORE INSERT AS BEGIN IF (NEW.COMENTARIOS = 'FALLO') THEN EXCEPTION E_PRUEBA; END");
-    dm->commitRetaining();
+    for (const char* ddl : {"CREATE EXCEPTION E_PRUEBA 'Fallo de prueba'",
+                            "CREATE TRIGGER FALLO FOR DIARIO BEFORE INSERT AS BEGIN IF (NEW.COMENTARIOS = 'FALLO') THEN "
+                            "EXCEPTION E_PRUEBA; END"}) {
+        UnidadTrabajo u;
+        dm->ejecutar(ddl);
+        u.confirmar();
+    }
     const int n = asientoGuardado({apunte("570-0000001", "-", "80.00", QDate(Y, 5, 5)), apunte("-", "430-0000001", "80.00", QDate(Y, 5, 5))});
     const QList<QVariantMap> antes = diario();
 

@@ -18,8 +18,10 @@
 #include "core/settings/ajustes.h"
 #include "core/ui/ventanas.h"
 #include "directories/bancos.h"
+#include "directories/clientes.h"
 #include "directories/municipios.h"
 #include "directories/partes.h"
+#include "directories/poderes.h"
 #include "directories/tablas.h"
 #include "documents/correo.h"
 #include "documents/plantillas.h"
@@ -50,9 +52,9 @@ QList<Comando> construirTabla()
 {
     return {
         // ------------------------------------------------------------ &Ficheros
-        // MostrarClientesPropios
         {.objeto = "acClientesPropios", .menus = {"&Ficheros > Clientes > Clientes Propios"},
-         .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"}, .icono = SP::SP_DirHomeIcon},
+         .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"},
+         .ejecutar = [](TMainForm&) { MostrarClientesPropios(); }, .icono = SP::SP_DirHomeIcon},
         {.objeto = "acClientesContrarios", .menus = {"&Ficheros > Clientes > Clientes Contrarios"},
          .botones = {4, "Clientes Contrarios"}, .ejecutar = [](TMainForm&) { MostrarClientesContrarios(); },
          .icono = SP::SP_DirLinkIcon},
@@ -68,11 +70,11 @@ QList<Comando> construirTabla()
         {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}, .ejecutar = [](TMainForm&) { MostrarOrganismos(); }},
         {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"},
          .ejecutar = [](TMainForm&) { MostrarColaboradores(); }},
-        // MostrarPoderes
-        {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"}, .icono = SP::SP_FileLinkIcon},
-        // MostrarClientesPotenciales
+        {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"},
+         .ejecutar = [](TMainForm&) { MostrarPoderes(); }, .icono = SP::SP_FileLinkIcon},
         {.objeto = "acClientesPotenciales", .menus = {"&Ficheros > Clientes potenciales"},
-         .navegacion = {kDirectos, 2, "Clientes potenciales"}, .icono = SP::SP_DirIcon},
+         .navegacion = {kDirectos, 2, "Clientes potenciales"}, .ejecutar = [](TMainForm&) { MostrarClientesPotenciales(); },
+         .icono = SP::SP_DirIcon},
         {.menus = {"&Ficheros > -"}, .clase = Clase::Separador},
         {.objeto = "acAltaUsuarios", .menus = {"&Ficheros > Gestion de accesos / usuarios > Alta de usuarios"},
          .ejecutar = &TMainForm::AltaUsuariosClick},

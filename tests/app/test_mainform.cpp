@@ -71,6 +71,8 @@ const QStringList kDisponibles = {
     // Party directories.
     "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
     "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
+    // Clients and powers of attorney.
+    "acClientesPropios",   "acClientesPotenciales", "acPoderes",
     // Accounting.
     "acCuentasContables",  "acGestionEjercicios", "acCierreEjercicio",  "acAsientoApertura",
     "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",

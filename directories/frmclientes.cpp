@@ -106,6 +106,13 @@ TfrmClientesPropios::TfrmClientesPropios(QWidget* parent) : TfrmPartes(TipoParte
     alCambiarDatos();
 }
 
+TfrmClientesPropios::~TfrmClientesPropios()
+{
+    // The invoice list goes after this window's members: nothing it does then may reach them.
+    qryFacturas->despuesDeAbrir.desconectar(m_alAbrirFacturas);
+    qryFacturas->despuesDeCerrar.desconectar(m_alCerrarFacturas);
+}
+
 void TfrmClientesPropios::construirWeb()
 {
     m_gbWeb = new QGroupBox(QStringLiteral("Datos de acceso desde Internet"), panel());
@@ -191,6 +198,9 @@ void TfrmClientesPropios::construirFacturas()
     connect(p, &QTabWidget::currentChanged, this, [this] { actualizarComandosFacturas(); });
     connect(qryFacturas, &Consulta::desplazada, this, [this] { actualizarComandosFacturas(); });
     connect(qryFacturas, &Consulta::estadoCambiado, this, [this] { actualizarComandosFacturas(); });
+    // Read again when the client changes.
+    m_alAbrirFacturas = qryFacturas->despuesDeAbrir.conectar([this](Consulta&) { actualizarComandosFacturas(); });
+    m_alCerrarFacturas = qryFacturas->despuesDeCerrar.conectar([this](Consulta&) { actualizarComandosFacturas(); });
     actualizarComandosFacturas();
 }
 

@@ -37,6 +37,7 @@ class TfrmClientesPropios : public TfrmPartes {
     Q_OBJECT
 public:
     explicit TfrmClientesPropios(QWidget* parent = nullptr);
+    ~TfrmClientesPropios() override;
 
     Consulta* qryFacturas = nullptr; // the current client's invoices (other windows refresh it by name)
 
@@ -89,6 +90,8 @@ private:
     QLineEdit* m_usuario = nullptr;
     QLineEdit* m_contrasena = nullptr;
     bool m_carpetaAvisada = false; // a folder that could not be created is told once
+    int m_alAbrirFacturas = 0;
+    int m_alCerrarFacturas = 0;
 };
 
 class TfrmClientesPotenciales : public TfrmPartes {

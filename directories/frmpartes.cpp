@@ -50,7 +50,10 @@ const CajaBanco kBanco[] = {{"edIban", "IBAN", anchos_cuenta::iban},
 
 const QString kPistaExpediente = QStringLiteral("Haz Doble clic para acceder al expediente");
 
-// How many fresh codes a save tries before it lets the database refuse a taken one.
+// How many fresh codes a save counts before it lets the database refuse a taken one (rows
+// brought in with codes of their own may have run ahead of the key procedure), and how many
+// times it writes again when another workstation took the code between the count and the write.
+constexpr int kCodigosProbados = 1000;
 constexpr int kIntentosCodigo = 20;
 
 void buscar(TipoBusqueda tipo, const QString& potencial, QString& campo, bool& acepta)
@@ -115,7 +118,12 @@ void TfrmPartes::construir()
 
     m_enlazador = new Enlazador(qryDatos, this);
     enlazarCasillas();
-    if (m_d.codigoEditable) ui->edCodigo->setReadOnly(true);
+    if (m_d.codigoEditable) {
+        // A code can be typed only while its row is new: a stored client keeps the code its
+        // case files, invoices and documents folder are filed under.
+        ui->edCodigo->setReadOnly(true);
+        connect(qryDatos, &Consulta::estadoCambiado, this, [this] { ui->edCodigo->setReadOnly(!(qryDatos->editando() && esNueva())); });
+    }
 
     m_notas = new EditorNotas(ui->tsObservaciones);
     m_notas->setObjectName(QStringLiteral("notas"));
@@ -292,9 +300,6 @@ void TfrmPartes::botonesEdicion(bool edicion)
     QTabWidget* p = ui->PageControl1;
     for (int i = 0; i < p->count(); ++i)
         if (i != p->currentIndex()) p->setTabEnabled(i, !edicion);
-    // A code can be typed only while its row is new: a stored client keeps the code its case
-    // files, invoices and documents folder are filed under.
-    if (m_d.codigoEditable) ui->edCodigo->setReadOnly(!(edicion && esNueva()));
 }
 
 void TfrmPartes::bInsertClick()
@@ -455,7 +460,7 @@ void TfrmPartes::ExisteCodigo()
     if (!esNueva()) return;
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :CODIGO").arg(m_d.tabla);
     // Counted again after each fresh code: the one taken next may be gone as well.
-    for (int i = 0; i < kIntentosCodigo; ++i) {
+    for (int i = 0; i < kCodigosProbados; ++i) {
         Campo campo = qryDatos->campo(QStringLiteral("CODIGO"));
         // A code box emptied (or a code below 1 typed) takes a fresh code as well.
         if (!campo.esNulo() && campo.entero() > 0 && dm->escalar(sql, {{QStringLiteral("CODIGO"), campo.entero()}}).toInt() == 0) return;

@@ -40,7 +40,9 @@ QString borrarOtorgante() { return QStringLiteral("¿Está seguro de eliminar el
 namespace {
 
 constexpr int kLargoNotas = 2000;
-// How many fresh numbers a save tries before it lets the database refuse a taken one.
+// How many fresh numbers a save counts before it lets the database refuse a taken one, and how
+// many times it writes again when another workstation took the number between count and write.
+constexpr int kNumerosProbados = 1000;
 constexpr int kIntentosNumero = 20;
 
 } // namespace
@@ -319,7 +321,7 @@ void TfrmPoderes::bPostClick()
                 if (nuevo) {
                     // A number another power has (taken meanwhile at another workstation) is
                     // replaced by fresh ones until one is free.
-                    for (int i = 0; i < kIntentosNumero; ++i) {
+                    for (int i = 0; i < kNumerosProbados; ++i) {
                         if (!numero.esNulo()
                             && dm->escalar(QStringLiteral("SELECT COUNT(*) FROM PODERES WHERE NUMERO =:NUMERO "),
                                            {{QStringLiteral("NUMERO"), numero.entero()}})

@@ -405,7 +405,7 @@ void TfrmClientesPotenciales::Traspasar()
         grabarEnUnidad([this] { qryDatos->campo(QStringLiteral("CLIENTE_POTENCIAL")).setTexto(QStringLiteral("N")); });
     } catch (...) {
         // Not transferred: the row stays the prospective client it was.
-        qryDatos->cancelarActualizaciones();
+        qryDatos->cancelar();
         throw;
     }
     // The client leaves this list and joins the own clients' list, if that one is open.

@@ -74,6 +74,27 @@ void buscar(TipoBusqueda tipo, const QString& potencial, QString& campo, bool& a
 
 } // namespace
 
+QVariantList ValoresFila(const Consulta* q)
+{
+    QVariantList v;
+    if (!q->activa() || q->vacia() || q->filaActual() < 0) return v;
+    for (int i = 0; i < q->numeroCampos(); ++i) v << q->valorEn(q->filaActual(), i);
+    return v;
+}
+
+void VolverAEditar(Consulta* q, bool nueva, const QVariantList& valores)
+{
+    if (!q->activa()) return;
+    // Failed before anything was posted: the row is still being typed.
+    if (q->editando() && !q->hayCambiosPendientes()) return;
+    const QVariantList v = valores.isEmpty() ? ValoresFila(q) : valores;
+    q->cancelarActualizaciones();
+    if (nueva) q->insertar();
+    else if (!q->vacia()) q->editar();
+    else return;
+    for (int i = 0; i < v.size() && i < q->numeroCampos(); ++i) q->campo(i).setValor(v.at(i));
+}
+
 // ---------------------------------------------------------------- construction
 
 TfrmPartes::TfrmPartes(TipoParte tipo, QWidget* parent)
@@ -342,10 +363,12 @@ void TfrmPartes::grabarEnUnidad(const std::function<void()>& preparar)
 {
     const bool nueva = esNueva();
     for (int intento = 1;; ++intento) {
+        QVariantList tecleado;
         m_enUnidad = true;
         try {
             UnidadTrabajo uow;
             if (intento == 1) preparar();
+            tecleado = ValoresFila(qryDatos);
             qryDatos->grabar(); // the after-post step writes it in this unit
             if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
             uow.confirmar();
@@ -354,7 +377,7 @@ void TfrmPartes::grabarEnUnidad(const std::function<void()>& preparar)
         } catch (const fb::ErrorBD& e) {
             m_enUnidad = false;
             // The unit is undone; the row goes back to what was typed, in edit.
-            if (qryDatos->activa() && !qryDatos->vacia() && !qryDatos->editando()) qryDatos->editar();
+            VolverAEditar(qryDatos, nueva, tecleado);
             // Another workstation stored a row with this code between the count and the write.
             if (nueva && e.esDuplicado() && intento < kIntentosCodigo) {
                 qryDatos->campo(QStringLiteral("CODIGO")).setEntero(spCodigo->ejecutar());
@@ -363,7 +386,7 @@ void TfrmPartes::grabarEnUnidad(const std::function<void()>& preparar)
             throw;
         } catch (...) {
             m_enUnidad = false;
-            if (qryDatos->activa() && !qryDatos->vacia() && !qryDatos->editando()) qryDatos->editar();
+            VolverAEditar(qryDatos, nueva, tecleado);
             throw;
         }
     }

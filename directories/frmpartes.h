@@ -187,6 +187,13 @@ public:
 // A new window of the kind.
 TfrmPartes* crearVentanaParte(TipoParte tipo);
 
+// The values of the data set's current row, field by field (empty without a row).
+QVariantList ValoresFila(const Consulta* q);
+// After a save the database refused: nothing of it stays pending and the row is back in edit
+// with `valores` (what was typed; empty: the row's values as they are), a new row as a new row
+// again, so that "&Cancelar" gives back what is stored and "&Grabar" tries again.
+void VolverAEditar(Consulta* q, bool nueva, const QVariantList& valores);
+
 // Shows the kind's window: the one open, or a new one; with a code, the list is read again and
 // stands on that row (an open window with an edit in progress asks first). A new window whose
 // list could not be opened is dropped, the error shown. Returns the window shown (null when none).

@@ -2,6 +2,7 @@
 #include "frmpoderes.h"
 
 #include "directories/busquedas.h"
+#include "directories/frmpartes.h"
 #include "directories/poderes.h"
 
 #include "core/data/dm.h"
@@ -316,6 +317,7 @@ void TfrmPoderes::bPostClick()
     const bool nuevo = !poderGuardado();
     Campo numero = qryDatos->campo(QStringLiteral("NUMERO"));
     for (int intento = 1;; ++intento) {
+        QVariantList tecleado;
         try {
             enUnidad([&] {
                 if (nuevo) {
@@ -334,22 +336,26 @@ void TfrmPoderes::bPostClick()
                 // The date without its time; an empty box is today.
                 const QDate fecha = m_fecha->fecha();
                 qryDatos->campo(QStringLiteral("FECHAPODER")).setFecha(fecha.isValid() ? fecha : QDate::currentDate());
+                tecleado = ValoresFila(qryDatos);
                 qryDatos->grabar();
                 if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
             });
             break;
         } catch (const fb::ErrorBD& e) {
             // Nothing of the unit stays; the power is back in edit as it was typed.
-            if (!qryDatos->editando()) qryDatos->editar();
+            VolverAEditar(qryDatos, nuevo, tecleado);
             if (nuevo && e.esDuplicado() && intento < kIntentosNumero) {
-                numero.setEntero(spCodigo->ejecutar());
+                qryDatos->campo(QStringLiteral("NUMERO")).setEntero(spCodigo->ejecutar());
                 continue;
             }
+            throw;
+        } catch (...) {
+            VolverAEditar(qryDatos, nuevo, tecleado);
             throw;
         }
     }
     try {
-        CrearCarpetaDocumentos(CarpetaPoder(numero.entero()));
+        CrearCarpetaDocumentos(CarpetaPoder(qryDatos->campo(QStringLiteral("NUMERO")).entero()));
     } catch (const std::exception& e) {
         // An unwritable documents root is told once; the power itself is saved.
         if (!m_carpetaAvisada) MostrarMensaje(QString::fromUtf8(e.what()), mtAtencion, mbOk);

@@ -331,6 +331,39 @@ private slots:
         QCOMPARE(fila.value("FECHA_MANDATO"), QVariant(QDateTime(QDate(2024, 5, 6), QTime(0, 0))));
     }
 
+    // Another workstation holds the client's row: the save is refused with the database's
+    // error, the row stays in edit with what was typed and nothing of it pending, so that
+    // "&Cancelar" gives back the stored client and closing the window writes nothing.
+    void guardadoRechazado()
+    {
+        insertarCliente(900, "ANA RUIZ", "N", {{"NIF", "11111111H"}});
+        dm->commitRetaining();
+        prueba::Respuestas r({mrSi, mrOk});
+        MostrarClientesPropios();
+        TfrmClientesPropios* f = propios();
+        QVERIFY(f);
+        auto otra = bd->segundaConexion();
+        otra->ejecutar("UPDATE CLIENTES SET TEL = '910000000' WHERE CODIGO = 900");
+        teclear(f, "edNombre", QStringLiteral("ANA RUIZ GÓMEZ"));
+        pulsar(f, "bpost");
+        QCOMPARE(r.textos().size(), 2);
+        QCOMPARE(r.textos().first(), kGrabar);
+        QCOMPARE(r.ultimo().tipo, int(mtError));
+        QVERIFY(f->qryDatos->editando());
+        QVERIFY(!f->qryDatos->hayCambiosPendientes());
+        QCOMPARE(f->qryDatos->valor("APEYNOM").toString(), QString("ANA RUIZ GÓMEZ"));
+        QCOMPARE(f->qryDatos->valor("NIF").toString(), QString("11111111H"));
+        otra->commitRetaining();
+
+        r << mrSi;
+        pulsar(f, "bcancel");
+        QVERIFY(!f->qryDatos->editando());
+        QCOMPARE(f->qryDatos->valor("APEYNOM").toString(), QString("ANA RUIZ"));
+        m_area->subWindowList().first()->close();
+        QTRY_VERIFY(!propios());
+        QCOMPARE(enOtra("select apeynom || '|' || tel from clientes where codigo = 900").toString(), QString("ANA RUIZ|910000000"));
+    }
+
     // Another workstation is saving a new client at the same moment (its accounts taken, its
     // row not committed yet): the two clients get four different accounts.
     void dosPuestosCuentasDistintas()

@@ -157,6 +157,7 @@ void TfrmPoderes::construir()
     m_notas->setObjectName(QStringLiteral("edNotas"));
     lblNotas->setBuddy(m_notas);
     capaDatos->addWidget(lblNotas);
+    m_notas->setMaximumHeight(110);
     capaDatos->addWidget(m_notas);
 
     auto* gbDocumentos = new QGroupBox(QStringLiteral("Documentación Adjunta"), datos);
@@ -170,7 +171,7 @@ void TfrmPoderes::construir()
     m_documentos->btnWord()->setText(QStringLiteral("Crear Word"));
     m_documentos->btnEscanear()->setToolTip(QStringLiteral("Escanear documento"));
     capaDocumentos->addWidget(m_documentos);
-    capaDatos->addWidget(gbDocumentos, 1);
+    capaDatos->addWidget(gbDocumentos, 2);
     m_pestanas->addTab(datos, QStringLiteral("Datos Generales"));
 
     // ---- "Listado de poderes"

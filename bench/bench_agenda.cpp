@@ -10,6 +10,7 @@
 #include "casefiles/agendadatos.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
+#include "core/dataset/editores.h"
 #include "core/state/globales.h"
 #include "core/ui/ventanas.h"
 #include "platform/agendavista.h"
@@ -65,7 +66,7 @@ void llenar(int citas, int actuaciones)
                        "IIF(MOD(:I, 1000) = 0, NULL, :INI + (1 + MOD(:I, 4)) / 48.0), IIF(MOD(:I, 1000) = 0, 'FREQ=WEEKLY', NULL), "
                        "MOD(:I, 20) + 1, IIF(MOD(:I, 3) = 0, MOD(:I, 2000) + 1, NULL)); I = I + 1; END END")
             .arg(citas));
-    // Actions: 2,000 case files, 100,000 actions, one in four pending.
+    // Actions: 2,000 case files, 100,000 actions, two in seven pending.
     fb::ejecutarDirecto(
         dm->datos, dm->transacion,
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
@@ -73,7 +74,7 @@ void llenar(int citas, int actuaciones)
                        "I = I + 1; END I = 1; "
                        "WHILE (I <= %1) DO BEGIN INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, FECHAACTUACION, "
                        "REALIZADA, CODUSUARIO) VALUES (:I, MOD(:I, 2000) + 1, 'Actuación ' || :I, CAST('2022-01-03' AS DATE) + (:I / 55), "
-                       "IIF(MOD(:I, 4) = 0, 'N', 'S'), MOD(:I, 20) + 1); I = I + 1; END END")
+                       "IIF(MOD(:I, 7) < 2, 'N', 'S'), MOD(:I, 20) + 1); I = I + 1; END END")
             .arg(actuaciones));
     dm->commitRetaining();
 }

@@ -91,7 +91,7 @@ QString SqlActuacionesPendientes(bool restringido)
                           " from EXPEDIENTES E, EXPEDIENTES_ACTUACIONES A "
                           " where E.CODIGO = A.CODEXPEDIENTE") +
            (restringido ? QStringLiteral(" and A.CODUSUARIO = :CODUSUARIO") : QString()) +
-           QStringLiteral(" and A.REALIZADA = 'N' and A.FECHAACTUACION < :FECHA order by A.FECHAACTUACION, A.CODIGO");
+           QStringLiteral(" and A.REALIZADA = 'N' and A.FECHAACTUACION < :FECHA order by A.FECHAACTUACION");
 }
 
 bool AgendaRestringida() { return personal.SoloSuAgenda != QLatin1String("N"); }
@@ -212,7 +212,8 @@ QVariantMap parametrosUsuario(int usuario)
 // The rows a view of [desde, hasta) needs. Singles and changed occurrences by start, the window
 // widened by the longest appointment so that one that started earlier and still runs is found
 // through the index too; recurring ones whose series has not ended before the range; and the
-// exceptions of those.
+// exceptions of those. Recurring rows and exceptions are few: they are read by kind ("+ 0"
+// keeps the optimizer off the start index, which would walk every earlier appointment).
 QList<Cita> leerRango(Consulta* q, int usuario, const QDateTime& desde, const QDateTime& hasta)
 {
     const QString desdeAmplio = QStringLiteral("(CAST(:DESDE AS DATE) - COALESCE((SELECT MAX(X.FINISH - X.INICIO) FROM AGENDA X), 0))");
@@ -222,10 +223,11 @@ QList<Cita> leerRango(Consulta* q, int usuario, const QDateTime& desde, const QD
                                                                "WHERE A.TIPE IN (0, 2) AND A.INICIO < :HASTA AND A.INICIO >= ") +
         desdeAmplio + QStringLiteral(" AND A.FINISH > :DESDE") + cond + QStringLiteral(" UNION ALL SELECT ") + kColumnas +
         QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
-                       "WHERE A.TIPE = 1 AND A.INICIO < :HASTA AND (A.ACTUALFINISH IS NULL OR A.ACTUALFINISH > :DESDE)") +
+                       "WHERE A.TIPE = 1 AND A.INICIO + 0 < :HASTA AND (A.ACTUALFINISH IS NULL OR A.ACTUALFINISH > :DESDE)") +
         cond + QStringLiteral(" UNION ALL SELECT ") + kColumnas +
-        QStringLiteral(" FROM AGENDA P JOIN AGENDA A ON A.PARENTID = P.ID LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
-                       "WHERE P.TIPE = 1 AND P.INICIO < :HASTA AND (P.ACTUALFINISH IS NULL OR P.ACTUALFINISH > :DESDE)") +
+        QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
+                       "WHERE A.TIPE IN (2, 3) AND A.PARENTID IN (SELECT P.ID FROM AGENDA P WHERE P.TIPE = 1 "
+                       "AND P.INICIO + 0 < :HASTA AND (P.ACTUALFINISH IS NULL OR P.ACTUALFINISH > :DESDE))") +
         cond;
     QVariantMap p = parametrosUsuario(usuario);
     p.insert(QStringLiteral("DESDE"), desde);

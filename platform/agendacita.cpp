@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace agenda {
 
@@ -49,14 +51,14 @@ public:
     }
     Iterador(const Iterador&) = delete;
     Iterador& operator=(const Iterador&) = delete;
-    // The next start, invalid at the end of the series.
+    // The next start, invalid (null) at the end of the series.
     QDateTime siguiente()
     {
-        if (!m_it) return {};
-        const icaltimetype t = icalrecur_iterator_next(m_it);
+        const icaltimetype t = siguienteIcal();
         if (icaltime_is_null_time(t)) return {};
         return desdeIcal(t);
     }
+    icaltimetype siguienteIcal() { return m_it ? icalrecur_iterator_next(m_it) : icaltime_null_time(); }
 
 private:
     icalrecur_iterator* m_it = nullptr;
@@ -84,14 +86,19 @@ bool reglaValida(const QString& regla)
 
 QList<Ocurrencia> ocurrencias(const Cita& patron, const QDateTime& desde, const QDateTime& hasta, int maximo)
 {
+    // The walk compares libical's own times: building a local QDateTime per occurrence of a long
+    // series would cost more than the rule itself.
     QList<Ocurrencia> r;
-    const qint64 duracion = patron.inicio.secsTo(patron.fin);
+    const int duracion = static_cast<int>(std::max<qint64>(patron.inicio.secsTo(patron.fin), 0));
+    const icaldurationtype largo = icaldurationtype_from_int(std::max(duracion, 1));
+    const icaltimetype d = aIcal(desde), h = aIcal(hasta);
     Iterador it(patron);
     int indice = 0;
-    for (QDateTime ini = it.siguiente(); ini.isValid() && ini < hasta && indice < maximo; ini = it.siguiente(), ++indice) {
-        Ocurrencia o{indice, ini, ini.addSecs(std::max<qint64>(duracion, 0))};
-        const QDateTime finEf = o.fin > o.inicio ? o.fin : o.inicio.addSecs(1);
-        if (finEf > desde) r << o;
+    for (icaltimetype t = it.siguienteIcal(); !icaltime_is_null_time(t) && indice < maximo; t = it.siguienteIcal(), ++indice) {
+        if (icaltime_compare(t, h) >= 0) break;
+        if (icaltime_compare(icaltime_add(t, largo), d) <= 0) continue;
+        const QDateTime ini = desdeIcal(t);
+        r << Ocurrencia{indice, ini, ini.addSecs(duracion)};
     }
     return r;
 }
@@ -154,11 +161,15 @@ QList<Cita> citasEnRango(const QList<Cita>& filas, const QDateTime& desde, const
             if (enRango(c, desde, hasta)) r << c;
         }
     }
-    std::stable_sort(r.begin(), r.end(), [](const Cita& a, const Cita& b) {
-        if (a.inicio != b.inicio) return a.inicio < b.inicio;
-        return a.fin > b.fin;
-    });
-    return r;
+    // Sorted by start, the longer first, on keys computed once (comparing local times is slow).
+    std::vector<std::tuple<qint64, qint64, int>> claves;
+    claves.reserve(r.size());
+    for (int i = 0; i < r.size(); ++i) claves.emplace_back(r[i].inicio.toMSecsSinceEpoch(), -r[i].fin.toMSecsSinceEpoch(), i);
+    std::stable_sort(claves.begin(), claves.end());
+    QList<Cita> ordenadas;
+    ordenadas.reserve(r.size());
+    for (const auto& k : claves) ordenadas << r[std::get<2>(k)];
+    return ordenadas;
 }
 
 QString reglaDesde(const Repeticion& rep)

@@ -38,23 +38,8 @@ QDate lunesDe(const QDate& d) { return d.addDays(1 - d.dayOfWeek()); }
 
 int minutosDesde(const QTime& t) { return t.hour() * 60 + t.minute(); }
 
-// The day's share [ini, fin) of an appointment, in minutes from the day's start (fin up to 1440).
-bool trozoDelDia(const Cita& c, const QDate& dia, int& ini, int& fin)
-{
-    const QDateTime d0(dia, QTime(0, 0));
-    const QDateTime d1 = d0.addDays(1);
-    if (!(c.inicio < d1 && c.finEfectivo() > d0)) return false;
-    ini = c.inicio <= d0 ? 0 : static_cast<int>(d0.secsTo(c.inicio) / 60);
-    fin = c.fin >= d1 ? 1440 : static_cast<int>(std::ceil(d0.secsTo(c.fin) / 60.0));
-    if (fin <= ini) fin = ini + 1;
-    return true;
-}
-
-bool tocaDia(const Cita& c, const QDate& dia)
-{
-    int a = 0, b = 0;
-    return trozoDelDia(c, dia, a, b);
-}
+// An appointment's time as minutes on a plain day count (no time-zone work in the loops).
+qint64 minutoNaive(const QDateTime& d) { return d.date().toJulianDay() * 1440 + d.time().hour() * 60 + d.time().minute(); }
 
 QColor colorEstado(int estado)
 {
@@ -69,6 +54,24 @@ QColor colorEstado(int estado)
 } // namespace
 
 bool esLaborable(int diasLaborables, const QDate& dia) { return diasLaborables & (1 << (dia.dayOfWeek() % 7)); }
+
+// The day's share [ini, fin) of an appointment, in minutes from the day's start (fin up to 1440).
+bool VistaAgenda::trozo(int ci, const QDate& dia, int& ini, int& fin) const
+{
+    const auto [a, b] = m_tramos[ci];
+    const qint64 d0 = dia.toJulianDay() * 1440;
+    if (!(a < d0 + 1440 && b > d0)) return false;
+    ini = static_cast<int>(std::max<qint64>(a - d0, 0));
+    fin = static_cast<int>(std::min<qint64>(b - d0, 1440));
+    if (fin <= ini) fin = ini + 1;
+    return true;
+}
+
+bool VistaAgenda::toca(int ci, const QDate& dia) const
+{
+    int a = 0, b = 0;
+    return trozo(ci, dia, a, b);
+}
 
 // ---------------------------------------------------------------------------------------------
 VistaAgenda::VistaAgenda(QWidget* padre) : QWidget(padre)
@@ -267,6 +270,16 @@ void VistaAgenda::comprobarRango()
         ++m_consultas;
         m_citas = citasEnRango(m_proveedor(d, h), d, h);
     }
+    m_tramos.clear();
+    m_porDia.clear();
+    const qint64 primero = d.date().toJulianDay(), ultimo = h.date().toJulianDay();
+    for (int ci = 0; ci < m_citas.size(); ++ci) {
+        const Cita& c = m_citas[ci];
+        const qint64 a = minutoNaive(c.inicio);
+        const qint64 b = std::max(minutoNaive(c.fin), a + 1);
+        m_tramos.append({a, b});
+        for (qint64 dia = std::max(a / 1440, primero); dia <= std::min((b - 1) / 1440, ultimo); ++dia) m_porDia[dia].append(ci);
+    }
     emit rangoCambiado(d.date(), h.date().addDays(-1));
 }
 
@@ -324,9 +337,9 @@ void VistaAgenda::distribuirDias()
         for (int ci : todoDia) {
             int linea = 0;
             for (int i = 0; i < n; ++i)
-                if (tocaDia(m_citas[ci], dias[i])) linea = std::max(linea, porDia[i]);
+                if (toca(ci, dias[i])) linea = std::max(linea, porDia[i]);
             for (int i = 0; i < n; ++i)
-                if (tocaDia(m_citas[ci], dias[i])) porDia[i] = linea + 1;
+                if (toca(ci, dias[i])) porDia[i] = linea + 1;
             lineas << qMakePair(ci, linea);
         }
         const int filas = std::max<int>(1, porDia.isEmpty() ? 1 : *std::max_element(porDia.begin(), porDia.end()));
@@ -335,7 +348,7 @@ void VistaAgenda::distribuirDias()
             m_celdas << Celda{QRect(xDia(i), y, anchoDia, alto), dias[i], QDateTime(), 0, true, esLaborable(m_laborables, dias[i]), {}};
         for (const auto& [ci, linea] : lineas)
             for (int i = 0; i < n; ++i)
-                if (tocaDia(m_citas[ci], dias[i]))
+                if (toca(ci, dias[i]))
                     m_dibujadas << Dibujada{ci, QRect(xDia(i) + 2, y + 2 + linea * kAltoTodoDia, anchoDia - 4, kAltoTodoDia - 2),
                                             textoDe(m_citas[ci]), dias[i]};
         y += alto;
@@ -376,7 +389,7 @@ void VistaAgenda::distribuirDias()
         QList<Trozo> trozos;
         for (int ci : conHora) {
             int a = 0, b = 0;
-            if (!trozoDelDia(m_citas[ci], dias[i], a, b)) continue;
+            if (!trozo(ci, dias[i], a, b)) continue;
             a = std::max(a, m0);
             b = std::min(b, m1);
             if (b <= a) {
@@ -420,9 +433,8 @@ void VistaAgenda::distribuirDias()
 void VistaAgenda::listaEnCaja(const QRect& caja, const QDate& dia, int alto)
 {
     int y = caja.top();
-    for (int ci = 0; ci < m_citas.size(); ++ci) {
+    for (int ci : m_porDia.value(dia.toJulianDay())) {
         const Cita& c = m_citas[ci];
-        if (!tocaDia(c, dia)) continue;
         if (y + alto > caja.bottom() + 1) {
             m_rotulos << qMakePair(QRect(caja.right() - 20, caja.bottom() - 14, 18, 14), QStringLiteral("…"));
             break;
@@ -525,7 +537,7 @@ void VistaAgenda::distribuirLinea()
         QList<QRect> trozos;
         for (int i = 0; i < n; ++i) {
             int a = 0, b = 0;
-            if (!trozoDelDia(m_citas[ci], dias[i], a, b)) continue;
+            if (!trozo(ci, dias[i], a, b)) continue;
             a = std::max(a, h0 * 60);
             b = std::min(b, h1 * 60);
             if (b <= a) continue;
@@ -565,7 +577,7 @@ void VistaAgenda::distribuirAnual()
         const Cita& c = m_citas[ci];
         if (m_opciones.anualSoloTodoElDia && !c.todoElDia()) continue;
         for (QDate d = std::max(c.inicio.date(), QDate(anio, 1, 1)); d.year() == anio && d <= c.finEfectivo().date(); d = d.addDays(1))
-            if (tocaDia(c, d)) m_dibujadas << Dibujada{ci, celda.value(d).adjusted(1, 1, -1, -1), textoDe(c), d};
+            if (toca(ci, d)) m_dibujadas << Dibujada{ci, celda.value(d).adjusted(1, 1, -1, -1), textoDe(c), d};
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QTime>
@@ -141,6 +142,8 @@ private:
     void distribuirAnual();
     void listaEnCaja(const QRect& caja, const QDate& dia, int alto);
     QPair<QTime, QTime> horasMostradas() const;
+    bool trozo(int cita, const QDate& dia, int& ini, int& fin) const;
+    bool toca(int cita, const QDate& dia) const;
 
     Proveedor m_proveedor;
     Rotulo m_rotulo;
@@ -153,6 +156,8 @@ private:
     OpcionesVista m_opciones;
 
     QList<Cita> m_citas;
+    QList<QPair<qint64, qint64>> m_tramos; // each appointment's [start, end) in plain minutes
+    QHash<qint64, QList<int>> m_porDia;    // the appointments of each shown day (by Julian day)
     QDateTime m_desdeCargado, m_hastaCargado;
     int m_consultas = 0;
     QList<Dibujada> m_dibujadas;

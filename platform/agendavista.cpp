@@ -286,6 +286,7 @@ void VistaAgenda::comprobarRango()
 QString VistaAgenda::textoDe(const Cita& c) const
 {
     QString t = m_rotulo ? m_rotulo(c) : c.asunto;
+    if (t.trimmed().isEmpty()) t = QStringLiteral("Cita sin titulo");
     if (m_opciones.siempreMostrarTiempo && !c.todoElDia())
         t = c.inicio.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + c.fin.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + t;
     return t;

@@ -106,7 +106,7 @@ public:
     QDateTime horaEn(const QPoint& p, bool* todoElDia = nullptr) const;
     // The appointment selected by a click (-1 when none).
     int seleccionada() const { return m_seleccionada; }
-    // The caption drawn for an appointment.
+    // The caption drawn for an appointment ("Cita sin titulo" when it has none).
     QString textoDe(const Cita& c) const;
 
 signals:

@@ -391,8 +391,14 @@ void TfrmAgenda::editarCita(const Cita& mostrada)
     CodClienteCita = 0;
     const int r = editor.exec();
     if (editor.eliminar()) {
-        if (ocurrencia) m_almacen->borrarOcurrencia(c, mostrada.indice);
-        else m_almacen->borrar(c.id);
+        if (ocurrencia) {
+            m_almacen->borrarOcurrencia(c, mostrada.indice);
+        } else if (c.tipo == agenda::CitaOcurrenciaCambiada) {
+            // An occurrence changed alone and then deleted stays out of its series.
+            if (const auto patron = m_almacen->leerUna(c.idPadre)) m_almacen->borrarOcurrencia(*patron, c.indice);
+        } else {
+            m_almacen->borrar(c.id);
+        }
         Scheduler->recargar();
         return;
     }
@@ -426,7 +432,9 @@ void TfrmAgenda::eliminarCita(const Cita& c)
             m_almacen->borrar(c.id);
         }
     } else if (MostrarMensaje(QStringLiteral("¿Deseas eliminar la cita?"), mtConfirmacion, mbSi | mbNo) == mrSi) {
-        m_almacen->borrar(c.id);
+        const auto patron = c.tipo == agenda::CitaOcurrenciaCambiada ? m_almacen->leerUna(c.idPadre) : std::nullopt;
+        if (patron) m_almacen->borrarOcurrencia(*patron, c.indice);
+        else m_almacen->borrar(c.id);
     }
     Scheduler->recargar();
 }

@@ -3,6 +3,7 @@
 
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
+#include "core/report/fuentes.h"
 #include "core/state/globales.h"
 #include "platform/agendaics.h"
 
@@ -81,7 +82,7 @@ QString SqlListadoAgenda(bool conUsuario)
                           "c.apeynom as NombreCliente, u.usuario  from agenda a "
                           " inner join usuarios u on ( a.codusuario = u.codigo ) "
                           " left join clientes c on ( a.codcliente = c.codigo ) "
-                          " where a.inicio >= :DESDE and a.finish <= :HASTA") +
+                          " where a.tipe in (0, 2) and a.inicio >= :DESDE and a.finish <= :HASTA") +
            (conUsuario ? QStringLiteral(" and a.codusuario = :CODUSUARIO") : QString()) + QStringLiteral(" order by a.inicio ");
 }
 
@@ -526,4 +527,58 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
     if (anadidas) *anadidas = nAnadidas;
     if (actualizadas) *actualizadas = nActualizadas;
     return true;
+}
+
+informe::FuenteInforme DatosListadoAgenda(const RangoListado& r, int usuario)
+{
+    QVariantMap p{{QStringLiteral("DESDE"), r.desde}, {QStringLiteral("HASTA"), r.hasta}};
+    if (usuario >= 0) p.insert(QStringLiteral("CODUSUARIO"), usuario);
+    const informe::FuenteInforme sueltas = informe::FuenteInforme::deConsulta(SqlListadoAgenda(usuario >= 0), p);
+
+    // Each occurrence of a recurring appointment in the range is one more line.
+    const QString cond = usuario >= 0 ? QStringLiteral(" and a.codusuario = :CODUSUARIO") : QString();
+    const QString serie = QStringLiteral(" p.tipe = 1 and p.inicio + 0 < :HASTA and (p.actualfinish is null or p.actualfinish > :DESDE)");
+    Consulta q;
+    q.setSql(QStringLiteral("select ") + kColumnas + QStringLiteral(", u.usuario from agenda a inner join usuarios u on (a.codusuario = u.codigo) "
+                                                                    "left join clientes c on (a.codcliente = c.codigo) where ((a.tipe = 1 and a.id in "
+                                                                    "(select p.id from agenda p where") +
+             serie + QStringLiteral(")) or (a.tipe in (2, 3) and a.parentid in (select p.id from agenda p where") + serie +
+             QStringLiteral(")))") + cond);
+    q.setParametros(p);
+    q.abrir();
+    q.leerTodo();
+    QList<Cita> filas;
+    QHash<int, QString> usuarios;
+    for (int i = 0; i < q.filasLeidas(); ++i) {
+        filas << desdeFila(q.registro(i));
+        usuarios.insert(filas.last().id, q.valorEn(i, QStringLiteral("USUARIO")).toString());
+    }
+    std::vector<QVariantList> lineas;
+    for (int i = 0; i < sueltas.filas(); ++i) {
+        QVariantList l;
+        for (int c = 0; c < sueltas.columnas().size(); ++c) l << sueltas.valor(i, c);
+        lineas.push_back(l);
+    }
+    const int cInicio = sueltas.columna(QStringLiteral("INICIO"));
+    for (const Cita& c : agenda::citasEnRango(filas, r.desde, r.hasta)) {
+        if (!c.esOcurrencia() || c.inicio < r.desde || c.fin > r.hasta) continue;
+        QVariantList l;
+        for (const QString& col : sueltas.columnas()) {
+            const QString n = col.toUpper();
+            l << (n == QLatin1String("INICIO")          ? QVariant(c.inicio)
+                  : n == QLatin1String("FIN")           ? QVariant(c.fin)
+                  : n == QLatin1String("MOTIVO")        ? QVariant(c.asunto)
+                  : n == QLatin1String("TIPO_VISITA")   ? (c.lugar.isEmpty() ? QVariant() : QVariant(c.lugar))
+                  : n == QLatin1String("NOMBRECLIENTE") ? (c.nombreCliente.isEmpty() ? QVariant() : QVariant(c.nombreCliente))
+                  : n == QLatin1String("USUARIO")       ? QVariant(usuarios.value(c.id))
+                                                        : QVariant());
+        }
+        lineas.push_back(l);
+    }
+    std::stable_sort(lineas.begin(), lineas.end(), [cInicio](const QVariantList& a, const QVariantList& b) {
+        return a.value(cInicio).toDateTime() < b.value(cInicio).toDateTime();
+    });
+    informe::FuenteInforme todas(sueltas.columnas());
+    for (const QVariantList& l : lineas) todas.anadirFila(l);
+    return todas;
 }

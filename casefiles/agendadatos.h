@@ -18,6 +18,9 @@
 
 class Consulta;
 class QObject;
+namespace informe {
+class FuenteInforme;
+}
 
 // ------------------------------------------------------------------ plain rules
 
@@ -49,8 +52,13 @@ RangoListado RangoListadoAgenda(const QDate& desde, const QDate& hasta, const QD
 // "La fecha incio debe ser menor o igual que la fecha hasta" when both dates are given and the
 // to-date is before the from-date; "" otherwise.
 QString validarFechasListado(const QDate& desde, const QDate& hasta);
-// The listing's statement with :DESDE, :HASTA and, when `conUsuario`, :CODUSUARIO.
+// The listing's statement with :DESDE, :HASTA and, when `conUsuario`, :CODUSUARIO: single
+// appointments and occurrences changed alone.
 QString SqlListadoAgenda(bool conUsuario);
+// The listing's rows in start order (INICIO, FIN, MOTIVO, TIPO_VISITA, NOMBRECLIENTE, USUARIO):
+// what the statement gives, and each occurrence of a recurring appointment in the range; one
+// user's (`usuario`) or everybody's (-1).
+informe::FuenteInforme DatosListadoAgenda(const RangoListado& r, int usuario);
 
 // The pending actions up to a day (:FECHA, the day after it at 00:00), with :CODUSUARIO for a
 // restricted user: columns CODIGO, DESCRIPCION, FECHAACTUACION, CODEXPEDIENTE, NUMERO, ANO.

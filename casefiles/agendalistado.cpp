@@ -85,10 +85,8 @@ bool TfrmListadoAgenda::prepararListado(informe::FuentesInforme& fuentes)
     }
     const RangoListado r = RangoListadoAgenda(desde, hasta);
     const bool restringido = AgendaRestringida();
-    const bool conUsuario = restringido || !cbUsuario->clave().isNull();
-    QVariantMap p{{QStringLiteral("DESDE"), r.desde}, {QStringLiteral("HASTA"), r.hasta}};
-    if (conUsuario) p.insert(QStringLiteral("CODUSUARIO"), restringido ? personal.CodUsuario : cbUsuario->clave().toInt());
-    informe::FuenteInforme datos = informe::FuenteInforme::deConsulta(SqlListadoAgenda(conUsuario), p);
+    const int usuario = restringido ? personal.CodUsuario : (cbUsuario->clave().isNull() ? -1 : cbUsuario->clave().toInt());
+    informe::FuenteInforme datos = DatosListadoAgenda(r, usuario);
     if (datos.filas() == 0) {
         MostrarMensaje(QStringLiteral("No existen registros para esta consulta."), mtConfirmacion, mbOk);
         return false;

@@ -115,7 +115,8 @@ TEST(AgendaReglas, FechasDelListado)
 }
 
 // The listing takes what ends up to 00:00 after the to-date (an all-day appointment on the
-// to-date, one ending at 23:59:30), not what ends later; a user's own when a user is given.
+// to-date, one ending at 23:59:30), not what ends later; a user's own when a user is given; each
+// occurrence of a recurring appointment, less one deleted alone.
 TEST_F(AgendaDatos, ListadoPorFechasYUsuario)
 {
     AlmacenAgenda a;
@@ -126,12 +127,15 @@ TEST_F(AgendaDatos, ListadoPorFechasYUsuario)
     a.grabar(nueva(dt(2025, 1, 31, 23, 30), dt(2025, 2, 1, 0, 30), "Pasada"), 0, 0);
     a.grabar(nueva(dt(2025, 1, 15, 9), dt(2025, 1, 15, 10), "Otra"), 5, 11);
     a.grabar(nueva(dt(2024, 12, 31, 9), dt(2024, 12, 31, 10), "Antes"), 0, 0);
+    // Every Monday of January from the 13th, three times, the second one deleted alone: two lines.
+    Cita semanal = nueva(dt(2025, 1, 13, 8), dt(2025, 1, 13, 9), "Semanal");
+    semanal.tipo = agenda::CitaPatron;
+    semanal.regla = "FREQ=WEEKLY;COUNT=3";
+    const int pid = a.grabar(semanal, 5, 0);
+    a.borrarOcurrencia(*a.leerUna(pid), 1);
 
     auto listar = [](const QDate& d, const QDate& h, int usuario) {
-        const RangoListado r = RangoListadoAgenda(d, h);
-        QVariantMap p{{"DESDE", r.desde}, {"HASTA", r.hasta}};
-        if (usuario >= 0) p.insert("CODUSUARIO", usuario);
-        const informe::FuenteInforme f = informe::FuenteInforme::deConsulta(SqlListadoAgenda(usuario >= 0), p);
+        const informe::FuenteInforme f = DatosListadoAgenda(RangoListadoAgenda(d, h), usuario);
         QStringList r2;
         for (int i = 0; i < f.filas(); ++i)
             r2 << f.valor(i, f.columna("MOTIVO")).toString() + "/" + f.valor(i, f.columna("NOMBRECLIENTE")).toString() + "/" +
@@ -139,9 +143,12 @@ TEST_F(AgendaDatos, ListadoPorFechasYUsuario)
         return r2;
     };
     EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), -1),
-              QStringList({"Otra/PÉREZ/OTRA ABOGADA", "Juicio/GARCIA/ADMINISTRADOR", "Tarde//ADMINISTRADOR"}));
-    EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), 5), QStringList({"Otra/PÉREZ/OTRA ABOGADA"}));
-    EXPECT_EQ(listar({}, {}, -1).size(), 5);
+              QStringList({"Semanal//OTRA ABOGADA", "Otra/PÉREZ/OTRA ABOGADA", "Semanal//OTRA ABOGADA", "Juicio/GARCIA/ADMINISTRADOR",
+                           "Tarde//ADMINISTRADOR"}));
+    EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), 5),
+              QStringList({"Semanal//OTRA ABOGADA", "Otra/PÉREZ/OTRA ABOGADA", "Semanal//OTRA ABOGADA"}));
+    EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), 0).size(), 2);
+    EXPECT_EQ(listar({}, {}, -1).size(), 7);
 }
 
 TEST_F(AgendaDatos, ActuacionesPendientes)

@@ -260,19 +260,31 @@ private slots:
         f->Scheduler->setFecha(QDate(2025, 3, 10));
         const Cita segunda = f->Scheduler->citas().first();
         QVERIFY(segunda.esOcurrencia());
-        prueba::Respuestas r({mrSi}); // only this one
-        prueba::alAparecer<TfrmEditorCita>([](TfrmEditorCita* e) {
-            QVERIFY(!e->findChild<QWidget*>("gbRepeticion")->isVisibleTo(e));
-            e->edHoraInicio->setTime(QTime(12, 0));
-            e->edHoraFin->setTime(QTime(13, 0));
-            e->bOk->click();
-        });
-        f->editarCita(segunda);
+        {
+            prueba::Respuestas r({mrSi}); // only this one
+            prueba::alAparecer<TfrmEditorCita>([](TfrmEditorCita* e) {
+                QVERIFY(!e->findChild<QWidget*>("gbRepeticion")->isVisibleTo(e));
+                e->edHoraInicio->setTime(QTime(12, 0));
+                e->edHoraFin->setTime(QTime(13, 0));
+                e->bOk->click();
+            });
+            f->editarCita(segunda);
+        }
         QCOMPARE(dm->escalar("SELECT COUNT(*) FROM AGENDA WHERE TIPE = 2 AND RECURRENCEINDEX = 1").toInt(), 1);
         QCOMPARE(f->Scheduler->citas().size(), 1);
         QCOMPARE(f->Scheduler->citas().first().inicio, dt(2025, 3, 10, 12));
         f->Scheduler->setFecha(QDate(2025, 3, 17));
         QCOMPARE(f->Scheduler->citas().first().inicio, dt(2025, 3, 17, 9));
+        // The changed one deleted: its week stays empty, the series goes on.
+        f->Scheduler->setFecha(QDate(2025, 3, 10));
+        {
+            prueba::Respuestas r2({mrSi});
+            f->eliminarCita(f->Scheduler->citas().first());
+        }
+        QVERIFY(f->Scheduler->citas().isEmpty());
+        QCOMPARE(dm->escalar("SELECT COUNT(*) FROM AGENDA WHERE TIPE = 3 AND RECURRENCEINDEX = 1").toInt(), 1);
+        f->Scheduler->setFecha(QDate(2025, 3, 24));
+        QCOMPARE(f->Scheduler->citas().size(), 1);
     }
 
     // SoloSuAgenda 'S' limits the views, the pending actions and the listing to the user's own;

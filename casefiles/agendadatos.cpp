@@ -222,7 +222,7 @@ QList<Cita> leerRango(Consulta* q, int usuario, const QDateTime& desde, const QD
     const QString sql =
         QStringLiteral("SELECT ") + kColumnas + QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
                                                                "WHERE A.TIPE IN (0, 2) AND A.INICIO < :HASTA AND A.INICIO >= ") +
-        desdeAmplio + QStringLiteral(" AND A.FINISH > :DESDE") + cond + QStringLiteral(" UNION ALL SELECT ") + kColumnas +
+        desdeAmplio + QStringLiteral(" AND (A.FINISH > :DESDE OR (A.FINISH IS NULL AND A.INICIO >= :DESDE))") + cond + QStringLiteral(" UNION ALL SELECT ") + kColumnas +
         QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
                        "WHERE A.TIPE = 1 AND A.INICIO + 0 < :HASTA AND (A.ACTUALFINISH IS NULL OR A.ACTUALFINISH > :DESDE)") +
         cond + QStringLiteral(" UNION ALL SELECT ") + kColumnas +

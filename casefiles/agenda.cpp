@@ -1,5 +1,6 @@
 // The agenda window; see agenda.h.
 #include "agenda.h"
+#include "ui_agenda.h"
 
 #include "agendadatos.h"
 #include "agendaeditor.h"
@@ -21,16 +22,12 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 using agenda::Cita;
 
@@ -42,10 +39,9 @@ enum VistaMenu { vDiario, vTrabajoSemanal, vSemana, vMes, vMostrarTiempo, vAnual
 
 } // namespace
 
-TfrmAgenda::TfrmAgenda(QWidget* parent) : TFormIdioma(parent)
+TfrmAgenda::TfrmAgenda(QWidget* parent) : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmAgenda>())
 {
     setObjectName(kNombre);
-    setWindowTitle(QStringLiteral("Fichero de Agendas"));
     m_almacen = std::make_unique<AlmacenAgenda>(this);
     qryDatos = m_almacen->qryDatos();
     qryClientes = new Consulta(this, QStringLiteral("qryClientes"));
@@ -53,45 +49,24 @@ TfrmAgenda::TfrmAgenda(QWidget* parent) : TFormIdioma(parent)
     qryActuacion = new Consulta(this, QStringLiteral("qryActuacion"));
     qryActuacion->setCamposClave({QStringLiteral("CODIGO")});
 
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(2, 2, 2, 2);
+    ui->setupUi(this);
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu"));
-    capa->setMenuBar(menu);
+    ui->capa->setMenuBar(menu);
     barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("barra"));
     barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    capa->addWidget(barra);
-
-    auto* division = new QSplitter(Qt::Horizontal, this);
-    capa->addWidget(division, 1);
+    ui->capa->insertWidget(0, barra);
+    ui->division->setStretchFactor(1, 1);
+    ui->division->setSizes({260, 900});
 
     // Left: the pending actions.
-    auto* izquierda = new QWidget(division);
-    izquierda->setObjectName(QStringLiteral("pnActuaciones"));
-    auto* ci = new QVBoxLayout(izquierda);
-    ci->setContentsMargins(0, 0, 0, 0);
-    auto* titulo = new QLabel(QStringLiteral("Actuaciones Pendientes"), izquierda);
-    titulo->setObjectName(QStringLiteral("lbActuaciones"));
-    QFont negrita = titulo->font();
-    negrita.setBold(true);
-    titulo->setFont(negrita);
-    ci->addWidget(titulo);
-    auto* filaFecha = new QHBoxLayout;
-    filaFecha->addWidget(new QLabel(QStringLiteral("Fecha actuación"), izquierda));
-    Fecha = new EditorFecha(izquierda);
-    Fecha->setObjectName(QStringLiteral("Fecha"));
-    filaFecha->addWidget(Fecha);
-    ci->addLayout(filaFecha);
-    grActuaciones = new RejillaDatos(izquierda);
-    grActuaciones->setObjectName(QStringLiteral("grActuaciones"));
+    Fecha = ui->Fecha;
+    grActuaciones = ui->grActuaciones;
     grActuaciones->setConsulta(qryActuacion);
     grActuaciones->setColumnas({{.campo = QStringLiteral("FECHAACTUACION"), .titulo = QStringLiteral("Fecha"), .ancho = 80},
                                 {.campo = QStringLiteral("DESCRIPCION"), .titulo = QStringLiteral("Descripcion"), .ancho = 200}});
-    grActuaciones->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grActuaciones->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grActuaciones->setPistaDobleClic(QStringLiteral("Doble clic: acceder a la actuación"));
-    ci->addWidget(grActuaciones, 1);
     pmActuaciones = new QMenu(grActuaciones);
     pmActuaciones->setObjectName(QStringLiteral("pmActuaciones"));
     QAction* aAct = pmActuaciones->addAction(QStringLiteral("Acceder a la actuación"), this, [this] { accederActuacion(); });
@@ -106,19 +81,9 @@ TfrmAgenda::TfrmAgenda(QWidget* parent) : TFormIdioma(parent)
     connect(grActuaciones, &RejillaDatos::dobleClic, this, [this](int) { accederActuacion(); });
     connect(Fecha, &EditorFecha::fechaEditada, this, [this](const QDate&) { ejecutarConAviso([this] { abrirActuacionesPendientes(); }); });
 
-    // Right: the navigator and the calendar.
-    auto* derecha = new QWidget(division);
-    auto* cd = new QHBoxLayout(derecha);
-    cd->setContentsMargins(0, 0, 0, 0);
-    DateNavigator = new agenda::NavegadorFechas(derecha);
-    DateNavigator->setFixedWidth(230);
-    Scheduler = new agenda::VistaAgenda(derecha);
-    Scheduler->setToolTip(QStringLiteral("Pulsa con el botón derecho del ratón para añadir una nueva cita"));
-    cd->addWidget(Scheduler, 1);
-    cd->addWidget(DateNavigator);
-    division->setStretchFactor(1, 1);
-    division->setSizes({260, 900});
-
+    // Right: the calendar and the navigator.
+    Scheduler = ui->Scheduler;
+    DateNavigator = ui->DateNavigator;
     Scheduler->setRotulo([](const Cita& c) { return CaptionCita(c.nombreCliente, c.asunto, c.lugar); });
     connect(DateNavigator, &agenda::NavegadorFechas::fechaElegida, this, [this](const QDate& d) { Scheduler->setFecha(d); });
     connect(Scheduler, &agenda::VistaAgenda::rangoCambiado, this,
@@ -135,7 +100,6 @@ TfrmAgenda::TfrmAgenda(QWidget* parent) : TFormIdioma(parent)
     connect(m_reloj, &QTimer::timeout, this, [this] { comprobarAvisos(); });
     m_ultimoAviso = QDateTime::currentDateTime();
     m_reloj->start();
-    resize(1200, 720);
 }
 
 TfrmAgenda::~TfrmAgenda() = default;

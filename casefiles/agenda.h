@@ -22,6 +22,10 @@ class QTimer;
 class QToolBar;
 class RejillaDatos;
 
+namespace Ui {
+class TfrmAgenda;
+}
+
 namespace agenda {
 class NavegadorFechas;
 class VistaAgenda;
@@ -98,6 +102,7 @@ private:
     void menuAgenda(const QPoint& global, int cita, const QDateTime& hueco, bool todoElDia);
     void grabarEditada(const agenda::Cita& original, const agenda::Cita& editada, bool ocurrencia);
 
+    std::unique_ptr<Ui::TfrmAgenda> ui;
     std::unique_ptr<AlmacenAgenda> m_almacen;
     int m_intervaloCitas = 30;
     QTimer* m_reloj = nullptr;

@@ -4,15 +4,22 @@
 
 #include "core/bases/frmhijos.h"
 
+#include <memory>
+
 class Enlazador;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
 
+namespace Ui {
+class TfrmConfiguraAgenda;
+}
+
 class TfrmConfiguraAgenda : public TfrmHijoModal {
     Q_OBJECT
 public:
     explicit TfrmConfiguraAgenda(QWidget* parent = nullptr);
+    ~TfrmConfiguraAgenda() override;
 
     // "&Grabar": the hours check, then the base save; an open agenda takes the new settings.
     void bPostClick() override;
@@ -27,5 +34,6 @@ public:
     QSpinBox* edIntervalo = nullptr;
 
 private:
+    std::unique_ptr<Ui::TfrmConfiguraAgenda> ui;
     Enlazador* m_enlazador = nullptr;
 };

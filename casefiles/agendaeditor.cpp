@@ -1,5 +1,6 @@
 // The appointment editor; see agendaeditor.h.
 #include "agendaeditor.h"
+#include "ui_agendaeditor.h"
 
 #include "agendadatos.h"
 
@@ -41,138 +42,47 @@ QIcon muestraColor(const QColor& c)
 } // namespace
 
 TfrmEditorCita::TfrmEditorCita(const agenda::Cita& cita, Consulta* qryClientes, int intervaloCitas, bool ocurrencia, QWidget* parent)
-    : QDialog(parent), m_cita(cita), m_lugar(cita.lugar.trimmed()), m_ocurrencia(ocurrencia)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmEditorCita>()), m_cita(cita), m_lugar(cita.lugar.trimmed()), m_ocurrencia(ocurrencia)
 {
     setObjectName(QStringLiteral("frmEditorCita"));
-    setWindowTitle(QStringLiteral("Alta y modificaciones de citas"));
+    ui->setupUi(this);
     // A new appointment ends INTERVALO_CITAS minutes after its start.
     if (m_cita.id <= 0 && !m_cita.todoElDia()) m_cita.fin = FinPorDefecto(m_cita.inicio, intervaloCitas);
 
-    auto* capa = new QVBoxLayout(this);
-    auto* datos = new QFormLayout;
-    capa->addLayout(datos);
-
-    edAsunto = new QLineEdit(this);
-    edAsunto->setObjectName(QStringLiteral("edAsunto"));
-    edAsunto->setMaxLength(200);
-    datos->addRow(QStringLiteral("&Asunto"), edAsunto);
+    edAsunto = ui->edAsunto;
+    teLocation = ui->teLocation;
+    cbNombre = ui->cbNombre;
+    edFechaInicio = ui->edFechaInicio;
+    edHoraInicio = ui->edHoraInicio;
+    edFechaFin = ui->edFechaFin;
+    edHoraFin = ui->edHoraFin;
+    chkTodoElDia = ui->chkTodoElDia;
+    cbEtiqueta = ui->cbEtiqueta;
+    cbEstado = ui->cbEstado;
+    chkAviso = ui->chkAviso;
+    edMinutosAviso = ui->edMinutosAviso;
+    cbRepeticion = ui->cbRepeticion;
+    edIntervalo = ui->edIntervalo;
+    QCheckBox* const dias[7] = {ui->chkDia1, ui->chkDia2, ui->chkDia3, ui->chkDia4, ui->chkDia5, ui->chkDia6, ui->chkDia7};
+    std::copy(std::begin(dias), std::end(dias), std::begin(chkDias));
+    edVeces = ui->edVeces;
+    chkHasta = ui->chkHasta;
+    edHasta = ui->edHasta;
+    edMensaje = ui->edMensaje;
+    bOk = ui->bOk;
+    bCancelar = ui->bCancelar;
+    bEliminar = ui->bEliminar;
 
     qryTipoVisita = new Consulta(this, QStringLiteral("qryTipoVisita"));
     qryTipoVisita->setSql(QStringLiteral("select * from tipos_visitas order by descripcion"));
-    teLocation = new ComboBusqueda(this);
-    teLocation->setObjectName(QStringLiteral("teLocation"));
     teLocation->setLista(qryTipoVisita, QStringLiteral("DESCRIPCION"), {QStringLiteral("DESCRIPCION")});
-    teLocation->setToolTip(QStringLiteral("Tipo Visita"));
-    datos->addRow(QStringLiteral("&Tipo Gestión:"), teLocation);
-
-    cbNombre = new ComboBusqueda(this);
-    cbNombre->setObjectName(QStringLiteral("cbNombre"));
     cbNombre->setLista(qryClientes, QStringLiteral("CODIGO"), {QStringLiteral("APEYNOM")});
-    datos->addRow(QStringLiteral("Cliente"), cbNombre);
-
-    auto fila = [this](QDateEdit*& fecha, QTimeEdit*& hora, const char* nf, const char* nh) {
-        auto* l = new QHBoxLayout;
-        fecha = new QDateEdit(this);
-        fecha->setObjectName(QLatin1String(nf));
-        fecha->setCalendarPopup(true);
-        fecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        hora = new QTimeEdit(this);
-        hora->setObjectName(QLatin1String(nh));
-        hora->setDisplayFormat(QStringLiteral("HH:mm"));
-        l->addWidget(fecha);
-        l->addWidget(hora);
-        return l;
-    };
-    auto* filaInicio = fila(edFechaInicio, edHoraInicio, "edFechaInicio", "edHoraInicio");
-    chkTodoElDia = new QCheckBox(QStringLiteral("Todo el día"), this);
-    chkTodoElDia->setObjectName(QStringLiteral("chkTodoElDia"));
-    filaInicio->addWidget(chkTodoElDia);
-    datos->addRow(QStringLiteral("&Inicio"), filaInicio);
-    datos->addRow(QStringLiteral("&Fin"), fila(edFechaFin, edHoraFin, "edFechaFin", "edHoraFin"));
-
-    cbEtiqueta = new QComboBox(this);
-    cbEtiqueta->setObjectName(QStringLiteral("cbEtiqueta"));
     cbEtiqueta->addItem(agenda::textoSinEtiqueta());
     for (const agenda::Etiqueta& e : agenda::etiquetas()) cbEtiqueta->addItem(muestraColor(agenda::colorDesdeBgr(e.bgr)), e.texto);
-    datos->addRow(QStringLiteral("&Etiqueta"), cbEtiqueta);
-    cbEstado = new QComboBox(this);
-    cbEstado->setObjectName(QStringLiteral("cbEstado"));
     cbEstado->addItems(agenda::textosEstado());
-    datos->addRow(QStringLiteral("&Mostrar tiempo como"), cbEstado);
-
-    auto* aviso = new QHBoxLayout;
-    chkAviso = new QCheckBox(QStringLiteral("Aviso"), this);
-    chkAviso->setObjectName(QStringLiteral("chkAviso"));
-    edMinutosAviso = new QSpinBox(this);
-    edMinutosAviso->setObjectName(QStringLiteral("edMinutosAviso"));
-    edMinutosAviso->setRange(0, 60 * 24 * 14);
-    edMinutosAviso->setSuffix(QStringLiteral(" minutos antes"));
-    aviso->addWidget(chkAviso);
-    aviso->addWidget(edMinutosAviso);
-    aviso->addStretch();
-    datos->addRow(QStringLiteral("Recordatorio"), aviso);
-
-    auto* grupo = new QGroupBox(QStringLiteral("Repetición"), this);
-    grupo->setObjectName(QStringLiteral("gbRepeticion"));
-    auto* rep = new QFormLayout(grupo);
-    cbRepeticion = new QComboBox(grupo);
-    cbRepeticion->setObjectName(QStringLiteral("cbRepeticion"));
-    cbRepeticion->addItems({QStringLiteral("Sin repetición"), QStringLiteral("Diaria"), QStringLiteral("Semanal"),
-                            QStringLiteral("Mensual"), QStringLiteral("Anual")});
-    edIntervalo = new QSpinBox(grupo);
-    edIntervalo->setObjectName(QStringLiteral("edIntervalo"));
-    edIntervalo->setRange(1, 99);
-    auto* frecuencia = new QHBoxLayout;
-    frecuencia->addWidget(cbRepeticion);
-    frecuencia->addWidget(new QLabel(QStringLiteral("cada"), grupo));
-    frecuencia->addWidget(edIntervalo);
-    rep->addRow(QStringLiteral("Se repite"), frecuencia);
-    auto* dias = new QHBoxLayout;
-    const char* const letras[] = {"L", "M", "X", "J", "V", "S", "D"};
-    for (int i = 0; i < 7; ++i) {
-        chkDias[i] = new QCheckBox(QLatin1String(letras[i]), grupo);
-        chkDias[i]->setObjectName(QStringLiteral("chkDia%1").arg(i + 1));
-        dias->addWidget(chkDias[i]);
-    }
-    rep->addRow(QStringLiteral("Días"), dias);
-    auto* fin = new QHBoxLayout;
-    edVeces = new QSpinBox(grupo);
-    edVeces->setObjectName(QStringLiteral("edVeces"));
-    edVeces->setRange(0, 9999);
-    edVeces->setSpecialValueText(QStringLiteral("sin límite"));
-    chkHasta = new QCheckBox(QStringLiteral("hasta el"), grupo);
-    chkHasta->setObjectName(QStringLiteral("chkHasta"));
-    edHasta = new QDateEdit(grupo);
-    edHasta->setObjectName(QStringLiteral("edHasta"));
-    edHasta->setCalendarPopup(true);
-    edHasta->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    fin->addWidget(edVeces);
-    fin->addWidget(chkHasta);
-    fin->addWidget(edHasta);
-    rep->addRow(QStringLiteral("Veces"), fin);
-    grupo->setVisible(!ocurrencia);
-    capa->addWidget(grupo);
-
-    edMensaje = new QPlainTextEdit(this);
-    edMensaje->setObjectName(QStringLiteral("edMensaje"));
-    edMensaje->setFixedHeight(70);
-    capa->addWidget(new QLabel(QStringLiteral("&Notas"), this));
-    capa->addWidget(edMensaje);
-
-    auto* botones = new QHBoxLayout;
-    bEliminar = new QPushButton(QStringLiteral("&Eliminar"), this);
-    bEliminar->setObjectName(QStringLiteral("bEliminar"));
+    ui->gbRepeticion->setVisible(!ocurrencia);
     bEliminar->setVisible(m_cita.id > 0);
-    bOk = new QPushButton(QStringLiteral("&Aceptar"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    bCancelar->setObjectName(QStringLiteral("bCancelar"));
-    botones->addWidget(bEliminar);
-    botones->addStretch();
-    botones->addWidget(bOk);
-    botones->addWidget(bCancelar);
-    capa->addLayout(botones);
+
     connect(bOk, &QPushButton::clicked, this, &TfrmEditorCita::bOkClick);
     connect(bCancelar, &QPushButton::clicked, this, &TfrmEditorCita::bCancelarClick);
     connect(bEliminar, &QPushButton::clicked, this, &TfrmEditorCita::bEliminarClick);
@@ -213,8 +123,9 @@ TfrmEditorCita::TfrmEditorCita(const agenda::Cita& cita, Consulta* qryClientes, 
         m_lugar = v.toString().trimmed();
         marcar();
     });
-    resize(560, 600);
 }
+
+TfrmEditorCita::~TfrmEditorCita() = default;
 
 void TfrmEditorCita::showEvent(QShowEvent* e)
 {

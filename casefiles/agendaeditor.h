@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class ComboBusqueda;
 class Consulta;
@@ -21,6 +22,10 @@ class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 
+namespace Ui {
+class TfrmEditorCita;
+}
+
 // The client chosen in the editor's last "&Aceptar" (0: none), handed to the agenda's save,
 // which resets it.
 extern int CodClienteCita;
@@ -31,6 +36,7 @@ public:
     // `qryClientes` is the agenda's client list; `intervaloCitas` the default length of a new
     // appointment; `ocurrencia`: one occurrence of a series is edited alone (no repetition).
     TfrmEditorCita(const agenda::Cita& cita, Consulta* qryClientes, int intervaloCitas, bool ocurrencia, QWidget* parent = nullptr);
+    ~TfrmEditorCita() override;
 
     // The appointment with what was typed.
     agenda::Cita cita() const;
@@ -78,6 +84,7 @@ private:
     void habilitar();
     bool aceptar();
 
+    std::unique_ptr<Ui::TfrmEditorCita> ui;
     agenda::Cita m_cita;
     QString m_lugar;
     bool m_ocurrencia;

@@ -1,5 +1,6 @@
 // The agenda listing; see agendalistado.h.
 #include "agendalistado.h"
+#include "ui_agendalistado.h"
 
 #include "agenda.h"
 #include "agendadatos.h"
@@ -12,54 +13,25 @@
 #include "core/ui/mensajes.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-TfrmListadoAgenda::TfrmListadoAgenda(QWidget* parent) : TFormIdioma(parent)
+TfrmListadoAgenda::TfrmListadoAgenda(QWidget* parent) : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmListadoAgenda>())
 {
     setObjectName(QStringLiteral("frmListadoAgenda"));
-    setWindowTitle(QStringLiteral("Impresión de la Agenda"));
-    auto* capa = new QVBoxLayout(this);
-    auto* titulo = new QLabel(QStringLiteral("Listado de la agenda"), this);
-    titulo->setObjectName(QStringLiteral("lbTitulo"));
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    titulo->setFont(f);
-    capa->addWidget(titulo);
-    auto* grupo = new QGroupBox(QStringLiteral("Restringir por "), this);
-    grupo->setObjectName(QStringLiteral("gbRestringir"));
-    auto* form = new QFormLayout(grupo);
-    edDesdeFecha = new EditorFecha(grupo);
-    edDesdeFecha->setObjectName(QStringLiteral("edDesdeFecha"));
-    edHastaFecha = new EditorFecha(grupo);
-    edHastaFecha->setObjectName(QStringLiteral("edHastaFecha"));
+    ui->setupUi(this);
+    edDesdeFecha = ui->edDesdeFecha;
+    edHastaFecha = ui->edHastaFecha;
+    cbUsuario = ui->cbUsuario;
+    btnImprimir = ui->btnImprimir;
+    btnCerrar = ui->btnCerrar;
     qryUsuarios = new Consulta(this, QStringLiteral("qryUsuarios"));
     qryUsuarios->setSql(QStringLiteral("select  * from usuarios order by usuario"));
-    cbUsuario = new ComboBusqueda(grupo);
-    cbUsuario->setObjectName(QStringLiteral("cbUsuario"));
     cbUsuario->setLista(qryUsuarios, QStringLiteral("CODIGO"), {QStringLiteral("USUARIO")});
-    form->addRow(QStringLiteral("Desde la Fecha"), edDesdeFecha);
-    form->addRow(QStringLiteral("Hasta la Fecha"), edHastaFecha);
-    form->addRow(QStringLiteral("Usuario"), cbUsuario);
-    capa->addWidget(grupo);
-    auto* botones = new QHBoxLayout;
-    btnImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
-    btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
-    botones->addStretch();
-    botones->addWidget(btnImprimir);
-    botones->addWidget(btnCerrar);
-    capa->addLayout(botones);
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ejecutarConAviso([this] { btnImprimirClick(); }); });
     connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, 220);
 }
+
+TfrmListadoAgenda::~TfrmListadoAgenda() = default;
 
 void TfrmListadoAgenda::abrir()
 {

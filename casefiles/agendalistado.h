@@ -5,15 +5,22 @@
 #include "core/bases/formidioma.h"
 #include "core/report/fuentes.h"
 
+#include <memory>
+
 class ComboBusqueda;
 class Consulta;
 class EditorFecha;
 class QPushButton;
 
+namespace Ui {
+class TfrmListadoAgenda;
+}
+
 class TfrmListadoAgenda : public TFormIdioma {
     Q_OBJECT
 public:
     explicit TfrmListadoAgenda(QWidget* parent = nullptr);
+    ~TfrmListadoAgenda() override;
 
     // Opens the users; the user box starts on the first user by name, or is fixed on the
     // logged-in user when he sees only his own agenda.
@@ -30,4 +37,7 @@ public:
     Consulta* qryUsuarios = nullptr;
     QPushButton* btnImprimir = nullptr;
     QPushButton* btnCerrar = nullptr;
+
+private:
+    std::unique_ptr<Ui::TfrmListadoAgenda> ui;
 };

@@ -81,10 +81,13 @@ VistaAgenda::VistaAgenda(QWidget* padre) : QWidget(padre)
     setMinimumSize(320, 240);
     setCursor(Qt::PointingHandCursor);
     m_barra = new QScrollBar(Qt::Vertical, this);
-    connect(m_barra, &QScrollBar::valueChanged, this, [this] {
-        distribuir();
-        update();
-    });
+    m_barraH = new QScrollBar(Qt::Horizontal, this);
+    m_barraH->hide();
+    for (QScrollBar* b : {m_barra, m_barraH})
+        connect(b, &QScrollBar::valueChanged, this, [this] {
+            distribuir();
+            update();
+        });
     m_seleccion = {QDate::currentDate()};
     m_rotulo = [](const Cita& c) { return c.asunto; };
 }
@@ -118,6 +121,14 @@ void VistaAgenda::setVista(Vista v)
         m_seleccion = {m_seleccion.first()};
     }
     if (cambia && (v == Vista::Dia || v == Vista::SemanaLaboral)) irAInicioTrabajo();
+    if (cambia && v == Vista::LineaTiempo) {
+        distribuir();
+        // Opens on the selected day (at the start of its working hours when all hours show).
+        const int dia = std::max<qsizetype>(0, diasVisibles().indexOf(primerDiaSeleccionado()));
+        const double porDia = double(m_barraH->maximum() + width()) / std::max<qsizetype>(1, diasVisibles().size());
+        const double hora = m_opciones.lineaSoloTrabajo ? 0 : porDia * minutosDesde(m_inicioTrabajo) / 1440.0;
+        m_barraH->setValue(int(dia * porDia + hora));
+    }
     m_seleccionada = -1;
     comprobarRango();
     distribuir();
@@ -306,6 +317,7 @@ void VistaAgenda::distribuir()
     m_rotulos.clear();
     const bool conBarra = m_vista == Vista::Dia || m_vista == Vista::SemanaLaboral;
     m_barra->setVisible(conBarra);
+    if (m_vista != Vista::LineaTiempo) m_barraH->setVisible(false);
     if (conBarra) m_barra->setGeometry(width() - m_barra->sizeHint().width(), 0, m_barra->sizeHint().width(), height());
     switch (m_vista) {
     case Vista::Dia:
@@ -326,7 +338,7 @@ void VistaAgenda::distribuirDias()
     const int anchoDia = std::max(20, (ancho - kRegla) / n);
     auto xDia = [&](int i) { return kRegla + i * anchoDia; };
     for (int i = 0; i < n; ++i)
-        m_rotulos << qMakePair(QRect(xDia(i), 0, anchoDia, kCabecera), es().toString(dias[i], QStringLiteral("dddd d MMMM")));
+        m_rotulos << Letrero{QRect(xDia(i), 0, anchoDia, kCabecera), es().toString(dias[i], QStringLiteral("dddd d MMMM"))};
     int y = kCabecera;
 
     // All-day area: all-day appointments, one line each, in the days they cover.
@@ -377,9 +389,9 @@ void VistaAgenda::distribuirDias()
                               m_escala, false, laborable, {}};
         }
         if (minuto % 60 == 0)
-            m_rotulos << qMakePair(QRect(0, yf, kRegla - 4, kAltoFila), QStringLiteral("%1:00").arg(minuto / 60, 2, 10, QLatin1Char('0')));
+            m_rotulos << Letrero{QRect(0, yf, kRegla - 4, kAltoFila), QStringLiteral("%1:00").arg(minuto / 60, 2, 10, QLatin1Char('0')), true};
         else if (m_opciones.mostrarMinutos)
-            m_rotulos << qMakePair(QRect(0, yf, kRegla - 4, kAltoFila), QStringLiteral(":%1").arg(minuto % 60, 2, 10, QLatin1Char('0')));
+            m_rotulos << Letrero{QRect(0, yf, kRegla - 4, kAltoFila), QStringLiteral(":%1").arg(minuto % 60, 2, 10, QLatin1Char('0')), true};
     }
 
     // Timed appointments, side by side where they overlap.
@@ -437,7 +449,7 @@ void VistaAgenda::listaEnCaja(const QRect& caja, const QDate& dia, int alto)
     for (int ci : m_porDia.value(dia.toJulianDay())) {
         const Cita& c = m_citas[ci];
         if (y + alto > caja.bottom() + 1) {
-            m_rotulos << qMakePair(QRect(caja.right() - 20, caja.bottom() - 14, 18, 14), QStringLiteral("…"));
+            m_rotulos << Letrero{QRect(caja.right() - 20, caja.bottom() - 14, 18, 14), QStringLiteral("…")};
             break;
         }
         QString t = textoDe(c);
@@ -474,7 +486,7 @@ void VistaAgenda::distribuirSemana()
     }
     for (const auto& [dia, r] : porDia) {
         m_celdas << Celda{r, dia, QDateTime(), 0, true, esLaborable(m_laborables, dia), {}};
-        m_rotulos << qMakePair(QRect(r.left(), r.top(), r.width(), kAltoLinea), es().toString(dia, QStringLiteral("dddd d MMMM")));
+        m_rotulos << Letrero{QRect(r.left(), r.top(), r.width(), kAltoLinea), es().toString(dia, QStringLiteral("dddd d MMMM"))};
         listaEnCaja(r.adjusted(0, kAltoLinea + 2, 0, 0), dia, kAltoLinea);
     }
 }
@@ -488,7 +500,7 @@ void VistaAgenda::distribuirMes()
     const int altoSemana = std::max(30, (height() - kCabecera) / 6);
     for (int c = 0; c < columnas; ++c) {
         const QString t = comprimir && c == 5 ? QStringLiteral("sáb/dom") : es().dayName(c + 1, QLocale::ShortFormat);
-        m_rotulos << qMakePair(QRect(c * anchoCol, 0, anchoCol, kCabecera), t);
+        m_rotulos << Letrero{QRect(c * anchoCol, 0, anchoCol, kCabecera), t};
     }
     const QDate base = primerDiaSeleccionado().isValid() ? primerDiaSeleccionado() : QDate::currentDate();
     for (int i = 0; i < dias.size(); ++i) {
@@ -506,7 +518,7 @@ void VistaAgenda::distribuirMes()
         Celda celda{r, d, QDateTime(), 0, true, esLaborable(m_laborables, d) && d.month() == base.month(), {}};
         m_celdas << celda;
         const QString numero = d.day() == 1 ? es().toString(d, QStringLiteral("d MMM")) : QString::number(d.day());
-        m_rotulos << qMakePair(QRect(r.left() + 2, r.top(), r.width() - 4, 16), numero);
+        m_rotulos << Letrero{QRect(r.left() + 2, r.top(), r.width() - 4, 16), numero};
         listaEnCaja(r.adjusted(0, 16, 0, 0), d, kAltoLinea);
     }
 }
@@ -519,13 +531,25 @@ void VistaAgenda::distribuirLinea()
     const int h1 = soloTrabajo ? (minutosDesde(m_finTrabajo) + 59) / 60 : 24;
     const int horas = std::max(1, h1 - h0);
     const int n = static_cast<int>(dias.size());
-    const double anchoHora = std::max(4.0, double(width()) / (n * horas));
-    auto x = [&](int dia, double minuto) { return int((dia * horas + (minuto - h0 * 60) / 60.0) * anchoHora); };
+    // At least 36 pixels an hour; what does not fit scrolls sideways.
+    const double anchoHora = std::max(36.0, double(width()) / (n * horas));
+    const int total = int(n * horas * anchoHora);
+    m_barraH->setVisible(total > width());
+    m_barraH->blockSignals(true);
+    m_barraH->setGeometry(0, height() - m_barraH->sizeHint().height(), width(), m_barraH->sizeHint().height());
+    m_barraH->setRange(0, std::max(0, total - width()));
+    m_barraH->setPageStep(std::max(1, width()));
+    m_barraH->setSingleStep(int(anchoHora));
+    m_barraH->blockSignals(false);
+    const int desplazamiento = m_barraH->value();
+    auto x = [&](int dia, double minuto) { return int((dia * horas + (minuto - h0 * 60) / 60.0) * anchoHora) - desplazamiento; };
     for (int i = 0; i < n; ++i) {
-        m_rotulos << qMakePair(QRect(x(i, h0 * 60), 0, int(horas * anchoHora), kCabecera), es().toString(dias[i], QStringLiteral("ddd d MMM")));
+        // A day partly scrolled out keeps its name in sight.
+        const QRect dia(x(i, h0 * 60), 0, int(horas * anchoHora), kCabecera);
+        m_rotulos << Letrero{dia.intersected(QRect(0, 0, width(), kCabecera)), es().toString(dias[i], QStringLiteral("ddd d MMM"))};
         for (int h = h0; h < h1; ++h) {
             const QRect r(x(i, h * 60), kCabecera, int(anchoHora) + 1, kCabecera);
-            if (anchoHora >= 18) m_rotulos << qMakePair(r, QString::number(h));
+            m_rotulos << Letrero{r, QString::number(h)};
             const bool laborable = esLaborable(m_laborables, dias[i]) && h * 60 >= minutosDesde(m_inicioTrabajo) &&
                                    h * 60 < minutosDesde(m_finTrabajo);
             m_celdas << Celda{QRect(r.left(), 2 * kCabecera, r.width(), height() - 2 * kCabecera), dias[i],
@@ -564,10 +588,10 @@ void VistaAgenda::distribuirAnual()
     const int izquierda = 80;
     const int anchoDia = std::max(6, (width() - izquierda) / 31);
     const int altoMes = std::max(12, (height() - kCabecera) / 12);
-    for (int d = 1; d <= 31; ++d) m_rotulos << qMakePair(QRect(izquierda + (d - 1) * anchoDia, 0, anchoDia, kCabecera), QString::number(d));
+    for (int d = 1; d <= 31; ++d) m_rotulos << Letrero{QRect(izquierda + (d - 1) * anchoDia, 0, anchoDia, kCabecera), QString::number(d)};
     QHash<QDate, QRect> celda;
     for (int m = 1; m <= 12; ++m) {
-        m_rotulos << qMakePair(QRect(2, kCabecera + (m - 1) * altoMes, izquierda - 4, altoMes), es().standaloneMonthName(m));
+        m_rotulos << Letrero{QRect(2, kCabecera + (m - 1) * altoMes, izquierda - 4, altoMes), es().standaloneMonthName(m)};
         for (QDate d(anio, m, 1); d.month() == m; d = d.addDays(1)) {
             const QRect r(izquierda + (d.day() - 1) * anchoDia, kCabecera + (m - 1) * altoMes, anchoDia, altoMes);
             celda.insert(d, r);
@@ -600,11 +624,14 @@ void VistaAgenda::paintEvent(QPaintEvent*)
         p.restore();
     }
     p.setPen(Qt::black);
-    for (const auto& [r, t] : m_rotulos) {
-        const bool cabecera = r.top() == 0 && r.height() == kCabecera;
-        if (cabecera) p.fillRect(r, QColor(225, 230, 240));
-        p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | (r.left() == 0 ? Qt::AlignRight : Qt::AlignLeft),
-                   p.fontMetrics().elidedText(t, Qt::ElideRight, std::max(0, r.width() - 4)));
+    for (const Letrero& r : m_rotulos) {
+        p.save();
+        if (r.regla) p.setClipRect(zonaHoras);
+        const bool cabecera = r.rect.top() == 0 && r.rect.height() == kCabecera;
+        if (cabecera) p.fillRect(r.rect, QColor(225, 230, 240));
+        p.drawText(r.rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | (r.regla ? Qt::AlignRight : Qt::AlignLeft),
+                   p.fontMetrics().elidedText(r.texto, Qt::ElideRight, std::max(0, r.rect.width() - 4)));
+        p.restore();
     }
     for (int k = 0; k < m_dibujadas.size(); ++k) {
         const Dibujada& d = m_dibujadas[k];
@@ -612,7 +639,8 @@ void VistaAgenda::paintEvent(QPaintEvent*)
         p.save();
         if (dias && !c.todoElDia()) p.setClipRect(zonaHoras);
         else if (dias && !m_opciones.mostrarTodoElDia) p.setClipRect(zonaHoras);
-        const QColor fondo = c.etiqueta ? colorDesdeBgr(*c.etiqueta) : QColor(255, 255, 255);
+        const QColor fondo = c.etiqueta ? colorDesdeBgr(*c.etiqueta)
+                             : (m_vista == Vista::Anual ? colorEstado(EstadoOcupado).lighter(160) : QColor(255, 255, 255));
         p.fillRect(d.rect, fondo);
         if (m_vista != Vista::Anual) p.fillRect(QRect(d.rect.left(), d.rect.top(), 4, d.rect.height()), colorEstado(c.estado));
         p.setPen(QPen(d.indice == m_seleccionada ? Qt::black : QColor(90, 90, 110), d.indice == m_seleccionada ? 2 : 1));
@@ -685,7 +713,9 @@ void VistaAgenda::contextMenuEvent(QContextMenuEvent* e)
 
 void VistaAgenda::wheelEvent(QWheelEvent* e)
 {
-    if (m_barra->isVisible()) {
+    if (m_barraH->isVisible()) {
+        m_barraH->setValue(m_barraH->value() - e->angleDelta().y() / 120 * 72);
+    } else if (m_barra->isVisible()) {
         m_barra->setValue(m_barra->value() - e->angleDelta().y() / 120 * kAltoFila * 2);
     } else if (e->angleDelta().y() != 0) {
         avanzar(e->angleDelta().y() > 0 ? -1 : 1);

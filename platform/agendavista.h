@@ -162,9 +162,15 @@ private:
     int m_consultas = 0;
     QList<Dibujada> m_dibujadas;
     QList<Celda> m_celdas;
-    QList<QPair<QRect, QString>> m_rotulos; // headers and ruler texts
+    struct Letrero {
+        QRect rect;
+        QString texto;
+        bool regla = false; // a time-ruler text (right-aligned, under the headers)
+    };
+    QList<Letrero> m_rotulos; // headers and ruler texts
     int m_seleccionada = -1;
-    QScrollBar* m_barra = nullptr;
+    QScrollBar* m_barra = nullptr;  // the day views' hours
+    QScrollBar* m_barraH = nullptr; // the time grid's days
 };
 
 // The date navigator: three months one under the other; choosing a day tells the agenda.

@@ -10,6 +10,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
@@ -99,9 +100,11 @@ QList<Comando> construirTabla()
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
          .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
-        // MostrarAgenda
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
-         .navegacion = {kAgenda, 1, "Agenda"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kAgenda, 1, "Agenda"}, .ejecutar = [](TMainForm&) { MostrarAgenda(); },
+         .icono = SP::SP_FileDialogDetailedView},
+        {.objeto = "acConfiguraAgenda", .menus = {"Agendas > Configuración de la Agenda"},
+         .ejecutar = [](TMainForm&) { MostrarConfiguraAgenda(); }},
         // EditaTiposExpedientes / EditaTiposProcedimientos / EditaTiposAsuntos
         {.objeto = "acTiposExpedientes", .menus = {"Documentos > Tipos de Expedientes > Tipos de Expedientes"},
          .ejecutar = [](TMainForm&) { EditaTiposExpedientes(); }},

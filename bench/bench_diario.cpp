@@ -210,6 +210,8 @@ int main(int argc, char** argv)
             w.grDatos()->repaint();
         });
         linea("journal: opening, every line by entry", {SentenciaDiarioInicial(), {}}, abrir, w.qryDatos->filasLeidas());
+        const double pieTodo = medir([&] { w.qryDatos->resumir({QStringLiteral("IMPORTE_DEBE"), QStringLiteral("IMPORTE_HABER")}); });
+        std::printf("%-46s %9s %9s %10s %10.2f\n", "journal: footer sums of every line", "", "", "", pieTodo);
         DatosFiltroDiario f;
         f.fechaDesde = QDate(Y, 6, 1);
         f.fechaHasta = QDate(Y, 6, 30);

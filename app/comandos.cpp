@@ -10,6 +10,8 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "casefiles/actuaciones.h"
+#include "casefiles/actuacionespredefinidas.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
@@ -96,7 +98,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileDialogContentsView},
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
-         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
+         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"},
+         .ejecutar = [](TMainForm&) { MostrarGestionActuaciones(); }, .icono = SP::SP_FileDialogInfoView},
         // MostrarAgenda
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
          .navegacion = {kAgenda, 1, "Agenda"}, .icono = SP::SP_FileDialogDetailedView},
@@ -108,7 +111,8 @@ QList<Comando> construirTabla()
         {.objeto = "acTiposAsuntos", .menus = {"Documentos > Tipos de Expedientes > Tipos de asuntos"},
          .ejecutar = [](TMainForm&) { EditaTiposAsuntos(); }},
         // MostrarActuacionesPredefinidas
-        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"}},
+        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"},
+         .ejecutar = [](TMainForm&) { MostrarActuacionesPredefinidas(); }},
         // MostrarEtiquetas
         {.objeto = "acEtiquetas", .menus = {"Documentos > Impresión de Etiquetas"}, .inferior = {4, "Etiquetas"},
          .icono = SP::SP_FileDialogListView},

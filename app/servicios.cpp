@@ -1,7 +1,9 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "casefiles/actuaciones.h"
 #include "casefiles/expedientes.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
 #include "directories/partes.h"
@@ -18,6 +20,13 @@ void RegistrarServicios()
     registrarAltasDirectorio();
     // The party directories the case file window opens on a linked party.
     registrarVentanasPartes();
+    // The actions of a case file (case file window) and one action (case file window, agenda).
+    serviciosExpediente().ActuacionesExpediente = [](int codExpediente, int numero, int ano) {
+        ActuacionesExpediente(codExpediente, QString::number(numero), QString::number(ano));
+    };
+    serviciosExpediente().AbrirActuacion = [](int codExpediente, int codActuacion, int numero, int ano) {
+        AbrirActuacion(codExpediente, codActuacion, QString::number(numero), QString::number(ano));
+    };
     // The case file a party window opens from its case lists.
     serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
     // The mail commands of the case file and party windows.

@@ -144,9 +144,18 @@ SentenciaSQL SentenciaGestionActuaciones(const FiltroActuaciones& f, const QStri
 {
     SentenciaSQL s;
     QVariantMap& p = s.parametros;
-    QString w = QStringLiteral(" where A.FECHAACTUACION >= :BUS_DESDE and A.FECHAACTUACION < :BUS_HASTA");
-    p.insert(QStringLiteral("BUS_DESDE"), fechaDesdeParametro(f.desde));
-    p.insert(QStringLiteral("BUS_HASTA"), fechaHastaExclusiva(f.hasta));
+    // An empty date box leaves that end open (and so does not make the database walk the
+    // dates index over every action).
+    QString w = QStringLiteral(" where 1 = 1");
+    if (!esFechaVacia(f.desde)) {
+        w += QStringLiteral(" and A.FECHAACTUACION >= :BUS_DESDE");
+        p.insert(QStringLiteral("BUS_DESDE"), fechaDesdeParametro(f.desde));
+    }
+    if (!esFechaVacia(f.hasta)) {
+        // DATE holds the time of day here: the whole last day counts.
+        w += QStringLiteral(" and A.FECHAACTUACION < :BUS_HASTA");
+        p.insert(QStringLiteral("BUS_HASTA"), fechaHastaExclusiva(f.hasta));
+    }
     switch (f.estado) {
     case EstadoActuaciones::Realizadas: w += QStringLiteral(" and A.REALIZADA = 'S'"); break;
     case EstadoActuaciones::Pendientes: w += QStringLiteral(" and A.REALIZADA = 'N'"); break;

@@ -283,6 +283,9 @@ public:
                  // The last day of a range counts whatever its time of day.
                  "INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, FECHAACTUACION, REALIZADA, CODUSUARIO) "
                  "VALUES (105, 2, 'Vista', '05.02.2024 17:30', 'N', 0)",
+                 // Its date box was emptied: listed whenever no date is asked for.
+                 "INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, FECHAACTUACION, REALIZADA, CODUSUARIO) "
+                 "VALUES (106, 3, 'Nota sin fecha', '30.12.1899', 'S', 0)",
              })
             dm->ejecutar(QString::fromUtf8(s));
         dm->commitRetaining();
@@ -310,12 +313,12 @@ struct CasoFiltro {
 };
 
 const CasoFiltro kFiltros[] = {
-    {"todas_por_fecha", [](FiltroActuaciones&) {}, {104, 103, 101, 102, 105}},
+    {"todas_por_fecha", [](FiltroActuaciones&) {}, {106, 104, 103, 101, 102, 105}},
     {"pendientes_por_estado", [](FiltroActuaciones& f) { f.estado = EstadoActuaciones::Pendientes; f.orden = OrdenActuaciones::Estado; },
      {101, 104, 105}},
-    {"realizadas", [](FiltroActuaciones& f) { f.estado = EstadoActuaciones::Realizadas; }, {103, 102}},
+    {"realizadas", [](FiltroActuaciones& f) { f.estado = EstadoActuaciones::Realizadas; }, {106, 103, 102}},
     {"por_expediente", [](FiltroActuaciones& f) { f.orden = OrdenActuaciones::Expediente; f.hasta = QDate(2024, 1, 31); },
-     {101, 103, 104}},
+     {101, 103, 104, 106}},
     {"rango_de_fechas", [](FiltroActuaciones& f) { f.desde = QDate(2024, 1, 1); f.hasta = QDate(2024, 2, 5); }, {103, 101, 102, 105}},
     {"solo_desde", [](FiltroActuaciones& f) { f.desde = QDate(2024, 1, 10); }, {101, 102, 105}},
     {"usuario", [](FiltroActuaciones& f) { f.usuario = 5; }, {104, 102}},
@@ -330,7 +333,7 @@ const CasoFiltro kFiltros[] = {
     // Typed text never becomes SQL; a text as long as the name still binds.
     {"inyeccion", [](FiltroActuaciones& f) { f.cliente = QString("' OR 1=1 --").leftJustified(50, 'x'); f.texto = QString(50, QLatin1Char('%')); }, {}},
     // A restricted user gets his own actions whatever the user list says.
-    {"restringido", [](FiltroActuaciones& f) { f.usuario = 5; }, {103, 101, 105}, QStringLiteral("S")},
+    {"restringido", [](FiltroActuaciones& f) { f.usuario = 5; }, {106, 103, 101, 105}, QStringLiteral("S")},
 };
 
 class FiltrosActuaciones : public ::testing::TestWithParam<CasoFiltro> {
@@ -351,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Actuaciones, FiltrosActuaciones, ::testing::ValuesIn(kF
 
 TEST_F(FiltrosActuaciones, TodasYLasDelUsuarioRestringido)
 {
-    EXPECT_EQ(BaseActuaciones::codigos(SentenciaTodasActuaciones("N", 0, true)), QList<int>({101, 102, 103, 104, 105}));
+    EXPECT_EQ(BaseActuaciones::codigos(SentenciaTodasActuaciones("N", 0, true)), QList<int>({101, 102, 103, 104, 105, 106}));
     EXPECT_EQ(BaseActuaciones::codigos(SentenciaTodasActuaciones("S", 5, true)), QList<int>({102, 104}));
     const SentenciaSQL s = SentenciaGestionActuaciones({}, "N", 0);
     fb::Sentencia q(dm->datos, dm->transacion, s.sql);

@@ -11,9 +11,12 @@
 #include "support/respuestas.h"
 #include "support/sumidero_smtp.h"
 
+#include "app/servicios.h"
 #include "casefiles/actuaciones.h"
 #include "casefiles/carpetas.h"
 #include "casefiles/documentos.h"
+#include "casefiles/expedientes.h"
+#include "casefiles/expedientesabiertos.h"
 #include "casefiles/frmactuaciones.h"
 #include "casefiles/frmseleccionactuacion.h"
 #include "casefiles/gruposactuaciones.h"
@@ -21,6 +24,7 @@
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciospartes.h"
 #include "core/state/globales.h"
 #include "core/ui/ventanas.h"
 #include "documents/correo.h"
@@ -161,6 +165,7 @@ private slots:
         w.reset();
         for (QMdiSubWindow* sw : m_area->subWindowList()) delete sw;
         serviciosExpediente() = ServiciosExpediente{};
+        serviciosPartes() = ServiciosPartes{};
         plataforma::setAbridor(nullptr);
         mensajes::setRespondedor(nullptr);
         for (const QString& f : abiertos)
@@ -525,25 +530,35 @@ private slots:
 
     // ------------------------------------------------------------ the show procedures
 
-    // AbrirActuacion, as the case file window and the agenda call it through the registry,
-    // stands on that action.
-    void abrirActuacionPorElRegistro()
+    // Registered by the program, the case file window's "Actuaciones" opens its actions and a
+    // double click on one opens the window standing on it (the agenda calls the same service).
+    void desdeLaFichaDelExpediente()
     {
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION) VALUES (1, 40, 'PRIMERA')");
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION) VALUES (2, 40, 'SEGUNDA')");
         dm->commitRetaining();
-        serviciosExpediente().AbrirActuacion = [](int e, int a, int n, int y) {
-            AbrirActuacion(e, a, QString::number(n), QString::number(y));
-        };
+        RegistrarServicios();
+        AbrirExpediente(kExpediente);
+        auto* ficha = VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos"));
+        QVERIFY(ficha);
+        auto* btnActuaciones = ficha->findChild<QPushButton*>("btnActuaciones");
+        QVERIFY(btnActuaciones && btnActuaciones->isEnabled());
+        QVERIFY(ficha->findChild<QPushButton*>("btnNuevaActuacion")->isEnabled());
+
         QString vista;
         bool visto = false;
-        prueba::alAparecer<TfrmActuaciones>(
-            [&](TfrmActuaciones* f) {
-                vista = f->windowTitle() + " " + f->qryDatos->valor("DESCRIPCION").toString();
-                f->boton("btnSalir")->trigger();
-            },
-            &visto);
-        serviciosExpediente().AbrirActuacion(40, 2, 7, 2024);
+        auto mirar = [&](TfrmActuaciones* f) {
+            vista = f->windowTitle() + " " + f->qryDatos->valor("DESCRIPCION").toString();
+            f->boton("btnSalir")->trigger();
+        };
+        prueba::alAparecer<TfrmActuaciones>(mirar, &visto);
+        btnActuaciones->click();
+        QVERIFY(visto);
+        QCOMPARE(vista, QString("ACTUACION EXPEDIENTE: 7/2024 PRIMERA"));
+
+        ficha->qryActuaciones->localizar("CODIGO", 2);
+        prueba::alAparecer<TfrmActuaciones>(mirar, &visto);
+        emit ficha->findChild<RejillaDatos*>("grActuaciones")->dobleClic(ficha->qryActuaciones->filaActual());
         QVERIFY(visto);
         QCOMPARE(vista, QString("ACTUACION EXPEDIENTE: 7/2024 SEGUNDA"));
     }

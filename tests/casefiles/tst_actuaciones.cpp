@@ -41,6 +41,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -476,8 +477,10 @@ private slots:
                 f->btnOk()->click();
             },
             &visto);
+        QPointer<TfrmMail> enviado(m);
         m->accion("btnEnviar")->trigger();
         QVERIFY(visto);
+        QTRY_VERIFY_WITH_TIMEOUT(!enviado || !enviado->enviando(), 60000);
         QVERIFY(sumidero.esperar(1));
         const auto recibidos = sumidero.recibidos();
         QCOMPARE(recibidos[0].para, QStringList{"ana@ejemplo.es"});

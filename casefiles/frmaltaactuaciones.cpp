@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 namespace {
@@ -63,6 +64,9 @@ TfrmAltaActuaciones::TfrmAltaActuaciones(QWidget* parent) : TfrmHijoModal(parent
     m_enlazador->enlazar(ui->edOrden, QStringLiteral("ORDEN"));
     m_enlazador->enlazar(ui->edReferencia, QStringLiteral("REFERENCIA"));
     m_enlazador->enlazar(ui->cbTipo, QStringLiteral("TIPO_ACTUACION"));
+    // The type is free text: what is typed counts as much as what is picked.
+    connect(ui->cbTipo->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& t) { m_enlazador->escribir(ui->cbTipo, QStringLiteral("TIPO_ACTUACION"), t); });
     m_enlazador->enlazar(ui->chkPrioridad, QStringLiteral("PRIORIDAD"));
     m_enlazador->enlazar(ui->cbWordCrear, QStringLiteral("WORD_CREAR"));
     m_enlazador->enlazar(ui->cbWordFinalizar, QStringLiteral("WORD_FINALIZAR"));

@@ -223,6 +223,7 @@ private slots:
                     QCOMPARE(r.ultimo().tipo, int(mtInformacion));
                 }
                 teclear(e->edDescripcion(), "Demanda");
+                teclear(e->cbTipo()->lineEdit(), "Burofax");
                 teclear(e->edImporteHoras(), "60");
                 teclear(e->edUnidades(), "2");
                 teclear(e->edImporteFijo(), "150");
@@ -241,6 +242,7 @@ private slots:
         const QVariantMap fila = otra->primeraFila("select * from ACTUACIONES where DESCRIPCION = 'Demanda'");
         QCOMPARE(fila["GRUPO"].toString(), QString("Jurídico"));
         QCOMPARE(fila["PRIORIDAD"].toString(), QString("N"));
+        QCOMPARE(fila["TIPO_ACTUACION"].toString(), QString("Burofax"));
         QCOMPARE(fila["IMPORTE_FIJO"].toDouble(), 150.0);
         QCOMPARE(fila["IMPORTE_HORAS"].toDouble(), 0.0);
     }

@@ -6,6 +6,7 @@
 #include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
+#include "directories/clientes.h"
 #include "directories/partes.h"
 #include "directories/selectoresdirectorio.h"
 #include "documents/correo.h"
@@ -20,6 +21,8 @@ void RegistrarServicios()
     registrarAltasDirectorio();
     // The party directories the case file window opens on a linked party.
     registrarVentanasPartes();
+    // ... and the own client's window, on a linked client.
+    registrarVentanasClientes();
     // The actions of a case file (case file window) and one action (case file window, agenda).
     serviciosExpediente().ActuacionesExpediente = [](int codExpediente, int numero, int ano) {
         ActuacionesExpediente(codExpediente, QString::number(numero), QString::number(ano));

@@ -4,14 +4,14 @@
 
 #include "actuaciones.h"
 #include "actuacionespredefinidas.h"
-#include "carpetas.h"
-#include "documentos.h"
 
 #include "core/data/dm.h"
 #include "core/dataset/enlazador.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/state/globales.h"
+#include "core/ui/documentos.h"
 #include "core/ui/mensajes.h"
+#include "core/util/carpetas.h"
 #include "core/util/utilidades.h"
 #include "documents/combinar.h"
 #include "documents/correo.h"

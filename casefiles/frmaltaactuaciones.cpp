@@ -3,11 +3,11 @@
 #include "ui_frmaltaactuaciones.h"
 
 #include "actuacionespredefinidas.h"
-#include "documentos.h"
 #include "reglasactuaciones.h"
 
 #include "core/data/dm.h"
 #include "core/dataset/enlazador.h"
+#include "core/ui/documentos.h"
 #include "core/ui/mensajes.h"
 #include "core/util/utilidades.h"
 

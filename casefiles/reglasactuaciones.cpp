@@ -1,9 +1,8 @@
 // The rules of case actions and predefined actions; see reglasactuaciones.h.
 #include "reglasactuaciones.h"
 
-#include "carpetas.h"
-
 #include "core/data/firebird.h"
+#include "core/util/carpetas.h"
 #include "core/util/utilidades.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // management window's statement, the listing of a group of predefined actions and INSERTA_AGENDA.
 #include "support/entorno.h"
 
-#include "casefiles/carpetas.h"
+#include "core/util/carpetas.h"
 #include "casefiles/reglasactuaciones.h"
 #include "core/data/dm.h"
 #include "core/state/globales.h"

@@ -13,8 +13,8 @@
 
 #include "app/servicios.h"
 #include "casefiles/actuaciones.h"
-#include "casefiles/carpetas.h"
-#include "casefiles/documentos.h"
+#include "core/util/carpetas.h"
+#include "core/ui/documentos.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "casefiles/frmactuaciones.h"

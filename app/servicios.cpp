@@ -1,7 +1,9 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "billing/cuentasexpediente.h"
 #include "casefiles/expedientes.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
 #include "directories/partes.h"
@@ -26,4 +28,8 @@ void RegistrarServicios()
     registrarServiciosPlantillas();
     // "Escanear" of the documents folders.
     registrarEscaner();
+    // The billable entries of a case file, where its invoices and pro-formas are issued.
+    serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
+        MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));
+    };
 }

@@ -748,9 +748,13 @@ private slots:
                        {"PROVISION", "50.00", "0", "S", "N"},   {"VARIOS", "0", "999", "S", "N"},
                        {"HONORARIOS", "0", "500", "S", "S"},    {"GASTO", "0", "300", "N", "N"}};
         int n = 1;
+        // Provisions and outlays are posted to the journal, on accounts of the chart.
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('570-0000001', 'CAJA')");
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('561-0000001', 'PROVISIONES')");
         for (const auto& a : apuntes)
-            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, ENTRADA, SALIDA, FACTURAR, FACTURADO) "
-                         "VALUES (:n, :c, :t, :e, :s, :f, :fd)",
+            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, ENTRADA, SALIDA, FACTURAR, FACTURADO, FECHA, "
+                         "CONTRAPARTIDA, CUENTA_PROVISION) VALUES (:n, :c, :t, :e, :s, :f, :fd, CURRENT_TIMESTAMP, '570-0000001', "
+                         "'561-0000001')",
                          {{"n", n++}, {"c", codigo}, {"t", a.tipo}, {"e", QVariant::fromValue(Currency::deTexto(a.entrada))},
                           {"s", QVariant::fromValue(Currency::deTexto(a.salida))}, {"f", a.facturar}, {"fd", a.facturado}});
         dm->ejecutar("INSERT INTO VOLUNTA (CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, EUROIVA, "

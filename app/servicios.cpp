@@ -2,8 +2,10 @@
 #include "servicios.h"
 
 #include "billing/cuentasexpediente.h"
+#include "billing/proformas.h"
 #include "casefiles/expedientes.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
 #include "directories/partes.h"
@@ -32,4 +34,7 @@ void RegistrarServicios()
     serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
         MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));
     };
+    // The pro-forma transfer and delete that the case file window shares with the register.
+    serviciosFacturas().TraspasarProforma = TraspasarProformaConPreguntas;
+    serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
 }

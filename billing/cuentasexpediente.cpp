@@ -4,6 +4,7 @@
 
 #include "accounting/cuentas.h"
 #include "billing/conceptos.h"
+#include "billing/facturar.h"
 #include "billing/modificaapunte.h"
 #include "billing/refrescos.h"
 #include "billing/unidadfacturacion.h"
@@ -15,7 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-std::function<void(int, bool)> TfrmCuentas::generaFactura;
+std::function<void(int, bool)> TfrmCuentas::generaFactura = GeneraFactura;
 
 namespace {
 

@@ -24,8 +24,8 @@ public:
     TfrmCuentas(int codExpediente, const QString& numero, const QString& ano, QWidget* parent = nullptr);
     ~TfrmCuentas() override;
 
-    // The invoice dialog the two invoicing buttons open (billing registers GeneraFactura); while
-    // empty, both buttons are disabled.
+    // The invoice dialog the two invoicing buttons open (GeneraFactura); while empty, both
+    // buttons are disabled.
     static std::function<void(int codExpediente, bool esProforma)> generaFactura;
 
     Consulta* qryCuentas = nullptr; // the case file's entries, by date and key

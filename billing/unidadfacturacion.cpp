@@ -26,12 +26,14 @@ void EnUnidad(Tdm& modulo, const std::function<void()>& trabajo, int esperaMs)
             uow.confirmar();
             return;
         } catch (const fb::ErrorBD& e) {
-            if (!e.esBloqueo() || reloj.elapsed() >= esperaMs) throw;
+            if (!EsBloqueo(e) || reloj.elapsed() >= esperaMs) throw;
         }
         // The other workstation is in the middle of its own unit: give it time to end.
         QThread::msleep(static_cast<unsigned long>(std::min(20 + 10 * intento, 100)));
     }
 }
+
+bool EsBloqueo(const fb::ErrorBD& e) { return e.esBloqueo() || NombreExcepcion(e) == QLatin1String("E_BLOQUEO"); }
 
 QString NombreExcepcion(const fb::ErrorBD& e)
 {
@@ -46,9 +48,9 @@ QString NombreExcepcion(const fb::ErrorBD& e)
 
 QString TextoError(const fb::ErrorBD& e)
 {
-    if (e.esExcepcion()) return e.textoExcepcion().trimmed();
-    if (e.esBloqueo())
+    if (EsBloqueo(e))
         return QStringLiteral("Otro puesto está modificando estos datos en este momento; inténtelo de nuevo dentro de unos segundos");
+    if (e.esExcepcion()) return e.textoExcepcion().trimmed();
     return e.mensaje();
 }
 

@@ -22,6 +22,10 @@ void EnUnidad(Tdm& modulo, const std::function<void()>& trabajo, int esperaMs = 
 // a sentence for a lock conflict, the engine's text else.
 QString TextoError(const fb::ErrorBD& e);
 
+// A lock conflict, or a row another workstation has made and not committed yet (E_BLOQUEO): what
+// a unit waits out by running again.
+bool EsBloqueo(const fb::ErrorBD& e);
+
 // The name of the program's exception a refusal comes from ("E_FACTURA_NUMERO"); "" for others.
 QString NombreExcepcion(const fb::ErrorBD& e);
 

@@ -11,6 +11,7 @@
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "core/ui/ventanas.h"
 #include "directories/busquedas.h"
@@ -53,6 +54,7 @@ private slots:
     {
         serviciosExpediente() = ServiciosExpediente{};
         serviciosPartes() = ServiciosPartes{};
+        serviciosFacturas() = ServiciosFacturas{};
         m_bd = std::make_unique<prueba::BaseDatosPrueba>();
     }
     void cleanup()
@@ -77,6 +79,8 @@ private slots:
         QVERIFY(e.EscanearAFichero);
         QVERIFY(e.PideNombreFichero);
         QVERIFY(e.MostrarCuentasExpediente);
+        QVERIFY(serviciosFacturas().TraspasarProforma);
+        QVERIFY(serviciosFacturas().EliminarProforma);
         const ServiciosPartes& p = serviciosPartes();
         QVERIFY(p.AbrirExpediente);
         QVERIFY(p.PreguntaUsaOutlook);

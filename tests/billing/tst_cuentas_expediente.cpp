@@ -8,6 +8,7 @@
 
 #include "billing/conceptos.h"
 #include "billing/cuentasexpediente.h"
+#include "billing/facturar.h"
 #include "billing/modificaapunte.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
@@ -93,7 +94,7 @@ private slots:
     }
     void cleanup()
     {
-        TfrmCuentas::generaFactura = nullptr;
+        TfrmCuentas::generaFactura = GeneraFactura;
         m_bd.reset();
     }
 

@@ -17,6 +17,9 @@
 -- of the transaction (USER_TRANSACTION), when that user exists.
 
 CREATE EXCEPTION E_CONCEPTO 'El concepto no se puede contabilizar';
+-- A row another workstation has made and not committed yet: the program tries again, as after a
+-- lock conflict.
+CREATE EXCEPTION E_BLOQUEO 'Otro puesto está usando estos datos en este momento';
 
 -- The journal lines generated from entries and invoices are looked up by their source in both
 -- journals.
@@ -40,19 +43,25 @@ END^
 
 -- Adds an account to the chart when it is missing and is a whole code (three digits, a dash and
 -- seven digits), with the description and tax number given. Another workstation adding the same
--- account at the same moment is no error.
+-- account at the same moment is no error once it has committed; until then the program waits.
 CREATE PROCEDURE CUENTA_A_PLAN (CUENTA VARCHAR(20), DESCRIPCION VARCHAR(90), NIF VARCHAR(15)) AS
 DECLARE VARIABLE V_CUENTA VARCHAR(20);
+DECLARE VARIABLE V_HECHO INTEGER;
 BEGIN
   V_CUENTA = TRIM(COALESCE(CUENTA, ''));
   IF (V_CUENTA SIMILAR TO '[0-9]{3}\-[0-9]{7}' ESCAPE '\'
       AND NOT EXISTS (SELECT 1 FROM CONTA_CUENTAS WHERE CUENTA = :V_CUENTA)) THEN
   BEGIN
-    INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, NIF, PORCENTAJEIVA, PORCENTAJEIRPF)
-      VALUES (:V_CUENTA, :DESCRIPCION, :NIF, 0, 0);
-    WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+    V_HECHO = 0;
     BEGIN
+      INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, NIF, PORCENTAJEIVA, PORCENTAJEIRPF)
+        VALUES (:V_CUENTA, :DESCRIPCION, :NIF, 0, 0);
+      V_HECHO = 1;
+      WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+        V_HECHO = 0;
     END
+    IF (V_HECHO = 0 AND NOT EXISTS (SELECT 1 FROM CONTA_CUENTAS WHERE CUENTA = :V_CUENTA)) THEN
+      EXCEPTION E_BLOQUEO;
   END
 END^
 

@@ -10,6 +10,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/proformas.h"
 #include "casefiles/actuaciones.h"
 #include "casefiles/actuacionespredefinidas.h"
 #include "casefiles/agenda.h"
@@ -136,7 +137,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileIcon},
         // GestionProformas
         {.objeto = "acProformas", .menus = {"Facturación > Gestión facturas proforma"},
-         .navegacion = {kIngresos, 2, "Facturas proforma"}, .icono = SP::SP_FileDialogNewFolder},
+         .navegacion = {kIngresos, 2, "Facturas proforma"}, .ejecutar = [](TMainForm&) { GestionProformas(); },
+         .icono = SP::SP_FileDialogNewFolder},
         {.menus = {"Facturación > -"}, .clase = Clase::Separador},
         // ListadoFacturasEmitidas / ListadoFacturasCobradas
         {.objeto = "acListadoEmitidas", .menus = {"Facturación > Listado de Facturas emitidas"}},

@@ -88,6 +88,8 @@ const QStringList kDisponibles = {
     "acGestionActuaciones", "acActuacionesPredefinidas",
     // Agenda.
     "acAgenda", "acConfiguraAgenda",
+    // Billing.
+    "acProformas",
 };
 
 } // namespace

@@ -1,11 +1,10 @@
 -- How the journal is read: the indexes behind the journal window, the ledger and the entry
 -- counter, and the walk over the accounts the journal's lines use.
 
--- The highest entry number (the next entry follows it) is read from a descending index; the
--- journal window lists its lines in entry and line order straight from an index, which also
+-- The journal window lists its lines in entry and line order straight from an index, which also
 -- finds an entry's lines (so the index on the entry number alone goes: one index less to keep up
--- when lines are written or renumbered).
-CREATE DESCENDING INDEX IX_DIARIO_ASIENTO_DESC ON DIARIO (ASIENTO);
+-- when lines are written or renumbered). The highest entry number is read from the descending
+-- index of script 063.
 CREATE INDEX IX_DIARIO_ASIENTO_CODIGO ON DIARIO (ASIENTO, CODIGO);
 DROP INDEX IX_DIARIO_ASIENTO;
 

@@ -1,6 +1,7 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "billing/facturasemitidas.h"
 #include "casefiles/expedientes.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
@@ -26,4 +27,6 @@ void RegistrarServicios()
     registrarServiciosPlantillas();
     // "Escanear" of the documents folders.
     registrarEscaner();
+    // The commands of the invoice lists (case file, own clients...) and the collection dialog.
+    registrarServiciosFacturas();
 }

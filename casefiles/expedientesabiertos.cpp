@@ -8,6 +8,7 @@
 #include "enlacesexpediente.h"
 #include "resumenes.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/ui/listafacturas.h"
 
 #include "core/data/dm.h"
@@ -51,8 +52,6 @@ QString sqlFacturas(const QString& tabla)
                           "order by codrecaudacion")
         .arg(tabla);
 }
-
-Currency importeDe(const QVariant& v) { return v.isNull() ? Currency() : Currency::deDouble(v.toDouble()); }
 
 } // namespace
 
@@ -701,14 +700,15 @@ void TfrmExpedientesAbiertos::actualizarComandos()
     ui->btnNuevaActuacion->setEnabled(hay && bool(s.ActuacionesExpediente));
     ui->btnListadoActuaciones->setEnabled(hay);
     ui->btnNuevaFactura->setEnabled(hay && bool(s.MostrarCuentasExpediente));
-    ui->btnEliminarFactura->setEnabled(hay);
-    d->acCobrar->setEnabled(bool(s.CobrarFactura));
-    d->acAnularCobro->setEnabled(bool(s.AnularCobroFactura));
-    ui->btnCobrar->setEnabled(hay && (s.CobrarFactura || s.AnularCobroFactura));
-    ui->btnImprimirFactura->setEnabled(hay && bool(s.ImprimeFactura));
+    const ServiciosFacturas& f = serviciosFacturas();
+    ui->btnEliminarFactura->setEnabled(hay && bool(f.EliminarFactura));
+    d->acCobrar->setEnabled(bool(f.Cobrar));
+    d->acAnularCobro->setEnabled(bool(f.AnularCobro));
+    ui->btnCobrar->setEnabled(hay && (f.Cobrar || f.AnularCobro));
+    ui->btnImprimirFactura->setEnabled(hay && bool(f.ImprimeFactura));
     ui->btnEliminarProforma->setEnabled(hay);
     ui->btnTraspasar->setEnabled(hay && d->hayProformaVolunta);
-    ui->btnImprimirProforma->setEnabled(hay && bool(s.ImprimeFactura));
+    ui->btnImprimirProforma->setEnabled(hay && bool(f.ImprimeFactura));
     ui->btnEliminarMail->setEnabled(hay);
     ui->pnlDocumentos->setHabilitado(hay);
     ui->btnLetra->setEnabled(hay);
@@ -1003,41 +1003,37 @@ void TfrmExpedientesAbiertos::borrarFacturaDe(Consulta* lista, const QString& ta
     calcularFacturado();
 }
 
+// The invoice commands are the ones every invoice list shares (billing): each refreshes this
+// window's invoice list itself; the summaries are worked out again here.
 void TfrmExpedientesAbiertos::btnEliminarFacturaClick()
 {
-    if (!qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    if (!importeDe(qryFacturas->valor(QStringLiteral("AEUROIMPORTE"))).esCero()) {
-        MostrarMensaje(QStringLiteral("La factura no se puede eliminar porque está pagada, antes \r\ndebe eliminar el cobro"), mtInformacion, mbOk);
-        return;
-    }
-    if (MostrarMensaje(QStringLiteral("¿Está seguro de eliminar la factura seleccionada?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
-    borrarFacturaDe(qryFacturas, QStringLiteral("volunta"));
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.EliminarFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    if (!f.EliminarFactura(objectName(), qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt())) return;
+    RefrescarQuery(qryFacturas);
+    CalcularPendienteFacturar();
+    calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnCobrarClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.CobrarFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    bool acepta = false;
-    s.CobrarFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt(), acepta);
-    RefrescarQuery(qryFacturas);
-    calcularFacturado();
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.Cobrar || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    if (f.Cobrar(objectName(), qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt())) calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnAnularCobroClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.AnularCobroFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    s.AnularCobroFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt());
-    RefrescarQuery(qryFacturas);
-    calcularFacturado();
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.AnularCobro || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    if (f.AnularCobro(objectName(), qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt())) calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnImprimirFacturaClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.ImprimeFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    s.ImprimeFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt(), false);
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.ImprimeFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    f.ImprimeFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt(), false);
 }
 
 void TfrmExpedientesAbiertos::btnEliminarProformaClick()
@@ -1060,12 +1056,12 @@ void TfrmExpedientesAbiertos::btnTraspasarClick()
         uow.confirmar();
     }
     if (auto* caja = VentanaAbierta(QStringLiteral("frmCaja"))) RefrescarQuery(caja->findChild<Consulta*>(QStringLiteral("qryDatos")));
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (s.ImprimeFactura) {
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (f.ImprimeFactura) {
         if (MostrarMensaje(QStringLiteral("El proceso ha finalizado correctamente, ¿Desea imprimir la \r\nfactura?"), mtConfirmacion,
                            mbSi | mbNo)
             == mrSi)
-            s.ImprimeFactura(recaudacion, false);
+            f.ImprimeFactura(recaudacion, false);
     } else {
         MostrarMensaje(QStringLiteral("El proceso ha finalizado correctamente"), mtInformacion, mbOk);
     }
@@ -1077,9 +1073,9 @@ void TfrmExpedientesAbiertos::btnTraspasarClick()
 
 void TfrmExpedientesAbiertos::btnImprimirProformaClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.ImprimeFactura || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
-    s.ImprimeFactura(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt(), true);
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.ImprimeFactura || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
+    f.ImprimeFactura(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt(), true);
 }
 
 // ---------------------------------------------------------------- documents folder

@@ -82,6 +82,8 @@ const QStringList kDisponibles = {
     "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
     // Case lists, query and statistics.
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
+    // Issued invoices and their listings.
+    "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
 };
 
 } // namespace

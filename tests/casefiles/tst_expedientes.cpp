@@ -8,6 +8,7 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "billing/facturasemitidas.h"
 #include "casefiles/carpetas.h"
 #include "casefiles/documentos.h"
 #include "casefiles/enlacesexpediente.h"
@@ -15,6 +16,7 @@
 #include "casefiles/expedientesabiertos.h"
 #include "casefiles/pedirasunto.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/report/frmimprimir.h"
@@ -225,6 +227,7 @@ private slots:
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) delete sw;
         serviciosExpediente() = ServiciosExpediente{};
+        serviciosFacturas() = ServiciosFacturas{};
         mensajes::setRespondedor(nullptr);
         bd.reset();
     }
@@ -813,6 +816,7 @@ private slots:
         QFETCH(QString, pagado);
         QFETCH(QStringList, mensajes);
         QFETCH(bool, borrada);
+        registrarServiciosFacturas(); // the invoice delete every invoice list shares
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar(QString("INSERT INTO %1 (CODRECAUDACION, CODEXPEDIENTE, ULTFACTURA, EUROHONORARIOS, EUROTOTAL, AEUROIMPORTE) "
                              "VALUES (500, :c, '0007', 100, 121, :p)").arg(tabla),

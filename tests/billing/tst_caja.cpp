@@ -140,6 +140,17 @@ private slots:
         QCOMPARE(numerosDelRegistro(), (QStringList{"DEBE1CENT", "COBRADA15", "DE2015"}));
     }
 
+    // Only a user whose billing flag is 'N' opens the register.
+    void sinPermiso()
+    {
+        personal.OcultarFacturacion = QStringLiteral("S");
+        Respuestas r({mrOk});
+        GestionFacturasEmitidas();
+        personal.OcultarFacturacion = QStringLiteral("N");
+        QCOMPARE(r.textos(), QStringList{"No tiene privilegios de acceso para acceder a esta zona"});
+        QVERIFY(!caja());
+    }
+
     // The status line follows the current invoice; the collection dialog opens with what is
     // pending and stays open on a refusal; collected, the register shows it paid, and collecting
     // again says there is nothing pending.
@@ -157,11 +168,14 @@ private slots:
 
         bool visto = false;
         Currency inicial;
+        QString concepto, contrapartida;
         bool abiertoTrasRechazo = false;
         alAparecer<TfrmDarcobro>(
             [&](TfrmDarcobro* f) {
                 auto* importe = de<EditorImporte>(f, "edImporte");
                 inicial = importe->importe();
+                concepto = de<QLineEdit>(f, "edConcepto")->text();
+                contrapartida = de<EditorCuenta>(f, "edContrapartida")->cuenta();
                 importe->setImporte(moneda("21.01"));
                 r << mrOk;
                 de<QPushButton>(f, "btnAceptar")->click();
@@ -173,6 +187,8 @@ private slots:
         caja()->acCobrar->trigger();
         QVERIFY(visto);
         QCOMPARE(inicial, moneda("21"));
+        QCOMPARE(concepto, QString("Cobro Factura: 0000000002"));
+        QCOMPARE(contrapartida, QString("570-0000001"));
         QVERIFY(abiertoTrasRechazo);
         QCOMPARE(r.textos(), QStringList{"Está intentado dar el pago de mas importe del pendiente"});
         QCOMPARE(cobradoDe(codigo), moneda("121"));

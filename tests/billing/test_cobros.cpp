@@ -426,4 +426,20 @@ TEST_F(Cobros, NuevoNumero)
         u.confirmar();
     }
     EXPECT_FALSE(CambiarNumeroFactura(deOtraSerie, 2, "27"));
+
+    // Posted in a year now closed: its number, series and client name stay as the lines have them.
+    cerrarEjercicio(ano - 1);
+    try {
+        CambiarNumeroFactura(codigo, 1, "28");
+        ADD_FAILURE() << "renumerada una factura de un ejercicio cerrado";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_EQ(TextoError(e), QStringLiteral("La factura no se puede cambiar porque su asiento pertenece a un ejercicio cerrado"));
+    }
+    DatosDomiciliacion d{"OTRO NOMBRE", "", "", "", "", ""};
+    EXPECT_THROW(GrabarDomiciliacion(codigo, d), fb::ErrorBD);
+    d.nombre = QStringLiteral("GARCÍA LÓPEZ, ANA"); // the bank account alone may change
+    d.banco = QStringLiteral("0049");
+    GrabarDomiciliacion(codigo, d);
+    EXPECT_EQ(dm->escalar("SELECT ULTFACTURA || CLIENTE_BANCO FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}}).toString(),
+              "00000000270049");
 }

@@ -2,11 +2,15 @@
 --   * an invoice with something collected (or a collection on record) is never deleted;
 --   * deleting an invoice removes its own posting (its journal lines without a collection) and
 --     its movements, unless that posting lies in a closed fiscal year, which never changes;
---   * a new invoice number reaches the journal lines of the invoice (the VAT book shows it).
+--   * a new invoice number reaches the journal lines of the invoice (the VAT book shows it);
+--   * an invoice with journal lines in a closed fiscal year keeps the number, series and client
+--     name those lines were written with.
 
 CREATE EXCEPTION E_FACTURA_PAGADA 'La factura no se puede eliminar porque está pagada, antes debe eliminar el cobro';
 CREATE EXCEPTION E_FACTURA_EJERCICIO_CERRADO
   'La factura no se puede eliminar porque su asiento pertenece a un ejercicio cerrado';
+CREATE EXCEPTION E_FACTURA_CAMBIO_CERRADO
+  'La factura no se puede cambiar porque su asiento pertenece a un ejercicio cerrado';
 
 SET TERM ^ ;
 
@@ -23,6 +27,17 @@ BEGIN
   DELETE FROM DIARIO WHERE CODRECAUDACION = OLD.CODRECAUDACION AND COBRO_BASE IS NULL;
   DELETE FROM DIARIO_HISTORICO WHERE CODRECAUDACION = OLD.CODRECAUDACION AND COBRO_BASE IS NULL;
   DELETE FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = OLD.CODRECAUDACION;
+END^
+
+CREATE TRIGGER VOLUNTA_BU_CERRADO FOR VOLUNTA ACTIVE BEFORE UPDATE POSITION 10 AS
+BEGIN
+  IF ((NEW.ULTFACTURA IS DISTINCT FROM OLD.ULTFACTURA OR NEW.CODSERIE IS DISTINCT FROM OLD.CODSERIE
+       OR NEW.CLIENTE_APEYNOM IS DISTINCT FROM OLD.CLIENTE_APEYNOM)
+      AND (EXISTS (SELECT 1 FROM DIARIO D JOIN EJERCICIOS E ON E.EJERCICIO = D.EJERCICIO_CONTABLE
+                   WHERE D.CODRECAUDACION = OLD.CODRECAUDACION AND E.CERRADO = 'S')
+           OR EXISTS (SELECT 1 FROM DIARIO_HISTORICO D JOIN EJERCICIOS E ON E.EJERCICIO = D.EJERCICIO_CONTABLE
+                      WHERE D.CODRECAUDACION = OLD.CODRECAUDACION AND E.CERRADO = 'S'))) THEN
+    EXCEPTION E_FACTURA_CAMBIO_CERRADO;
 END^
 
 CREATE TRIGGER VOLUNTA_AU_NUMERO FOR VOLUNTA ACTIVE AFTER UPDATE POSITION 10 AS

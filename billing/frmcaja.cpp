@@ -7,14 +7,12 @@
 
 #include "core/bases/ventanaregistro.h"
 #include "core/dataset/consulta.h"
-#include "core/dataset/enlazador.h"
 #include "core/dataset/refresco.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/state/globales.h"
 #include "core/ui/listafacturas.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
-#include "core/util/formato.h"
 
 #include <QAction>
 #include <QCursor>
@@ -67,7 +65,7 @@ TfrmCaja::TfrmCaja(QWidget* parent) : TwndMANTENIMIENTOSQL_NUEVO(parent), ui(std
         {.campo = QStringLiteral("CLIENTE_APEYNOM"), .titulo = QStringLiteral("Nombre del cliente"), .ancho = 240},
         {.campo = QStringLiteral("CLIENTE_NIF"), .titulo = QStringLiteral("Nif Cliente"), .ancho = 90},
         {.campo = QStringLiteral("EXPEDIENTE_NUMERO"), .titulo = QStringLiteral("Expediente"), .ancho = 80},
-        {.campo = QStringLiteral("FECHAEMISION"), .titulo = QStringLiteral("Fecha Emision"), .ancho = 85, .formato = FormatoColumna::Fecha},
+        {.campo = QStringLiteral("FECHAEMISION"), .titulo = QStringLiteral("Fecha Emision"), .ancho = 95, .formato = FormatoColumna::Fecha},
         {.campo = QStringLiteral("REFRECIBO"), .titulo = QStringLiteral("Referencia"), .ancho = 85},
         {.campo = QStringLiteral("ULTFACTURA"), .titulo = QStringLiteral("Factura"), .ancho = 85},
         {.campo = QStringLiteral("EUROTOTAL"), .titulo = QStringLiteral("Importe"), .ancho = 85, .formato = FormatoColumna::Importe},

@@ -55,12 +55,7 @@ TfrmCaja::TfrmCaja(QWidget* parent) : TwndMANTENIMIENTOSQL_NUEVO(parent), ui(std
 
     qryDatos->setSql(kSqlRegistro);
     qryDatos->setCamposClave({QStringLiteral("CODRECAUDACION")});
-    Consulta::Actualizacion a;
-    a.modificar = QStringLiteral(
-        "update volunta set devuelto = :devuelto, fechadevolucion = :fechadevolucion, motivodevolucion = :motivodevolucion, "
-        "codremesa_bancaria = :codremesa_bancaria where codrecaudacion = :old_codrecaudacion");
-    a.borrar = QStringLiteral("delete from volunta where codrecaudacion = :old_codrecaudacion");
-    qryDatos->setActualizacion(a);
+    // The list is only read: every change of an invoice is a command of its own (cobros.h).
     grTabla->setColumnas({
         {.campo = QStringLiteral("CLIENTE_APEYNOM"), .titulo = QStringLiteral("Nombre del cliente"), .ancho = 240},
         {.campo = QStringLiteral("CLIENTE_NIF"), .titulo = QStringLiteral("Nif Cliente"), .ancho = 90},
@@ -149,10 +144,9 @@ QLineEdit* TfrmCaja::edObserva() const { return ui->edObserva; }
 
 void TfrmCaja::mostrarDetalle()
 {
-    const bool hay = codigoActual() != 0;
-    auto poner = [hay](QLabel* l, const QString& t) { l->setText(hay ? t : QString()); };
+    auto poner = [](QLabel* l, const QString& t) { l->setText(t); };
     Consulta* q = qryDatos;
-    if (!hay) {
+    if (codigoActual() == 0) {
         for (QLabel* l : panel()->findChildren<QLabel*>())
             if (l->frameShape() != QFrame::NoFrame) l->clear();
         ui->edObserva->clear();

@@ -9,8 +9,8 @@
 #include "support/respuestas.h"
 
 #include "billing/facturasemitidas.h"
-#include "casefiles/carpetas.h"
-#include "casefiles/documentos.h"
+#include "core/util/carpetas.h"
+#include "core/ui/documentos.h"
 #include "casefiles/enlacesexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"

@@ -11,6 +11,7 @@
 #include "billing/facturasemitidas.h"
 #include "billing/frmcaja.h"
 #include "casefiles/expedientes.h"
+#include "directories/clientes.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
 #include "core/servicios/serviciosfacturas.h"
@@ -213,8 +214,8 @@ private slots:
     }
 
     // Undo with the active year closed: refused in every window that carries the command, the
-    // register and the case file through their own menus, the others through the shared command
-    // they call; the collection stays. With the year open the register undoes it.
+    // register, the case file and the own clients through their own menus, the others through the
+    // shared command they call; the collection stays. With the year open the register undoes it.
     void anularConEjercicioCerrado()
     {
         int expediente = 0;
@@ -239,8 +240,9 @@ private slots:
                 GestionFacturasEmitidas();
                 irA(codigo);
                 caja()->acAnular->trigger();
-            } else if (nombre == "frmExpedientesAbiertos") {
-                AbrirExpediente(expediente);
+            } else if (nombre == "frmExpedientesAbiertos" || nombre == "frmClientesPropios") {
+                if (nombre == "frmExpedientesAbiertos") AbrirExpediente(expediente);
+                else AbrirClientePropio(10);
                 QWidget* w = VentanaAbierta(nombre);
                 QVERIFY(w);
                 de<QAction>(w, "acAnularCobro")->trigger();

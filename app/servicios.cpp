@@ -2,7 +2,11 @@
 #include "servicios.h"
 
 #include "billing/facturasemitidas.h"
+#include "billing/cuentasexpediente.h"
+#include "billing/proformas.h"
 #include "casefiles/expedientes.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
 #include "directories/clientes.h"
@@ -32,4 +36,11 @@ void RegistrarServicios()
     registrarEscaner();
     // The commands of the invoice lists (case file, own clients...) and the collection dialog.
     registrarServiciosFacturas();
+    // The billable entries of a case file, where its invoices and pro-formas are issued.
+    serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
+        MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));
+    };
+    // The pro-forma transfer and delete that the case file window shares with the register.
+    serviciosFacturas().TraspasarProforma = TraspasarProformaConPreguntas;
+    serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
 }

@@ -223,13 +223,13 @@ QString GrabarDomiciliacion(int codRecaudacion, const DatosDomiciliacion& d, Tdm
 
 bool ExisteNumeroFactura(const QString& numero, int codSerie, Tdm& modulo)
 {
-    const QString factura = CompletarIzquierda(numero, 10, QLatin1Char('0'));
-    const bool unaSerie =
-        modulo.escalar(QStringLiteral("select first 1 serie_mismanumeracion from empresa")).toString().trimmed()
-        == QLatin1String("S");
-    const QString sql = unaSerie ? QStringLiteral("select count(*) from volunta where ultfactura = :factura")
-                                 : QStringLiteral("select count(*) from volunta where ultfactura = :factura and codserie = :codserie");
-    return modulo.escalar(sql, {{QStringLiteral("factura"), factura}, {QStringLiteral("codserie"), codSerie}}).toInt() > 0;
+    return modulo
+               .procedimiento(QStringLiteral("EXISTEFACTURA"),
+                              {{QStringLiteral("FACTURA"), CompletarIzquierda(numero, 10, QLatin1Char('0'))},
+                               {QStringLiteral("CODSERIE"), codSerie}})
+               .valor(QStringLiteral("EXISTE"))
+               .toString()
+           == QLatin1String("S");
 }
 
 bool CambiarNumeroFactura(int codRecaudacion, int codSerie, const QString& numero, Tdm& modulo)

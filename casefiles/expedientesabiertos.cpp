@@ -66,7 +66,6 @@ struct TfrmExpedientesAbiertos::Privado {
     QString avisoNumero;
     QAction* acCobrar = nullptr;
     QAction* acAnularCobro = nullptr;
-    bool hayProformaVolunta = false;
     int antesDeGrabar = 0;      // our handler on qryDatos
     int codigoAnterior = 0;     // the case file shown before "Nuevo"
 };
@@ -233,13 +232,6 @@ void TfrmExpedientesAbiertos::construir()
         if (!alta.isNull()) q.campo(QStringLiteral("FECHAALTA")).setFechaHora(QDateTime(alta.toDateTime().date(), QTime(0, 0)));
         q.campo(QStringLiteral("TIPO_EXPEDIENTE")).setTexto(ui->cbTipoExpediente->currentText().trimmed());
     });
-
-    try {
-        d->hayProformaVolunta = dm->escalar(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'PROFORMA_VOLUNTA'"))
-                                    .toInt() > 0;
-    } catch (const fb::ErrorBD&) {
-        d->hayProformaVolunta = false;
-    }
 }
 
 void TfrmExpedientesAbiertos::conectarComandos()
@@ -706,8 +698,8 @@ void TfrmExpedientesAbiertos::actualizarComandos()
     d->acAnularCobro->setEnabled(bool(f.AnularCobro));
     ui->btnCobrar->setEnabled(hay && (f.Cobrar || f.AnularCobro));
     ui->btnImprimirFactura->setEnabled(hay && bool(f.ImprimeFactura));
-    ui->btnEliminarProforma->setEnabled(hay);
-    ui->btnTraspasar->setEnabled(hay && d->hayProformaVolunta);
+    ui->btnEliminarProforma->setEnabled(hay && bool(f.EliminarProforma));
+    ui->btnTraspasar->setEnabled(hay && bool(f.TraspasarProforma));
     ui->btnImprimirProforma->setEnabled(hay && bool(f.ImprimeFactura));
     ui->btnEliminarMail->setEnabled(hay);
     ui->pnlDocumentos->setHabilitado(hay);
@@ -987,22 +979,6 @@ void TfrmExpedientesAbiertos::grCorreosDblClick()
 
 // ---------------------------------------------------------------- invoices and pro-formas
 
-void TfrmExpedientesAbiertos::borrarFacturaDe(Consulta* lista, const QString& tabla)
-{
-    const int recaudacion = lista->valor(QStringLiteral("CODRECAUDACION")).toInt();
-    const int expediente = lista->valor(QStringLiteral("CODEXPEDIENTE")).toInt();
-    UnidadTrabajo uow;
-    dm->ejecutar(QStringLiteral("update ESPEDIENTES_CUENTAS set facturado='N' where codexpediente =:codexpediente and "
-                                "codrecaudacion =:codrecaudacion and facturado='S' and facturar='S'"),
-                 {{QStringLiteral("codexpediente"), expediente}, {QStringLiteral("codrecaudacion"), recaudacion}});
-    dm->ejecutar(QStringLiteral("delete from %1 where CODRECAUDACION = :CODRECAUDACION").arg(tabla),
-                 {{QStringLiteral("CODRECAUDACION"), recaudacion}});
-    uow.confirmar();
-    lista->reabrir();
-    CalcularPendienteFacturar();
-    calcularFacturado();
-}
-
 // The invoice commands are the ones every invoice list shares (billing): each refreshes this
 // window's invoice list itself; the summaries are worked out again here.
 void TfrmExpedientesAbiertos::btnEliminarFacturaClick()
@@ -1038,33 +1014,23 @@ void TfrmExpedientesAbiertos::btnImprimirFacturaClick()
 
 void TfrmExpedientesAbiertos::btnEliminarProformaClick()
 {
-    if (!qryProformas->activa() || qryProformas->filaActual() < 0) return;
+    const ServiciosFacturas& s = serviciosFacturas();
+    if (!s.EliminarProforma || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
     if (MostrarMensaje(QStringLiteral("¿Está seguro de eliminar la factura proforma seleccionada?"), mtConfirmacion, mbSi | mbNo) != mrSi)
         return;
-    borrarFacturaDe(qryProformas, QStringLiteral("pre_volunta"));
+    // Billing deletes it and sets its entries back to pending, as its register does.
+    s.EliminarProforma(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt());
+    qryProformas->reabrir();
+    CalcularPendienteFacturar();
+    calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnTraspasarClick()
 {
-    if (!d->hayProformaVolunta || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
-    if (MostrarMensaje(QStringLiteral("¿Está seguro de traspasar la factura proforma?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
-    const int recaudacion = qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt();
-    {
-        // The invoice exists for good before the user is told it does.
-        UnidadTrabajo uow;
-        dm->procedimiento(QStringLiteral("PROFORMA_VOLUNTA"), {{QStringLiteral("CODRECAUDACION"), recaudacion}});
-        uow.confirmar();
-    }
-    if (auto* caja = VentanaAbierta(QStringLiteral("frmCaja"))) RefrescarQuery(caja->findChild<Consulta*>(QStringLiteral("qryDatos")));
-    const ServiciosFacturas& f = serviciosFacturas();
-    if (f.ImprimeFactura) {
-        if (MostrarMensaje(QStringLiteral("El proceso ha finalizado correctamente, ¿Desea imprimir la \r\nfactura?"), mtConfirmacion,
-                           mbSi | mbNo)
-            == mrSi)
-            f.ImprimeFactura(recaudacion, false);
-    } else {
-        MostrarMensaje(QStringLiteral("El proceso ha finalizado correctamente"), mtInformacion, mbOk);
-    }
+    const ServiciosFacturas& s = serviciosFacturas();
+    if (!s.TraspasarProforma || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
+    // Billing asks, checks the year, issues the invoice and offers to print it.
+    if (!s.TraspasarProforma(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt())) return;
     qryProformas->reabrir();
     qryFacturas->reabrir();
     CalcularPendienteFacturar();

@@ -86,6 +86,8 @@ const QStringList kDisponibles = {
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
     // Agenda.
     "acAgenda", "acConfiguraAgenda",
+    // Billing.
+    "acProformas",
     // Issued invoices and their listings.
     "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
 };

@@ -42,8 +42,7 @@ CREATE TABLE COBRO_BASE_MVTO (
 -- without sorting every invoice.
 CREATE DESCENDING INDEX IX_VOLUNTA_RECAUDACION_DESC ON VOLUNTA (CODRECAUDACION);
 
--- The journal of other years is searched by invoice and collection too (undo, delete).
-CREATE INDEX IX_DIARIOH_COBROS_RECAUDACION ON DIARIO_HISTORICO (CODRECAUDACION);
+-- The journal of other years is searched by collection too (its invoice has an index of 061).
 CREATE INDEX IX_DIARIOH_COBROS_COBRO ON DIARIO_HISTORICO (COBRO_BASE);
 
 CREATE EXCEPTION E_COBRO_FACTURA 'La factura no existe';

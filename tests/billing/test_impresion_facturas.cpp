@@ -64,8 +64,10 @@ void entrada(int codigo, const QVariant& expediente, const char* tipo, const cha
 {
     static int siguiente = 100;
     const bool provision = QByteArray(tipo) == "PROVISION";
+    // Provisions and outlays are posted as they are written: they carry their accounts.
     ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, DESCRIPCION, ENTRADA, SALIDA, FACTURAR, FACTURADO, "
-             "CODRECAUDACION, FECHA) VALUES (:K, :E, :T, :D, :EN, :SA, 'S', 'S', :C, :F)",
+             "CODRECAUDACION, FECHA, CONTRAPARTIDA, CUENTA_PROVISION) "
+             "VALUES (:K, :E, :T, :D, :EN, :SA, 'S', 'S', :C, :F, '570-0000001', '430-0000010')",
              {{"K", ++siguiente},
               {"E", expediente},
               {"T", QString::fromLatin1(tipo)},

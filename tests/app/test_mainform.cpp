@@ -93,6 +93,8 @@ const QStringList kDisponibles = {
     "acAgenda", "acConfiguraAgenda",
     // Billing.
     "acProformas",
+    // Issued invoices and their listings.
+    "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "documentos.h"
 
 #include "carpetas.h"
-#include "serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 
 #include "core/bases/ventanaregistro.h"
 #include "core/ui/mensajes.h"

@@ -2,7 +2,7 @@
 #include "enlacesexpediente.h"
 
 #include "pedirasunto.h"
-#include "serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 
 #include "core/bases/ventanaregistro.h"
 #include "core/data/dm.h"

@@ -7,7 +7,8 @@
 #include "documentos.h"
 #include "enlacesexpediente.h"
 #include "resumenes.h"
-#include "serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/ui/listafacturas.h"
 
 #include "core/data/dm.h"
 #include "core/dataset/colores.h"
@@ -51,44 +52,7 @@ QString sqlFacturas(const QString& tabla)
         .arg(tabla);
 }
 
-QList<ColumnaRejilla> columnasFacturas(bool conPagado)
-{
-    QList<ColumnaRejilla> c = {
-        {.campo = QStringLiteral("FECHAEMISION"), .titulo = QStringLiteral("Fecha"), .ancho = 80, .formato = FormatoColumna::Fecha,
-         .pie = PieColumna::Cuenta},
-        {.campo = QStringLiteral("ULTFACTURA"), .titulo = QStringLiteral("Num.Factura"), .ancho = 80},
-        {.campo = QStringLiteral("EUROSUPLIDOS"), .titulo = QStringLiteral("Suplidos"), .ancho = 75, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("EUROGASTOS"), .titulo = QStringLiteral("Gastos"), .ancho = 75, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("EUROHONORARIOS"), .titulo = QStringLiteral("Honorarios"), .ancho = 75, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("DESCUENTO"), .titulo = QStringLiteral("Desc."), .ancho = 50, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("EUROIVA"), .titulo = QStringLiteral("Iva"), .ancho = 70, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("EUROIRPF"), .titulo = QStringLiteral("Irpf"), .ancho = 70, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("EUROPROVISIONES"), .titulo = QStringLiteral("Provisión"), .ancho = 75, .formato = FormatoColumna::Importe},
-        {.campo = QStringLiteral("EUROTOTAL"), .titulo = QStringLiteral("Total"), .ancho = 80, .formato = FormatoColumna::Importe}};
-    if (conPagado)
-        c.append({.campo = QStringLiteral("AEUROIMPORTE"), .titulo = QStringLiteral("Pagado"), .ancho = 80,
-                  .formato = FormatoColumna::Importe});
-    return c;
-}
-
 Currency importeDe(const QVariant& v) { return v.isNull() ? Currency() : Currency::deDouble(v.toDouble()); }
-
-// Colours of an issued invoice: returned in blue, not fully paid in red, on the invoice list's
-// own backgrounds; other rows keep the grid's colours.
-ColoresFila coloresFactura(const RegistroConsulta& r)
-{
-    ColoresFila c;
-    if (r.valor(QStringLiteral("EUROTOTAL")).isNull()) return c;
-    const Currency total = importeDe(r.valor(QStringLiteral("EUROTOTAL")));
-    const Currency pagado = importeDe(r.valor(QStringLiteral("AEUROIMPORTE")));
-    if (r.valor(QStringLiteral("DEVUELTO")).toString().trimmed() == QLatin1String("S")) c.texto = QColor(Qt::blue);
-    else if (total.centimos() != pagado.centimos()) c.texto = QColor(Qt::red);
-    else return c;
-    c.textoSeleccion = c.texto;
-    c.fondo = colorDeWindows(0x00F7EAD9);
-    c.fondoSeleccion = colorDeWindows(0x00F7D8CC);
-    return c;
-}
 
 } // namespace
 

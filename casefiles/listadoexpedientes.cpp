@@ -7,7 +7,7 @@
 #include "condicionesexpediente.h"
 #include "exportarrejilla.h"
 #include "expedientes.h"
-#include "serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 
 #include "core/bases/politicaregistro.h"
 #include "core/bases/ventanaregistro.h"

@@ -3,6 +3,8 @@
 // it. Other windows call these to pick a client, a court, a lawyer... by code or by name.
 #pragma once
 
+#include "core/servicios/tipobusqueda.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,20 +34,6 @@ void BuscaJuzgado(QString& Campo, bool& Acepta);
 void BuscaAbogadoPropio(QString& Campo, bool& Acepta);
 // Powers of attorney, by their number (no quick add).
 void BuscaPoder(QString& Campo, bool& Acepta);
-
-// The kinds of search dialog.
-enum class TipoBusqueda {
-    ClientePropio,
-    ClienteContrario,
-    AbogadoContrario,
-    ProcuradorContrario,
-    ProcuradorPropio,
-    Colaborador,
-    Organismo,
-    Juzgado,
-    AbogadoPropio,
-    Poder
-};
 
 // A quick-add creator (AltaClientePropio, AltaContrario, AltaJuzgado...): shows its dialog and
 // hands back the new row's code and whether the user saved it.

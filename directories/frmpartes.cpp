@@ -8,7 +8,6 @@
 #include "directories/notas.h"
 #include "directories/partes.h"
 
-#include "casefiles/expedientes.h"
 #include "core/data/dm.h"
 #include "core/dataset/enlazador.h"
 #include "core/dataset/rejilladatos.h"
@@ -206,7 +205,8 @@ void TfrmPartes::construirExpedientes()
         connect(g, &RejillaDatos::dobleClic, this, [this, q](int fila) {
             ejecutarConAviso([&] {
                 if (fila < 0 || fila >= q->filasLeidas()) return;
-                AbrirExpediente(q->valorEn(fila, QStringLiteral("CODEXPEDIENTE")).toInt());
+                if (const auto& abrir = serviciosPartes().AbrirExpediente)
+                    abrir(q->valorEn(fila, QStringLiteral("CODEXPEDIENTE")).toInt());
             });
         });
         capa->addWidget(g);

@@ -3,7 +3,7 @@
 
 #include "frmpartes.h"
 
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/bases/politicaregistro.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
@@ -62,12 +62,6 @@ void AbrirProcuradorContrario(int Codigo) { mostrarParte(TipoParte::ProcuradorCo
 void AbrirColaborador(int Codigo) { mostrarParte(TipoParte::Colaborador, Codigo); }
 void AbrirOrganismo(int Codigo) { mostrarParte(TipoParte::Organismo, Codigo); }
 void AbrirJuzgado(int Codigo) { mostrarParte(TipoParte::Juzgado, Codigo); }
-
-ServiciosPartes& serviciosPartes()
-{
-    static ServiciosPartes s;
-    return s;
-}
 
 void registrarVentanasPartes()
 {

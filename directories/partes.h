@@ -4,6 +4,8 @@
 // through these procedures.
 #pragma once
 
+#include "core/servicios/serviciospartes.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -30,24 +32,6 @@ void AbrirProcuradorContrario(int Codigo);
 void AbrirColaborador(int Codigo);
 void AbrirOrganismo(int Codigo);
 void AbrirJuzgado(int Codigo);
-
-// What the party windows call in the documents subsystem (mail and Word templates). The program
-// registers them at start-up; while one is missing, the command that needs it is shown disabled
-// (the mail button then hands the address to the desktop's mail program).
-struct ServiciosPartes {
-    // Asks which mail program to use: true for the desktop's own (a "mailto:" link).
-    std::function<bool()> PreguntaUsaOutlook;
-    // The program's own mail window, addressed to one address.
-    std::function<void(const QString& direccion)> MailADestinatario;
-    // Template chooser of a data source (58: opposing parties), and the merge of the chosen one.
-    std::function<void(QString& campo, int codFuente, bool& acepta)> BuscaPlantilla;
-    std::function<void(const QString& nombreCorto, const QString& condicion, bool visible)> ejecutarInformePorNombre;
-    // Opens a link with the desktop (empty: QDesktopServices); true when it could.
-    std::function<bool(const QUrl& enlace)> AbrirEnlace;
-};
-
-// The registered services (every member empty until the program registers them).
-ServiciosPartes& serviciosPartes();
 
 // Registers the party windows where the case file window opens a linked party (its AbrirParte
 // service). Kinds these windows do not cover (own clients) go on to the service that was

@@ -7,12 +7,12 @@
 #include "correo_frmseleccionamail.h"
 #include "correo_texto.h"
 
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
 #include "core/util/utilidades.h"
-#include "directories/partes.h"
+#include "core/servicios/serviciospartes.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // EscanearAFichero and its registration; the window is in escanerventana.h.
 #include "documents/escaner.h"
 
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "documents/escanerventana.h"
 
 #include <QApplication>

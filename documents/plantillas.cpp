@@ -3,8 +3,8 @@
 
 #include "documents/combinar.h"
 
-#include "casefiles/serviciosexpediente.h"
-#include "directories/partes.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciospartes.h"
 
 void registrarServiciosPlantillas()
 {

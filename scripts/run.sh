@@ -9,7 +9,7 @@ BUILD="${PLEITORA_BUILD:-build}"
 JOBS="${PLEITORA_JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target pleitora
-PROGRAMA="$BUILD/core/shell/pleitora"
+PROGRAMA="$BUILD/app/pleitora"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$PROGRAMA" "$@"

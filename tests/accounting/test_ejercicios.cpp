@@ -7,7 +7,7 @@
 
 #include "accounting/ejercicios.h"
 #include "accounting/ejercicios_dialogos.h"
-#include "core/shell/mainform.h"
+#include "app/mainform.h"
 #include "core/state/globales.h"
 #include "core/ui/ventanas.h"
 #include "core/util/apuntes.h"

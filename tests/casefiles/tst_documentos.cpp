@@ -8,7 +8,7 @@
 
 #include "casefiles/carpetas.h"
 #include "casefiles/documentos.h"
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/state/globales.h"
 #include "platform/escritorio.h"
 

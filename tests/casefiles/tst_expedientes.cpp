@@ -14,7 +14,7 @@
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "casefiles/pedirasunto.h"
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/report/frmimprimir.h"

@@ -9,8 +9,9 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/iban/frmcalculoiban.h"
@@ -780,6 +781,7 @@ private slots:
         enlazar(t, viejo, 1);
         enlazar(t, nuevo, 1);
         dm->commitRetaining();
+        serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
         prueba::Respuestas r;
         t.mostrar();
         TfrmPartes* f = ventana(t);

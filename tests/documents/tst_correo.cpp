@@ -10,7 +10,7 @@
 #include "support/sumidero_smtp.h"
 
 #include "casefiles/expedientes.h"
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"

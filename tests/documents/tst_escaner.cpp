@@ -5,7 +5,7 @@
 #include "documents/escaner.h"
 #include "documents/escanerventana.h"
 
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "platform/escaner.h"
 #include "platform/sane_prueba.h"
 #include "support/modales.h"

@@ -11,7 +11,7 @@
 #include "casefiles/carpetas.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
-#include "casefiles/serviciosexpediente.h"
+#include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/ventanas.h"

@@ -1,5 +1,5 @@
 // Program entry: paths, single-instance test, data module, main window.
-#include "core/shell/programa.h"
+#include "app/programa.h"
 
 int main(int argc, char** argv)
 {

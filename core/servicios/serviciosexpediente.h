@@ -5,7 +5,7 @@
 // disabled.
 #pragma once
 
-#include "directories/busquedas.h"
+#include "core/servicios/tipobusqueda.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // The real program with its messages answered on the standard output instead of windows: each
 // message is printed as "MENSAJE|kind|buttons|text" and answered as a dialog closed without a
 // button would be. The single-instance tests start it as a second process.
-#include "core/shell/programa.h"
+#include "app/programa.h"
 #include "core/ui/mensajes.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "support/respuestas.h"
 
-#include "core/shell/frmcalculadora.h"
+#include "app/frmcalculadora.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

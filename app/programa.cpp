@@ -2,18 +2,13 @@
 #include "programa.h"
 
 #include "mainform.h"
+#include "servicios.h"
 
 #include "core/data/dm.h"
 #include "core/iban/iban.h"
 #include "core/startup/arranque.h"
 #include "core/startup/rutas.h"
 #include "core/ui/mensajes.h"
-#include "directories/altas.h"
-#include "directories/partes.h"
-#include "directories/selectoresdirectorio.h"
-#include "documents/correo.h"
-#include "documents/escaner.h"
-#include "documents/plantillas.h"
 #include "platform/mutex_nombrado.h"
 
 #include <QApplication>
@@ -112,18 +107,7 @@ int ejecutarPrograma(int argc, char** argv)
 
     Tdm modulo;
     dm = &modulo;
-    // Pickers of the directories that core windows (office record, IBAN calculator) open.
-    registrarSelectoresDirectorio();
-    // The search dialogs' "&Alta" buttons add a party on the spot.
-    registrarAltasDirectorio();
-    // The party directories the case file window opens on a linked party.
-    registrarVentanasPartes();
-    // The mail commands of the case file and party windows.
-    RegistrarServiciosCorreo();
-    // The template chooser, the merge and the document-name prompt of the case file window.
-    registrarServiciosPlantillas();
-    // "Escanear" of the documents folders.
-    registrarEscaner();
+    RegistrarServicios();
     int resultado = 0;
     {
         TMainForm principal;

@@ -7,7 +7,7 @@
 #include "support/modales.h"
 
 #include "core/data/dm.h"
-#include "core/shell/mainform.h"
+#include "app/mainform.h"
 #include "core/state/globales.h"
 #include "core/users/entrada.h"
 #include "core/users/usuarios.h"

@@ -6,8 +6,8 @@
 
 #include "support/respuestas.h"
 
-#include "core/shell/barranavegacion.h"
-#include "core/shell/comandos.h"
+#include "app/barranavegacion.h"
+#include "app/comandos.h"
 #include "core/ui/colores.h"
 #include "core/ui/ventanas.h"
 

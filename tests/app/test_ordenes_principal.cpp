@@ -7,7 +7,7 @@
 
 #include "core/report/frmacerca.h"
 #include "core/report/impresora.h"
-#include "core/shell/barranavegacion.h"
+#include "app/barranavegacion.h"
 #include "core/ui/ventanas.h"
 #include "platform/escritorio.h"
 

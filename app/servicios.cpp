@@ -1,0 +1,29 @@
+// The program's registration of the services subsystems offer one another; see servicios.h.
+#include "servicios.h"
+
+#include "casefiles/expedientes.h"
+#include "core/servicios/serviciospartes.h"
+#include "directories/altas.h"
+#include "directories/partes.h"
+#include "directories/selectoresdirectorio.h"
+#include "documents/correo.h"
+#include "documents/escaner.h"
+#include "documents/plantillas.h"
+
+void RegistrarServicios()
+{
+    // Pickers of the directories that core windows (office record, IBAN calculator) open.
+    registrarSelectoresDirectorio();
+    // The search dialogs' "&Alta" buttons add a party on the spot.
+    registrarAltasDirectorio();
+    // The party directories the case file window opens on a linked party.
+    registrarVentanasPartes();
+    // The case file a party window opens from its case lists.
+    serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
+    // The mail commands of the case file and party windows.
+    RegistrarServiciosCorreo();
+    // The template chooser, the merge and the document-name prompt of the case file window.
+    registrarServiciosPlantillas();
+    // "Escanear" of the documents folders.
+    registrarEscaner();
+}

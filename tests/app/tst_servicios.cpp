@@ -1,0 +1,137 @@
+// The program's registration ties the subsystems together: the case file opens a linked party's
+// window, the party window opens the case file again, and the search dialogs offer their quick
+// add, each only through the registries the program fills at start-up.
+#include "support/entorno.h"
+#include "support/modales.h"
+#include "support/qtest_main.h"
+#include "support/respuestas.h"
+
+#include "app/servicios.h"
+#include "casefiles/expedientes.h"
+#include "casefiles/expedientesabiertos.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciospartes.h"
+#include "core/ui/ventanas.h"
+#include "directories/busquedas.h"
+#include "directories/frmpartes.h"
+#include "directories/partesdescripcion.h"
+#include "directories/tbuscar.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TstServicios : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<prueba::BaseDatosPrueba> m_bd;
+    QMainWindow* m_principal = nullptr;
+    QMdiArea* m_area = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_principal = new QMainWindow;
+        m_area = new QMdiArea;
+        m_principal->setCentralWidget(m_area);
+        m_principal->resize(1200, 800);
+        m_principal->show();
+        setAreaMdi(m_area);
+    }
+    void cleanupTestCase()
+    {
+        setAreaMdi(nullptr);
+        delete m_principal;
+    }
+    void init()
+    {
+        serviciosExpediente() = ServiciosExpediente{};
+        serviciosPartes() = ServiciosPartes{};
+        m_bd = std::make_unique<prueba::BaseDatosPrueba>();
+    }
+    void cleanup()
+    {
+        for (QMdiSubWindow* sw : m_area->subWindowList()) delete sw;
+        m_bd.reset();
+    }
+
+    // Before registration the cross-subsystem services are empty; after it, every one the built
+    // subsystems offer is there.
+    void registroLlenaLosServicios()
+    {
+        QVERIFY(!serviciosExpediente().AbrirParte);
+        QVERIFY(!serviciosPartes().AbrirExpediente);
+        RegistrarServicios();
+        const ServiciosExpediente& e = serviciosExpediente();
+        QVERIFY(e.AbrirParte);
+        QVERIFY(e.MailDeExpediente);
+        QVERIFY(e.AbrirMailGuardado);
+        QVERIFY(e.BuscaPlantilla);
+        QVERIFY(e.ejecutarInformePorNombre);
+        QVERIFY(e.EscanearAFichero);
+        QVERIFY(e.PideNombreFichero);
+        const ServiciosPartes& p = serviciosPartes();
+        QVERIFY(p.AbrirExpediente);
+        QVERIFY(p.PreguntaUsaOutlook);
+        QVERIFY(p.MailADestinatario);
+        QVERIFY(p.BuscaPlantilla);
+        QVERIFY(p.ejecutarInformePorNombre);
+        QVERIFY(creadorAlta(TipoBusqueda::ClienteContrario));
+    }
+
+    // Case file -> linked party's window -> the case file again, and a search dialog with its
+    // quick add, all through the registries.
+    void recorridoPorElRegistro()
+    {
+        RegistrarServicios();
+        dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (5, 'CONTRARIO SA')");
+        const int exp = dm->nuevoCodigo("CODEXPEDIENTE");
+        dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, CIASEGUROS, FECHAALTA) "
+                     "VALUES (:C, 7, 2024, 'N', 'N', :F)",
+                     {{"C", exp}, {"F", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_CONTRARIOS (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, 5)", {{"E", exp}});
+        prueba::Respuestas r;
+
+        AbrirExpediente(exp);
+        auto* e = VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos"));
+        QVERIFY(e);
+        QCOMPARE(e->qryDatos->valor("CODIGO").toInt(), exp);
+
+        serviciosExpediente().AbrirParte(TipoBusqueda::ClienteContrario, 5);
+        auto* parte = VentanaAbierta<TfrmPartes>(descripcionParte(TipoParte::ClienteContrario).objeto);
+        QVERIFY(parte);
+        QCOMPARE(parte->qryDatos->valor("CODIGO").toInt(), 5);
+
+        // The case file window closed, the party window opens it again on the same case file.
+        delete m_area->subWindowList().first();
+        QTRY_VERIFY(!VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos")));
+        serviciosPartes().AbrirExpediente(exp);
+        e = VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos"));
+        QVERIFY(e);
+        QCOMPARE(e->qryDatos->valor("CODIGO").toInt(), exp);
+
+        bool altaActiva = false;
+        bool vista = false;
+        prueba::alAparecer<TTfrmBuscar>(
+            [&](TTfrmBuscar* b) {
+                altaActiva = b->FlaTcxButton4()->isEnabled();
+                QTest::keyClicks(b->edBuscar(), QStringLiteral("contrario"));
+                QTRY_VERIFY(!b->qrybuscar()->vacia());
+                QTest::keyClick(b->edBuscar(), Qt::Key_Return);
+            },
+            &vista);
+        QString campo = QStringLiteral("CODIGO");
+        bool acepta = false;
+        BuscaClienteContrario(campo, acepta);
+        QVERIFY(vista);
+        QVERIFY(altaActiva);
+        QVERIFY(acepta);
+        QCOMPARE(campo, QStringLiteral("5"));
+    }
+};
+
+PLEITORA_QTEST_MAIN(TstServicios)
+#include "tst_servicios.moc"

@@ -496,7 +496,6 @@ void TfrmExpedientesAbiertos::qryDatosAfterPost()
         throw;
     }
     d->aplicando = false;
-    dm->commitRetaining();
     botonesEdicion(false);
     refrescarListaExpedientes();
     if (!d->avisoNumero.isEmpty()) {
@@ -973,7 +972,6 @@ void TfrmExpedientesAbiertos::btnEliminarMailClick()
     if (MostrarMensaje(QStringLiteral("¿Está seguro de eliminar el mail?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
     qryMail->borrar();
     qryMail->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
-    dm->commitRetaining();
 }
 
 void TfrmExpedientesAbiertos::grCorreosDblClick()

@@ -257,7 +257,6 @@ bool TFormEditarWord::guardar()
     }
     qryDatos->campo(QStringLiteral("DOCUMENTO")).setBytes(documento);
     qryDatos->grabar();
-    dm->commitRetaining();
     qryDatos->editar();
     m_guardado = documento;
     return true;

@@ -304,17 +304,72 @@ bool VentanaRegistro<Base>::FormKeyDown(int tecla)
 template <class Base>
 void VentanaRegistro<Base>::aplicarYConfirmar(Consulta* q, Consulta::AlFallar alFallar)
 {
+    // The apply is a unit of work of its own (or joins the caller's): committed when it ends.
     if (!q->activa() || !q->hayCambiosPendientes()) return;
     q->aplicarActualizaciones(alFallar);
-    dm->commitRetaining();
+}
+
+template <class Base>
+bool VentanaRegistro<Base>::comprobarPendientes()
+{
+    if (!qryDatos->activa()) return true;
+    // The row being typed, then every row posted earlier and not written yet (moving between
+    // the rows of a grid posts them without a save).
+    if (qryDatos->editando() && !CompruebaGrabacion()) return false;
+    for (int i = 0; i < qryDatos->filasLeidas(); ++i) {
+        const Consulta::Cambio c = qryDatos->cambioDeFila(i);
+        if (c != Consulta::Cambio::Insertada && c != Consulta::Cambio::Modificada) continue;
+        if (i == qryDatos->filaActual() && qryDatos->editando()) continue;
+        if (!qryDatos->irAFila(i)) continue;
+        if (!CompruebaGrabacion()) return false;
+    }
+    return true;
+}
+
+template <class Base>
+bool VentanaRegistro<Base>::tratarConflicto(const fb::ErrorBD& e)
+{
+    if (e.esRegistroCambiado()) {
+        // Nothing was written; the user's change stays until the user chooses to read the row
+        // as it is now.
+        if (MostrarMensaje(e.mensaje() + QStringLiteral("\r\n") + textosRegistro::preguntaReleer(), mtAtencion, mbSi | mbNo) == mrSi) {
+            qryDatos->cancelarActualizaciones();
+            qryDatos->refrescar();
+        } else {
+            volverAEdicion();
+        }
+        return true;
+    }
+    if (e.esBloqueo()) {
+        MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+        volverAEdicion();
+        return true;
+    }
+    return false;
+}
+
+template <class Base>
+void VentanaRegistro<Base>::volverAEdicion()
+{
+    // The change that could not be written is shown as still being edited: "&Grabar" tries it
+    // again, "&Cancelar" gives it up.
+    const int fila = qryDatos->filaActual();
+    if (!qryDatos->activa() || qryDatos->editando() || fila < 0) return;
+    if (qryDatos->cambioDeFila(fila) == Consulta::Cambio::Ninguno) return;
+    qryDatos->editar();
 }
 
 template <class Base>
 void VentanaRegistro<Base>::bPostClick()
 {
+    if (!comprobarPendientes()) return;
     if (MostrarMensaje(textosRegistro::preguntaGrabar(), politica().tipoPreguntaGrabar, mbSi | mbNo) == mrSi) {
-        qryDatos->grabar(); // the after-post step applies and commits
-        aplicarYConfirmar(qryDatos);
+        try {
+            qryDatos->grabar(); // the after-post step applies (a unit of work, committed)
+            aplicarYConfirmar(qryDatos);
+        } catch (const fb::ErrorBD& e) {
+            if (!tratarConflicto(e)) throw;
+        }
     } else if (politica().noAGrabarDescarta) {
         // The row being typed goes too, not only what was posted before.
         qryDatos->cancelarActualizaciones();
@@ -347,15 +402,24 @@ void VentanaRegistro<Base>::bDeleteClick()
     try {
         qryDatos->borrar();
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
-    } catch (const fb::ErrorBD&) {
+    } catch (const fb::ErrorBD& e) {
         // Nothing of the refused delete stays pending: left there, every later save of the
         // window would try it again and fail with it.
         qryDatos->cancelarActualizaciones();
+        if (e.esRegistroCambiado()) {
+            // Deleted elsewhere already: the list is read again without it.
+            qryDatos->refrescar();
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+            return;
+        }
         if (!clave.isEmpty()) qryDatos->localizar(clave);
+        if (e.esBloqueo()) {
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+            return;
+        }
+        if (!e.esClaveForanea()) throw;
         MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
-        return;
     }
-    dm->commitRetaining();
 }
 
 template <class Base>
@@ -414,9 +478,8 @@ void VentanaRegistro<Base>::qryDatosBeforeCancel()
 template <class Base>
 void VentanaRegistro<Base>::qryDatosAfterPost()
 {
-    if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
-    dm->commitRetaining();
     botonesEdicion(false);
+    if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
 }
 
 template <class Base>
@@ -444,17 +507,28 @@ template <class Base>
 void VentanaRegistro<Base>::FormClose()
 {
     if (politica().aplicarAlCerrar) {
-        bool escrito = false;
+        // What closing writes passes the checks a save makes (a refusing check keeps the window
+        // open, the window having said why).
+        if (qryDatos->activa() && (qryDatos->modificado() || qryDatos->hayCambiosPendientes()) && !comprobarPendientes())
+            throw Abortar{};
+        // Every data set's changes in one unit of work: all are written or none.
+        QList<Consulta*> pendientes;
         for (Consulta* q : this->template findChildren<Consulta*>()) {
             // In-memory data sets (the scratch row) have nothing to write.
             if (!q->activa() || q->sql().isEmpty()) continue;
             q->comprobarModoNavegacion(); // a changed row is posted, an untouched new one dropped
-            if (q->hayCambiosPendientes()) {
-                q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
-                escrito = true;
-            }
+            if (q->hayCambiosPendientes()) pendientes.append(q);
         }
-        if (escrito) dm->commitRetaining();
+        try {
+            if (!pendientes.isEmpty()) {
+                UnidadTrabajo uow;
+                for (Consulta* q : std::as_const(pendientes)) q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+                uow.confirmar();
+            }
+        } catch (const fb::ErrorBD& e) {
+            if (tratarConflicto(e)) throw Abortar{};
+            throw;
+        }
     }
     if (politica().ventana == TipoVentanaRegistro::Hija) this->setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -57,7 +57,6 @@ void sembrar()
     dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (12, 'D''ORS SOLER, EVA', 'N')");
     dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (20, 'CONTRARIO PRIMERO')");
     dm->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE, TELEFONO1) VALUES (30, 'JUZGADO DE PRIMERA INSTANCIA Nº 3', '911')");
-    dm->commitRetaining();
 }
 
 TfrmExpedientesAbiertos* ventana()
@@ -158,7 +157,6 @@ int crearExpediente(int ano, int numero, const QList<int>& clientes = {}, int ti
                  {{"C", codigo}, {"N", numero}, {"A", ano}, {"T", tipo}, {"F", QDateTime(QDate(ano, 1, 15), QTime(0, 0))}});
     for (int c : clientes)
         dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :C)", {{"E", codigo}, {"C", c}});
-    dm->commitRetaining();
     return codigo;
 }
 
@@ -383,16 +381,20 @@ private slots:
         const int codigo = campo("CODIGO");
         QCOMPARE(campo("NUMERO"), 1);
         auto otra = bd->segundaConexion();
+        // Not committed yet: the other workstation's unit is still open while this one saves
+        // (which waits for it as long as its lock timeout, then takes the next number).
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOEXPEDIENTE, CERRADO) "
                        "VALUES (GEN_ID(GEN_EXPEDIENTES, 1), 1, :A, 1, 'N')",
                        {{"A", kAno}});
-        if (confirmada) otra->commitRetaining();
+        if (confirmada) unidad->confirmar();
         r << mrOk;
         anadirCliente(10);
         QCOMPARE(r.textos(), QStringList{QString("El número 1/%1 lo ha tomado otro expediente mientras tanto: este expediente "
                                                  "se ha grabado con el número 2/%1").arg(kAno)});
         QCOMPARE(campo("NUMERO"), 2);
-        if (!confirmada) otra->commitRetaining();
+        if (!confirmada) unidad->confirmar();
         auto tercera = bd->segundaConexion();
         QCOMPARE(enteros(*tercera, "select numero from expedientes where ano = :a order by numero", {{"a", kAno}}), (QList<int>{1, 2}));
         QCOMPARE(enteros(*tercera, "select count(*) from expedientes_clientes where codexpediente = :c", {{"c", codigo}}), QList<int>{1});
@@ -586,7 +588,6 @@ private slots:
                          {{"c", codigo}});
         if (con == "EXPEDIENTES_MAIL")
             dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO) VALUES (:c, 'CITACIÓN')", {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         for (int x : respuestas) r << x;
@@ -665,7 +666,6 @@ private slots:
         for (int i = 0; i < pendientes; ++i)
             dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (:i, :c, 'PTE', 'N')",
                          {{"i", 200 + i}, {"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         QCOMPARE(hijo<QLineEdit>("edPendientes")->text(), QString::number(pendientes));
@@ -707,7 +707,6 @@ private slots:
     void pestanasSegunTipoYSeguro()
     {
         dm->ejecutar("UPDATE TIPO_EXPEDIENTES SET TABJUZGADOS = 'N', TABCOLABORADORES = 'N' WHERE CODIGO = 2");
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10}, 1);
         prueba::Respuestas r;
         AbrirExpediente(codigo);
@@ -756,7 +755,6 @@ private slots:
         dm->ejecutar("INSERT INTO VOLUNTA (CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, EUROIVA, "
                      "EUROIRPF, EUROTOTAL, AEUROIMPORTE) VALUES (:c, 0.1, 0.2, 100, 0, 21, 15, 106.30, 106.29)",
                      {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         auto importe = [](const char* nombre) { return hijo<EditorImporte>(nombre)->importe(); };
@@ -776,7 +774,6 @@ private slots:
         QCOMPARE(hijo<QWidget>("edFacDeuda")->focusPolicy(), Qt::NoFocus);
 
         dm->ejecutar("UPDATE VOLUNTA SET AEUROIMPORTE = 106.30");
-        dm->commitRetaining();
         ventana()->calcularFacturado();
         QCOMPARE(importe("edFacDeuda"), Currency());
         QCOMPARE(hijo<QWidget>("edFacDeuda")->palette().color(QPalette::Text), QColor(Qt::black));
@@ -820,7 +817,6 @@ private slots:
         dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, SALIDA, FACTURAR, FACTURADO, CODRECAUDACION) "
                      "VALUES (1, :c, 'HONORARIOS', 100, 'S', 'S', 500)",
                      {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         const bool proforma = tabla == "PRE_VOLUNTA";
@@ -845,7 +841,6 @@ private slots:
         for (const char* f : filas)
             dm->ejecutar(QString("INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE, DEVUELTO) VALUES %1").arg(f),
                          {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         auto* g = hijo<RejillaDatos>("grFacturas");
@@ -917,7 +912,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (21, 'O''NEILL MUÑOZ, ROSA')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (22, 'TERCERO SL')");
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10});
         prueba::Respuestas r;
         AbrirExpediente(codigo);
@@ -971,7 +965,9 @@ private slots:
         auto otra = bd->segundaConexion();
         PestanaEnlaces* p = ventana()->pestanaEnlaces(clave);
         // The other workstation's link is written (not yet committed) after this one chose the
-        // party, so this one's count does not see it.
+        // party, so this one's count does not see it; this one waits for it a second.
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         prueba::alAparecer<TTfrmBuscar>([&](TTfrmBuscar* f) {
             otra->ejecutar(insercion, {{"E", codigo}, {"P", parte}});
             f->qrybuscar()->leerTodo();
@@ -981,7 +977,7 @@ private slots:
         r << mrOk;
         p->btnAnadir()->click();
         QCOMPARE(r.textos(), QStringList{mensaje});
-        otra->commitRetaining();
+        unidad->confirmar();
         QCOMPARE(enOtra(QString("select count(*) from %1 where codexpediente = :c and codcliente = :p").arg(p->tipo().tabla),
                         {{"c", codigo}, {"p", parte}})
                      .toInt(),
@@ -1021,7 +1017,6 @@ private slots:
         QFETCH(QString, duplicado);
         QFETCH(QString, pregunta);
         dm->ejecutar(QString("INSERT INTO %1 (CODIGO, APEYNOM, TEL) VALUES (40, 'PARTE DE PRUEBA', '600')").arg(tablaParte));
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10});
         prueba::Respuestas r;
         AbrirExpediente(codigo);
@@ -1213,7 +1208,6 @@ private slots:
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, PRECIO, REALIZADA) "
                      "VALUES (2, :c, 'VISTA ORAL', 80, 'N')", {{"c", codigo}});
         dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'BUFETE PRUEBA'");
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         const informe::FuentesInforme f = ventana()->fuentesListadoActuaciones();
@@ -1247,7 +1241,6 @@ private slots:
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO, DESTINATARIOS) VALUES (:c, 'CITACIÓN', 'a@b.es')", {{"c", codigo}});
         dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO, DESTINATARIOS) VALUES (:c, 'SENTENCIA', 'a@b.es')", {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         QCOMPARE(ventana()->qryMail->totalFilas(), 2);
@@ -1292,10 +1285,8 @@ private slots:
                             "INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE) "
                             "SELECT CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, 0 FROM PRE_VOLUNTA WHERE CODRECAUDACION = :CODRECAUDACION; "
                             "DELETE FROM PRE_VOLUNTA WHERE CODRECAUDACION = :CODRECAUDACION; END");
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL) VALUES (77, :c, 121)", {{"c", codigo}});
-        dm->commitRetaining();
         // Each message is answered here so that what another workstation sees can be read at the
         // moment the user is told.
         QStringList vistos;
@@ -1324,7 +1315,6 @@ private slots:
                      {{"c", codigo}});
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (77, :c, 'SIN DOC', 'N')",
                      {{"c", codigo}});
-        dm->commitRetaining();
         CrearCarpetaDocumentos(CarpetaActuacion(12345) + "/subcarpeta");
         CrearCarpetaDocumentos(CarpetaActuacion(77) + "/subcarpeta");
         for (const QString& f : {CarpetaActuacion(12345) + "/acta.pdf", CarpetaActuacion(77) + "/.oculto"}) {

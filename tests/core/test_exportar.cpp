@@ -468,7 +468,6 @@ TEST_F(Exportar, RejillaDeConsultaConValoresTipados)
 {
     prueba::BaseDatosPrueba bd;
     dm->ejecutar("CREATE TABLE EXP_PRUEBA (REF VARCHAR(10), IMPORTE DOUBLE PRECISION)");
-    dm->commitRetaining();
     dm->ejecutar("INSERT INTO EXP_PRUEBA VALUES ('000123', 1234.56)");
     Consulta q;
     q.setSql("SELECT REF, IMPORTE FROM EXP_PRUEBA");

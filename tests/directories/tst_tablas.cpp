@@ -72,7 +72,6 @@ Semilla sembrar()
     // A pro-forma only: the series check counts issued invoices, the database guards the rest.
     dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CODSERIE) VALUES (1, :S)", {{"S", s.referido[T::Series]}});
     dm->ejecutar("INSERT INTO VOLUNTA (CODRECAUDACION, CODSERIE, ULTFACTURA) VALUES (2, :S, '1')", {{"S", s.facturada}});
-    dm->commitRetaining();
     return s;
 }
 
@@ -214,7 +213,6 @@ void TestTablas::mostrar()
     QFETCH(QString, primera);
     if (t == T::TiposVisitas) { // a later code that comes first by description
         insertar(T::TiposVisitas, QStringLiteral("A DOMICILIO"));
-        dm->commitRetaining();
     }
 
     bool visto = false;
@@ -466,7 +464,6 @@ void TestTablas::borrar()
         dm->ejecutar("DELETE FROM VOLUNTA");
         dm->ejecutar("DELETE FROM PRE_VOLUNTA");
         dm->ejecutar(QStringLiteral("DELETE FROM %1 WHERE CODIGO > 0").arg(d.tabla));
-        dm->commitRetaining();
     }
     int codigo = -1;
     switch (fila) {

@@ -95,6 +95,7 @@ VentanaRegistro<Base>::VentanaRegistro(VarianteRegistro variante, QWidget* paren
     enEvento(qryDatos->despuesDeInsertar, [this] { qryDatosAfterInsert(); });
     enEvento(qryDatos->alNuevoRegistro, [this] { qryDatosNewRecord(); });
     enEvento(qryDatos->antesDeCancelar, [this] { qryDatosBeforeCancel(); });
+    enEvento(qryDatos->antesDeGrabar, [this] { qryDatosBeforePost(); });
     enEvento(qryDatos->despuesDeGrabar, [this] { qryDatosAfterPost(); });
     enEvento(qryDatos->antesDeBorrar, [this] { qryDatosBeforeDelete(); });
     QObject::connect(qryDatos, &Consulta::estadoCambiado, this, [this] { seguirEstado(); });
@@ -115,7 +116,7 @@ VentanaRegistro<Base>::~VentanaRegistro()
     // widgets go may reach the handlers any more.
     QObject::disconnect(qryDatos, nullptr, this, nullptr);
     for (auto* e : {&qryDatos->antesDeEditar, &qryDatos->antesDeInsertar, &qryDatos->despuesDeInsertar,
-                    &qryDatos->alNuevoRegistro, &qryDatos->antesDeCancelar, &qryDatos->despuesDeGrabar,
+                    &qryDatos->alNuevoRegistro, &qryDatos->antesDeCancelar, &qryDatos->antesDeGrabar, &qryDatos->despuesDeGrabar,
                     &qryDatos->antesDeBorrar})
         for (int id : m_eventos.value(e)) e->desconectar(id);
 }
@@ -310,23 +311,6 @@ void VentanaRegistro<Base>::aplicarYConfirmar(Consulta* q, Consulta::AlFallar al
 }
 
 template <class Base>
-bool VentanaRegistro<Base>::comprobarPendientes()
-{
-    if (!qryDatos->activa()) return true;
-    // The row being typed, then every row posted earlier and not written yet (moving between
-    // the rows of a grid posts them without a save).
-    if (qryDatos->editando() && !CompruebaGrabacion()) return false;
-    for (int i = 0; i < qryDatos->filasLeidas(); ++i) {
-        const Consulta::Cambio c = qryDatos->cambioDeFila(i);
-        if (c != Consulta::Cambio::Insertada && c != Consulta::Cambio::Modificada) continue;
-        if (i == qryDatos->filaActual() && qryDatos->editando()) continue;
-        if (!qryDatos->irAFila(i)) continue;
-        if (!CompruebaGrabacion()) return false;
-    }
-    return true;
-}
-
-template <class Base>
 bool VentanaRegistro<Base>::tratarConflicto(const fb::ErrorBD& e)
 {
     if (e.esRegistroCambiado()) {
@@ -362,7 +346,8 @@ void VentanaRegistro<Base>::volverAEdicion()
 template <class Base>
 void VentanaRegistro<Base>::bPostClick()
 {
-    if (!comprobarPendientes()) return;
+    // The window's checks come before the question (the post checks again, without a word).
+    if (qryDatos->editando() && !CompruebaGrabacion()) return;
     if (MostrarMensaje(textosRegistro::preguntaGrabar(), politica().tipoPreguntaGrabar, mbSi | mbNo) == mrSi) {
         try {
             qryDatos->grabar(); // the after-post step applies (a unit of work, committed)
@@ -476,6 +461,14 @@ void VentanaRegistro<Base>::qryDatosBeforeCancel()
 }
 
 template <class Base>
+void VentanaRegistro<Base>::qryDatosBeforePost()
+{
+    // Every post passes the window's checks: the save's, and also one on the way to another
+    // row, on "Nuevo" or on closing, whose post is written at once.
+    if (!CompruebaGrabacion()) throw Abortar{};
+}
+
+template <class Base>
 void VentanaRegistro<Base>::qryDatosAfterPost()
 {
     botonesEdicion(false);
@@ -507,16 +500,14 @@ template <class Base>
 void VentanaRegistro<Base>::FormClose()
 {
     if (politica().aplicarAlCerrar) {
-        // What closing writes passes the checks a save makes (a refusing check keeps the window
-        // open, the window having said why).
-        if (qryDatos->activa() && (qryDatos->modificado() || qryDatos->hayCambiosPendientes()) && !comprobarPendientes())
-            throw Abortar{};
         // Every data set's changes in one unit of work: all are written or none.
         QList<Consulta*> pendientes;
         for (Consulta* q : this->template findChildren<Consulta*>()) {
             // In-memory data sets (the scratch row) have nothing to write.
             if (!q->activa() || q->sql().isEmpty()) continue;
-            q->comprobarModoNavegacion(); // a changed row is posted, an untouched new one dropped
+            // A changed row is posted (after the save's checks: a refusal keeps the window open),
+            // an untouched new one dropped.
+            q->comprobarModoNavegacion();
             if (q->hayCambiosPendientes()) pendientes.append(q);
         }
         try {

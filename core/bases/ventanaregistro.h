@@ -89,7 +89,7 @@ public:
     void conectarBoton(const QString& nombre, std::function<void()> paso);
 
     // ---- the base steps, under their established names
-    // "&Grabar": the window's checks (CompruebaGrabacion, on every row to be written), the save
+    // "&Grabar": the window's checks (CompruebaGrabacion), the save
     // question; Si posts and applies (one unit of work, committed); No throws the changes away
     // where the window's rule says so. A row changed or deleted at another workstation, or held
     // by one, is told to the user and nothing is written: the change stays as typed, in edit,
@@ -116,9 +116,9 @@ public:
     // checks and every data set's pending changes are written in one unit of work (a refusal
     // keeps the window open); a child window frees itself.
     virtual void FormClose();
-    // The checks a save makes on the current row before anything is written (a required
-    // description...): false stops the save, or the closing that would write the row, after the
-    // window has told the user why. The base accepts every row.
+    // The checks of the current row before it is posted and written (a required description...):
+    // false stops the save, the move to another row or the closing that would write the row,
+    // after the window has told the user why. The base accepts every row.
     virtual bool CompruebaGrabacion() { return true; }
     // F2, F3, F5 and F10 press their buttons when the window has function keys and the button is
     // enabled; true when the key was one of them.
@@ -133,6 +133,9 @@ public:
     // The key of the new row from spCodigo.
     virtual void qryDatosNewRecord();
     virtual void qryDatosBeforeCancel();
+    // Every post (the save's, or one on the way to another row or out of the window) passes
+    // CompruebaGrabacion; a refusal cancels the post and the row stays in edit.
+    virtual void qryDatosBeforePost();
     virtual void qryDatosAfterPost();
     virtual void qryDatosBeforeDelete();
 
@@ -163,7 +166,6 @@ private:
     void seguirEstado();
     template <typename F> void enEvento(Evento<Consulta&>& evento, F paso);
     bool consultarCierre();
-    bool comprobarPendientes();
     void volverAEdicion();
     QWidget* marco() const;
 

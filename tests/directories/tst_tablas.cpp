@@ -119,6 +119,8 @@ private slots:
     void noAGrabarDescarta();
     void descripcionVacia_data();
     void descripcionVacia();
+    void escrituraComprobada_data();
+    void escrituraComprobada();
     void borrar_data();
     void borrar();
 
@@ -411,6 +413,56 @@ void TestTablas::descripcionVacia()
         prueba::Respuestas r({mrSi});
         w->boton(RolBoton::Grabar)->trigger();
     }
+    QCOMPARE(filas(t, QStringLiteral("YA DESCRITA")), 1);
+}
+
+// What closing or moving to another row writes passes the save's checks first: a typed row
+// without its description keeps the window open (or on that row) with the table's message, still
+// being typed, and nothing is written; described, it is written.
+void TestTablas::escrituraComprobada_data()
+{
+    QTest::addColumn<T>("t");
+    QTest::addColumn<bool>("cerrando"); // closing the window, or moving to another row
+    for (T t : {T::TiposExpedientes, T::Series, T::Apuntes}) {
+        QTest::addRow("%s, cerrar", nombre(t)) << t << true;
+        QTest::addRow("%s, otra fila", nombre(t)) << t << false;
+    }
+}
+
+void TestTablas::escrituraComprobada()
+{
+    QFETCH(T, t);
+    QFETCH(bool, cerrando);
+    const DescripcionTabla& d = descripcionTabla(t);
+    TfrmTablaAuxiliar* w = abrir(t);
+    w->boton(RolBoton::Nuevo)->trigger();
+    const int codigo = w->qryDatos->valor("CODIGO").toInt();
+    escribir(w, t == T::Series ? "PREFIJO" : "DESCRIPCION", t == T::Series ? QStringLiteral("Z") : QStringLiteral(" "));
+    auto paso = [&] {
+        if (cerrando) {
+            w->close();
+            return;
+        }
+        // Moving to another row of the grid posts the typed one, and the post is written.
+        const int otra = w->qryDatos->filaActual() == 0 ? 1 : 0;
+        w->grDatos->setCurrentIndex(w->grDatos->modelo()->index(otra, 0));
+    };
+    {
+        prueba::Respuestas r({mrOk});
+        paso();
+        QCOMPARE(r.textos(), QStringList{d.mensajeDescripcion});
+    }
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->qryDatos->valor("CODIGO").toInt(), codigo);
+    QCOMPARE(w->qryDatos->estado(), Consulta::Estado::Insertando);
+    QCOMPARE(w->grDatos->currentIndex().column(), w->grDatos->modelo()->columnaDeCampo("DESCRIPCION"));
+    QCOMPARE(enOtra(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :C").arg(d.tabla), {{"C", codigo}}).toInt(), 0);
+    escribir(w, "DESCRIPCION", QStringLiteral("YA DESCRITA"));
+    {
+        prueba::Respuestas r;
+        paso();
+    }
+    QCOMPARE(w->isVisible(), !cerrando);
     QCOMPARE(filas(t, QStringLiteral("YA DESCRITA")), 1);
 }
 

@@ -832,7 +832,13 @@ bool Sentencia::siguiente()
         cerrarCursor();
         return false;
     }
-    comprobar(st);
+    try {
+        comprobar(st);
+    } catch (const ErrorBD& e) {
+        // A locking read takes each row's lock as it fetches it.
+        if (e.esBloqueo()) throw e.conMensaje(mensajeBloqueo());
+        throw;
+    }
     return true;
 }
 

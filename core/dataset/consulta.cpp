@@ -245,6 +245,11 @@ QString Consulta::textoRegistroModificado()
     return QStringLiteral("Otro usuario ha modificado este registro después de que usted lo leyera: sus cambios no se han grabado.");
 }
 
+QString Consulta::textoRegistroYaEliminado()
+{
+    return QStringLiteral("Otro usuario ya ha eliminado este registro.");
+}
+
 QString Consulta::textoRegistroEliminado()
 {
     return QStringLiteral("Otro usuario ha eliminado este registro después de que usted lo leyera: sus cambios no se han grabado.");
@@ -1217,8 +1222,7 @@ void Consulta::ejecutarCambio(FilaConsulta& f, QVariantList* refresco)
     const int filas = s.ejecutar();
     // An update or delete that reached no row: the row is gone (or no longer what was read).
     if ((f.cambio == Cambio::Modificada || f.cambio == Cambio::Borrada) && s.esModificacion() && filas == 0)
-        throw fb::ErrorBD::registroCambiado(f.cambio == Cambio::Borrada ? textoRegistroEliminado() : textoRegistroModificado(),
-                                            true);
+        throw fb::ErrorBD::registroCambiado(f.cambio == Cambio::Borrada ? textoRegistroYaEliminado() : textoRegistroEliminado(), true);
     if (!refresco || f.cambio == Cambio::Borrada || m_actualizacion.refrescar.isEmpty()) return;
     fb::Sentencia& r = sentencia(m_actualizacion.refrescar);
     asignarParametros(r, f);

@@ -287,9 +287,11 @@ public:
     // rows come back where they were. A row being edited is cancelled first.
     void cancelarActualizaciones();
     Cambio cambioFallido() const { return m_cambioFallido; }
-    // The texts of a change refused because the row was changed or deleted elsewhere.
+    // The texts of a change refused because the row was changed or deleted elsewhere (and of a
+    // delete of a row deleted elsewhere already).
     static QString textoRegistroModificado();
     static QString textoRegistroEliminado();
+    static QString textoRegistroYaEliminado();
 
     // ---- keys, master-detail, locate
     void setCamposClave(const QStringList& campos) { m_clave = campos; }

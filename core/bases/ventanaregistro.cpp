@@ -2,6 +2,7 @@
 #include "ventanaregistro.h"
 
 #include "core/data/dm.h"
+#include "core/dataset/editores.h"
 #include "core/state/globales.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
@@ -160,6 +161,11 @@ void VentanaRegistro<Base>::construirBarra()
 template <class Base>
 void VentanaRegistro<Base>::pulsar(const BotonRegistro& b)
 {
+    // A step that writes or leaves the row writes what the boxes hold: a date or amount box
+    // holding what it cannot represent is told first, and nothing happens.
+    const bool escribe = b.rol == RolBoton::Grabar || b.rol == RolBoton::Nuevo || b.rol == RolBoton::Anterior
+                         || b.rol == RolBoton::Siguiente;
+    if (escribe && qryDatos->editando() && !ComprobarEditores(this)) return;
     ejecutarConAviso([&] {
         switch (b.rol) {
         case RolBoton::Nuevo: bInsertClick(); break;
@@ -193,7 +199,11 @@ QAction* VentanaRegistro<Base>::boton(RolBoton rol) const
 template <class Base>
 void VentanaRegistro<Base>::conectarBoton(const QString& nombre, std::function<void()> paso)
 {
-    if (QAction* a = boton(nombre)) QObject::connect(a, &QAction::triggered, this, [paso] { ejecutarConAviso(paso); });
+    if (QAction* a = boton(nombre))
+        QObject::connect(a, &QAction::triggered, this, [this, paso] {
+            if (qryDatos->editando() && !ComprobarEditores(this)) return;
+            ejecutarConAviso(paso);
+        });
 }
 
 // ---------------------------------------------------------------- showing and creating
@@ -500,6 +510,7 @@ template <class Base>
 void VentanaRegistro<Base>::FormClose()
 {
     if (politica().aplicarAlCerrar) {
+        if (qryDatos->activa() && qryDatos->editando() && !ComprobarEditores(this)) throw Abortar{};
         // Every data set's changes in one unit of work: all are written or none.
         QList<Consulta*> pendientes;
         for (Consulta* q : this->template findChildren<Consulta*>()) {

@@ -1336,6 +1336,119 @@ private slots:
         QVERIFY(g->model()->data(g->model()->index(1, 4), Qt::DecorationRole).isNull());
     }
 
+    // The documents of a new case file wait in a folder of their own until it is saved: saved,
+    // they go to the folder of its number (the number it really got); cancelled, nothing of
+    // them stays anywhere, and the next case file of that number starts empty; a folder of a
+    // free number that already holds documents is moved aside, never handed over in silence.
+    void documentosDeUnExpedienteNuevo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("grabado") << "grabado";
+        QTest::newRow("cancelado") << "cancelado";
+        QTest::newRow("renumerado al grabar") << "renumerado";
+        QTest::newRow("carpeta del número ya ocupada") << "ocupada";
+    }
+    void documentosDeUnExpedienteNuevo()
+    {
+        QFETCH(QString, caso);
+        crearExpediente(kAno, 1, {11});
+        const QString documento = bd->carpeta() + "/demanda.txt";
+        {
+            QFile f(documento);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("demanda del cliente A");
+        }
+        const QString anterior = CarpetaExpediente(kAno, 2) + "/de_otro_cliente.txt";
+        if (caso == "ocupada") {
+            // The folder a case file 2 deleted long ago left behind.
+            CrearCarpetaDocumentos(CarpetaExpediente(kAno, 2));
+            QFile f(anterior);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("papeles de otro cliente");
+        }
+        prueba::Respuestas r;
+        NuevoExpediente(1);
+        QCOMPARE(campo("NUMERO"), 2);
+        QVERIFY(ventana()->asociarFichero(documento));
+        // Nowhere a number's folder yet.
+        QVERIFY(!ventana()->carpetaActual().startsWith(CarpetaExpediente(kAno, 2)));
+        QVERIFY(QFileInfo::exists(ventana()->carpetaActual() + "/demanda.txt"));
+        QCOMPARE(QFileInfo::exists(CarpetaExpediente(kAno, 2)), caso == "ocupada");
+        QTRY_COMPARE(ventana()->panelDocumentos()->nombresMostrados(), QStringList{"demanda.txt"});
+        const QString provisional = ventana()->carpetaActual();
+
+        if (caso == "cancelado") {
+            r << mrSi;
+            pulsar("bCancel");
+            QVERIFY(!QFileInfo::exists(provisional));
+            QVERIFY(!QFileInfo::exists(CarpetaExpediente(kAno, 2)));
+            // The next case file takes number 2 and finds nothing in its folder.
+            NuevoExpediente(1);
+            QCOMPARE(campo("NUMERO"), 2);
+            QVERIFY(!QFileInfo::exists(ventana()->carpetaActual()));
+        }
+        int numero = 2;
+        if (caso == "renumerado") {
+            // Another workstation saves number 2 first: this one is saved as number 3.
+            auto otra = bd->segundaConexion();
+            otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOEXPEDIENTE, CERRADO) "
+                           "VALUES (GEN_ID(GEN_EXPEDIENTES, 1), 2, :A, 1, 'N')",
+                           {{"A", kAno}});
+            r << mrOk;
+            numero = 3;
+        }
+        anadirCliente(10);
+        QCOMPARE(campo("NUMERO"), numero);
+        elegirCombo("cbTipoAsunto", 1);
+        elegirCombo("cbTipoProcedimiento", 1);
+        r << mrSi;
+        if (caso == "ocupada") r << mrOk;
+        r.olvidar();
+        pulsar("bpost");
+        QVERIFY(!ventana()->enEdicion());
+        const QString carpeta = CarpetaExpediente(kAno, numero);
+        QCOMPARE(ventana()->carpetaActual(), carpeta);
+        QVERIFY(!QFileInfo::exists(provisional));
+        const QStringList dentro = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+        if (caso == "cancelado") {
+            QCOMPARE(dentro, QStringList{});
+        } else {
+            QCOMPARE(dentro, QStringList{"demanda.txt"});
+        }
+        if (caso == "renumerado") QVERIFY(!QFileInfo::exists(CarpetaExpediente(kAno, 2)));
+        if (caso == "ocupada") {
+            const QString apartada = CarpetaExpediente(kAno, 2) + " (anterior)";
+            QCOMPARE(r.textos().last(), QString("La carpeta de documentos %1 ya existía con documentos que no son de este "
+                                                "expediente: se ha conservado como %2 y este expediente empieza con su carpeta propia.")
+                                            .arg(CarpetaExpediente(kAno, 2), apartada));
+            QVERIFY(QFileInfo::exists(apartada + "/de_otro_cliente.txt"));
+        }
+        // Nothing is left waiting.
+        QVERIFY(QDir(CarpetaArchivos() + "/.NUEVOS").isEmpty());
+    }
+
+    // A saved case file given another number takes its folder along.
+    void renumerarLlevaLaCarpeta()
+    {
+        const int codigo = crearExpediente(kAno, 5, {10});
+        const QString documento = bd->carpeta() + "/poder.txt";
+        {
+            QFile f(documento);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("poder");
+        }
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        QVERIFY(ventana()->asociarFichero(documento));
+        teclear("edNumero", "7");
+        r << mrSi;
+        pulsar("bpost");
+        QCOMPARE(enOtra("select numero from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 7);
+        QCOMPARE(ventana()->carpetaActual(), CarpetaExpediente(kAno, 7));
+        QVERIFY(QFileInfo::exists(CarpetaExpediente(kAno, 7) + "/poder.txt"));
+        QVERIFY(!QFileInfo::exists(CarpetaExpediente(kAno, 5)));
+    }
+
     // "Asociar" copies a document into the case file's folder; one of the same name is replaced
     // only after the question; the folder's view shows it.
     void asociarDocumento()

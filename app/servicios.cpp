@@ -1,9 +1,14 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "billing/cuentasexpediente.h"
+#include "billing/proformas.h"
 #include "casefiles/expedientes.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
+#include "directories/clientes.h"
 #include "directories/partes.h"
 #include "directories/selectoresdirectorio.h"
 #include "documents/correo.h"
@@ -18,6 +23,8 @@ void RegistrarServicios()
     registrarAltasDirectorio();
     // The party directories the case file window opens on a linked party.
     registrarVentanasPartes();
+    // ... and the own client's window, on a linked client.
+    registrarVentanasClientes();
     // The case file a party window opens from its case lists.
     serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
     // The mail commands of the case file and party windows.
@@ -26,4 +33,11 @@ void RegistrarServicios()
     registrarServiciosPlantillas();
     // "Escanear" of the documents folders.
     registrarEscaner();
+    // The billable entries of a case file, where its invoices and pro-formas are issued.
+    serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
+        MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));
+    };
+    // The pro-forma transfer and delete that the case file window shares with the register.
+    serviciosFacturas().TraspasarProforma = TraspasarProformaConPreguntas;
+    serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
 }

@@ -6,6 +6,7 @@
 
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
+#include "core/settings/ajustes.h"
 #include "core/ui/mensajes.h"
 #include "core/util/formato.h"
 #include "core/util/utilidades.h"
@@ -14,7 +15,9 @@
 #include "platform/rtf.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
@@ -107,6 +110,33 @@ bool flotante(const ValorCampo& v, double& resultado)
     default:
         return false;
     }
+}
+
+// The font and size most of a note is written in are the notes editor's own, not a choice: that
+// text takes the letter's font and size (those of the placeholder). A font or size the note
+// gives only to some of its text was set on purpose and stays.
+QList<dx::Fragmento> sinFormatoDeFondo(QList<dx::Fragmento> fragmentos)
+{
+    QHash<QString, qsizetype> porFuente;
+    QHash<int, qsizetype> porTamano;
+    for (const dx::Fragmento& f : fragmentos) {
+        porFuente[f.fuente] += f.texto.size();
+        porTamano[qRound(f.puntos * 2)] += f.texto.size();
+    }
+    auto mayor = [](const auto& cuenta) {
+        auto mejor = cuenta.constBegin();
+        for (auto it = cuenta.constBegin(); it != cuenta.constEnd(); ++it)
+            if (it.value() > mejor.value()) mejor = it;
+        return mejor.key();
+    };
+    if (fragmentos.isEmpty()) return fragmentos;
+    const QString fuente = mayor(porFuente);
+    const int tamano = mayor(porTamano);
+    for (dx::Fragmento& f : fragmentos) {
+        if (f.fuente == fuente) f.fuente.clear();
+        if (qRound(f.puntos * 2) == tamano) f.puntos = 0;
+    }
+    return fragmentos;
 }
 
 pugi::xml_node ancestro(pugi::xml_node n, const char* nombre)
@@ -430,7 +460,9 @@ void Fusion::sustituirCampo(dx::TextoParrafo& tp, int inicio, int longitud, cons
         const QString notas = m_ctx.notasCliente ? m_ctx.notasCliente(m_datos.valor(QStringLiteral("CODCLIENTE"))) : QString();
         QTextDocument documento;
         plataforma::LeerRtf(notas, &documento);
-        tp.reemplazarConFragmentos(inicio, longitud, notas.trimmed().isEmpty() ? QList<dx::Fragmento>{} : dx::FragmentosDeDocumento(documento));
+        QList<dx::Fragmento> fragmentos;
+        if (!notas.trimmed().isEmpty()) fragmentos = sinFormatoDeFondo(dx::FragmentosDeDocumento(documento));
+        tp.reemplazarConFragmentos(inicio, longitud, fragmentos);
         return;
     } else if (cf.decimales == -1) {
         texto = textoPlano(v).trimmed();
@@ -701,11 +733,12 @@ void TInformePersonalizado::setNombreCorto(const QString& nombre)
 {
     FNombreCorto = nombre;
     const QVariantMap fila = fb::primeraFila(dm->dbInformes, dm->transacion,
-                                             QStringLiteral("select documento, codfuente from list_informe where nombrecorto = :nombrecorto"),
+                                             QStringLiteral("select documento, codfuente, descrip from list_informe where nombrecorto = :nombrecorto"),
                                              {{QStringLiteral("nombrecorto"), nombre}});
     if (fila.isEmpty()) throw ErrorInforme(QStringLiteral("Informe no encontrado: ") + nombre);
     m_documento = fila.value(QStringLiteral("DOCUMENTO")).toByteArray();
     m_codFuente = fila.value(QStringLiteral("CODFUENTE")).toInt();
+    m_descripcion = fila.value(QStringLiteral("DESCRIP")).toString().trimmed();
     const QVariantMap fuente = fb::primeraFila(dm->dbInformes, dm->transacion,
                                                QStringLiteral("select query, descrip from list_fuentes where codfuente = :codfuente"),
                                                {{QStringLiteral("codfuente"), m_codFuente}});
@@ -744,9 +777,8 @@ void TInformePersonalizado::ejecutarInforme()
     if (!wVisible) progreso->show();
 
     // A template never designed (or a starting document) is a blank page.
-    QByteArray plantilla = m_documento.isEmpty() ? plataforma::docx::DocumentoVacio() : m_documento;
-    if (plataforma::docx::DetectarFormato(plantilla) != plataforma::docx::Formato::Docx)
-        throw ErrorInforme(QStringLiteral("La plantilla %1 no está guardada como documento de Word .docx").arg(FNombreCorto));
+    const QByteArray plantilla = m_documento.isEmpty() ? plataforma::docx::DocumentoVacio() : PlantillaDocx(FNombreCorto, m_documento);
+    m_documento = plantilla;
 
     qrDatos.leerTodo();
     TotalRegistrosInforme = qrDatos.filasLeidas();
@@ -770,27 +802,95 @@ void TInformePersonalizado::ejecutarInforme()
     const QByteArray documento = CombinarDocumento(plantilla, qrDatos, ctx);
     progreso.reset();
 
-    m_nombreDocumento = GuardarDocumentoInforme(FNombreCorto, documento);
-    if (!plataforma::AbrirConEscritorio(m_nombreDocumento))
-        throw ErrorInforme(QStringLiteral("No se ha podido iniciar el procesador de textos. El documento está en %1").arg(m_nombreDocumento));
+    QVariantMap fila;
+    for (const char* c : {"NUMERO", "ANO", "NOMBRECLIENTE", "APEYNOM", "NOMBRE"})
+        if (qrDatos.tieneCampo(QString::fromLatin1(c))) fila.insert(QString::fromLatin1(c), qrDatos.registro(0).valor(QString::fromLatin1(c)));
+    const QString destinatario = TotalRegistrosInforme == 1 ? DestinatarioDeFila(fila) : QString();
+    m_nombreDocumento = GuardarDocumentoInforme(NombreDocumentoInforme(m_descripcion, FNombreCorto, destinatario, QDateTime::currentDateTime()),
+                                                documento);
+    QString motivo;
+    if (!plataforma::AbrirConEscritorio(m_nombreDocumento, &motivo))
+        throw ErrorInforme(QStringLiteral("No se ha podido iniciar el procesador de textos (%1). El documento está en %2").arg(motivo, m_nombreDocumento));
 }
 
 void TInformePersonalizado::editarPlantilla() { editarPlantillaWord(FNombreCorto); }
 
-QString GuardarDocumentoInforme(const QString& nombreCorto, const QByteArray& documento)
+namespace {
+
+QString nombreDeFichero(QString t)
 {
-    const QString carpeta = DirectorioTemporal();
-    if (carpeta.isEmpty()) throw ErrorInforme(QStringLiteral("No hay carpeta temporal donde escribir el documento"));
-    QString base = nombreCorto.trimmed();
-    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    if (base.isEmpty()) base = QStringLiteral("documento");
-    QTemporaryFile f(carpeta + base + QStringLiteral("-XXXXXX.docx"));
-    f.setAutoRemove(false);
-    if (!f.open() || f.write(documento) != documento.size() || !f.flush())
-        throw ErrorInforme(QStringLiteral("No se ha podido escribir el documento en %1").arg(carpeta));
-    const QString nombre = f.fileName();
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    t = t.simplified();
+    while (t.startsWith(QLatin1Char('.'))) t.remove(0, 1);
+    return t.left(120).trimmed();
+}
+
+} // namespace
+
+QString NombreDocumentoInforme(const QString& descripcion, const QString& nombreCorto, const QString& destinatario,
+                               const QDateTime& cuando)
+{
+    QStringList partes;
+    const QString que = nombreDeFichero(descripcion.trimmed().isEmpty() ? nombreCorto : descripcion);
+    partes << (que.isEmpty() ? QStringLiteral("Documento") : que);
+    const QString quien = nombreDeFichero(destinatario);
+    if (!quien.isEmpty()) partes << quien;
+    partes << cuando.toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    return partes.join(QStringLiteral(" - ")) + QStringLiteral(".docx");
+}
+
+QString DestinatarioDeFila(const QVariantMap& fila)
+{
+    auto valor = [&](const char* columna) { return fila.value(QString::fromLatin1(columna)).toString().trimmed(); };
+    if (!valor("NUMERO").isEmpty() && !valor("ANO").isEmpty()) {
+        QString r = QStringLiteral("Exp. %1-%2").arg(valor("NUMERO"), valor("ANO"));
+        if (!valor("NOMBRECLIENTE").isEmpty()) r += QLatin1Char(' ') + valor("NOMBRECLIENTE");
+        return r;
+    }
+    if (!valor("APEYNOM").isEmpty()) return valor("APEYNOM");
+    return valor("NOMBRE");
+}
+
+QString GuardarDocumentoInforme(const QString& nombre, const QByteArray& documento)
+{
+    QString error;
+    const QString carpeta = CarpetaDocumentos(&error);
+    if (carpeta.isEmpty()) throw ErrorInforme(error);
+    const QFileInfo base(nombre);
+    QString ruta = QDir(carpeta).filePath(nombre);
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = QDir(carpeta).filePath(QStringLiteral("%1 (%2).%3").arg(base.completeBaseName()).arg(n).arg(base.suffix()));
+    QFile f(ruta);
+    if (!f.open(QIODevice::NewOnly) || f.write(documento) != documento.size() || !f.flush())
+        throw ErrorInforme(QStringLiteral("No se ha podido escribir el documento %1: %2").arg(ruta, f.errorString()));
     f.close();
-    return nombre;
+    return ruta;
+}
+
+QByteArray PlantillaDocx(const QString& nombreCorto, const QByteArray& documento)
+{
+    namespace dx = plataforma::docx;
+    const dx::Formato formato = dx::DetectarFormato(documento);
+    if (formato == dx::Formato::Docx) return documento;
+    const QString nombreFormato = formato == dx::Formato::Doc   ? QStringLiteral("Word 97-2003 (.doc)")
+                                  : formato == dx::Formato::Odt ? QStringLiteral("OpenDocument (.odt)")
+                                  : formato == dx::Formato::Rtf ? QStringLiteral("RTF")
+                                                                : QStringLiteral("desconocido");
+    QString error;
+    const QByteArray docx = formato == dx::Formato::Desconocido ? QByteArray() : dx::ConvertirADocx(documento, &error);
+    if (docx.isEmpty())
+        throw ErrorInforme(QStringLiteral("La plantilla %1 está guardada en formato %2 y no se ha podido convertir a Word .docx (%3). "
+                                          "Instale LibreOffice para convertirla, o ábrala con \"Diseñar Plantilla\", guárdela en el "
+                                          "procesador de textos como documento de Word .docx e impórtela con \"Importar documento\".")
+                               .arg(nombreCorto, nombreFormato, error.isEmpty() ? QStringLiteral("formato no reconocido") : error));
+    // Kept converted: the next run finds a .docx.
+    UnidadTrabajo uow;
+    fb::ejecutar(dm->dbInformes, dm->transacion,
+                 QStringLiteral("UPDATE LIST_INFORME SET DOCUMENTO = :DOCUMENTO WHERE NOMBRECORTO = :NOMBRECORTO"),
+                 {{QStringLiteral("DOCUMENTO"), docx}, {QStringLiteral("NOMBRECORTO"), nombreCorto}});
+    uow.confirmar();
+    return docx;
 }
 
 void ejecutarInformePorNombre(const QString& nombreCorto, const QString& where, bool visible)

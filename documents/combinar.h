@@ -147,7 +147,8 @@ public:
     int TotalRegistrosInforme = 0;
 
     // Runs the merge: "No existen registros" when the source gives no row; otherwise the document
-    // is written to a new file and opened with the desktop. Errors reach the caller.
+    // is written to the office's documents folder and opened with the desktop. Errors reach the
+    // caller.
     void ejecutarInforme();
     // The template editor on this template.
     void editarPlantilla();
@@ -155,6 +156,7 @@ public:
     // The template's source, its description and query, as loaded.
     int codFuente() const { return m_codFuente; }
     const QString& nombreFuente() const { return m_nombreFuente; }
+    const QString& descripcion() const { return m_descripcion; }
     const QString& query() const { return m_query; }
     // The document the last run wrote ("" before).
     const QString& nombreDocumento() const { return m_nombreDocumento; }
@@ -166,6 +168,7 @@ private:
     QByteArray m_documento;
     int m_codFuente = 0;
     QString m_nombreFuente;
+    QString m_descripcion;
     QString m_query;
     QString m_nombreDocumento;
 };
@@ -178,7 +181,23 @@ void editarInformePorNombre(const QString& nombreCorto);
 // the user is told "No existen registros" and nothing runs.
 void ejecutarInformeDeRegistro(const QString& nombreCorto, int codFuente, std::optional<int> codigo);
 
-// Writes a finished document to a new file of the temporary folder named after the template
-// ("CARTA-a8Xk2q.docx"), readable by the user only, and returns its path. The program leaves it
-// there when it ends: the user may have saved his changes to it.
-QString GuardarDocumentoInforme(const QString& nombreCorto, const QByteArray& documento);
+// The name of a merged document: the template's description (its short name when it has none),
+// who it is for when the run was for one record (a client's or party's name, a case file's
+// number and year) and when it was made: "CARTA DE BIENVENIDA - GARCÍA PÉREZ, ANA -
+// 2024-03-05 13.14.docx". Characters no file name may hold are replaced.
+QString NombreDocumentoInforme(const QString& descripcion, const QString& nombreCorto, const QString& destinatario,
+                               const QDateTime& cuando);
+// Who a run's only row is for: APEYNOM or NOMBRE of a party, "Exp. <NUMERO>-<ANO>" and the
+// client's name of a case file; "" when the row tells none.
+QString DestinatarioDeFila(const QVariantMap& fila);
+
+// Writes a finished document to the office's documents folder (CarpetaDocumentos) under the
+// name given (" (2)", " (3)"... added when it is taken) and returns its path. Throws ErrorInforme
+// when the folder or the file cannot be written.
+QString GuardarDocumentoInforme(const QString& nombre, const QByteArray& documento);
+
+// The template's document ready to merge: a .docx as it is; a document of an older format (Word
+// 97-2003 .doc, .odt, .rtf) converted once with the office suite and stored back converted in
+// the template's row, so that it is not converted again. Throws ErrorInforme, naming the
+// template and what to do, when it cannot be converted.
+QByteArray PlantillaDocx(const QString& nombreCorto, const QByteArray& documento);

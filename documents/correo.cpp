@@ -9,6 +9,7 @@
 
 #include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
+#include "core/report/frmimprimir.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
 #include "core/util/utilidades.h"
@@ -172,6 +173,15 @@ void RegistrarServiciosCorreo()
                              const QString& asunto) {
         AbrirMailGuardado(ExpedienteDeMail(codigoMail), para, cc, documento, asunto);
     };
+    // "Enviar por correo" of the report preview: the report's PDF attached in the mail window.
+    setEnvioCorreoInforme([](const QString& pdf, const QString& titulo) {
+        MostrarMail();
+        TfrmMail* w = VentanaMail();
+        if (!w) return false;
+        w->anadirAdjunto(pdf);
+        if (w->edAsunto()->text().trimmed().isEmpty()) w->edAsunto()->setText(titulo);
+        return true;
+    });
     ServiciosPartes& p = serviciosPartes();
     p.PreguntaUsaOutlook = [] { return PreguntaUsaOutlook(); };
     p.MailADestinatario = [](const QString& direccion) { MailADestinatario(direccion); };

@@ -42,7 +42,8 @@ void setSeleccionarDestinatarios(std::function<void(QStringList&)> seleccionar);
 // Registers the mail services of the windows that send mail: in the case file window "Mail"
 // opens MailDeExpediente and a double click on a logged mail opens it again with
 // AbrirMailGuardado for the case file it belongs to; the party windows' mail button asks
-// PreguntaUsaOutlook and opens MailADestinatario.
+// PreguntaUsaOutlook and opens MailADestinatario; the report preview's "Enviar por correo"
+// attaches the report's PDF in the mail window.
 void RegistrarServiciosCorreo();
 // The case file a logged mail belongs to (0 when the row is gone).
 int ExpedienteDeMail(int codigoMail);

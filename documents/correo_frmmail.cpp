@@ -3,6 +3,7 @@
 #include "ui_correo_frmmail.h"
 
 #include "correo_editor.h"
+#include "correo_envio.h"
 #include "correo_frmconfiguramail.h"
 #include "correo_frmenviarmail.h"
 #include "correo_frmseleccionamail.h"
@@ -61,6 +62,8 @@ void OlvidarOutlook()
 }
 
 const QString kConfirmacion = QStringLiteral("El mail se ha enviado correctamente y se ha adjuntado al \r\nexpediente");
+const QString kEntregado =
+    QStringLiteral("El mail se ha entregado al programa de correo para que lo envíe y se ha adjuntado al \r\nexpediente");
 
 void dejarCorrer() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -92,7 +95,7 @@ TfrmMail::TfrmMail(QWidget* parent) : TFormIdioma(parent), ui(std::make_unique<U
     seguirComandos();
 }
 
-TfrmMail::~TfrmMail() = default;
+TfrmMail::~TfrmMail() = default; // a run still going is cancelled and waited for by m_envio
 
 ComboBusqueda* TfrmMail::edCuenta() const { return ui->edCuenta; }
 QLineEdit* TfrmMail::edDestinatario() const { return ui->edDestinatario; }
@@ -233,51 +236,55 @@ bool TfrmMail::validarMail()
     return true;
 }
 
-QString TfrmMail::EnviarPorSMTP(const QString& direccion, bool* enviado)
+correo::TrabajoEnvio TfrmMail::prepararEnvio(const QStringList& para)
 {
-    if (enviado) *enviado = false;
-    auto fallo = [&](const QString& error) { return correo::LineaEnvioFallido(direccion, error); };
+    correo::TrabajoEnvio t;
+    t.para = para;
+    t.copias = correo::DividirDestinatarios(ui->edCC->text());
     try {
         const QVariantMap fila = dm->primeraFila(QStringLiteral("select * from CUENTASMAIL where CODIGO = :CODIGO"),
                                                  {{QStringLiteral("CODIGO"), ui->edCuenta->clave()}});
-        if (fila.isEmpty()) return fallo(QStringLiteral("No se encuentra la cuenta de correo"));
-        const correo::CuentaMail cuenta = correo::CuentaDeFila(fila);
-
-        plataforma::mime::Mensaje m;
-        m.de = {cuenta.nombre, cuenta.mail};
-        m.para = {{QString(), direccion}};
-        const QStringList copias = correo::DividirDestinatarios(ui->edCC->text());
-        for (const QString& c : copias) m.cc.append({QString(), c});
-        m.asunto = ui->edAsunto->text();
-        m.texto = ui->Editor->DocumentText();
-        m.html = ui->Editor->DocumentHTML();
-        for (const QString& ruta : adjuntos()) {
-            QFile f(ruta);
-            if (!f.open(QIODevice::ReadOnly))
-                return fallo(QStringLiteral("No se puede leer el fichero adjunto %1: %2").arg(ruta, f.errorString()));
-            m.adjuntos.append({QFileInfo(ruta).fileName(), f.readAll(), QString()});
+        if (fila.isEmpty()) {
+            t.errorPrevio = QStringLiteral("No se encuentra la cuenta de correo");
+            return t;
         }
-        QString error;
-        const QByteArray mensaje = plataforma::mime::construir(m, &error);
-        if (mensaje.isEmpty()) return fallo(error);
-
+        const correo::CuentaMail cuenta = correo::CuentaDeFila(fila);
         correo::ServidorEmpresa empresa;
         if (cuenta.autentificacion != QLatin1String("N"))
             empresa = correo::ServidorEmpresaDeFila(
                 dm->primeraFila(QStringLiteral("SELECT M_HOST, M_PORT, M_USERNAME, M_CLAVE FROM EMPRESA")));
-        QStringList sobre{plataforma::mime::normalizarDireccion(direccion)};
-        for (const QString& c : copias) sobre << plataforma::mime::normalizarDireccion(c);
-        const auto r = plataforma::smtp::enviar(correo::ServidorDeEnvio(cuenta, empresa),
-                                                plataforma::mime::normalizarDireccion(cuenta.mail), sobre, mensaje);
-        if (!r.correcto) return fallo(r.error);
+        t.servidor = correo::ServidorDeEnvio(cuenta, empresa);
+        t.mensaje.de = {cuenta.nombre, cuenta.mail};
     } catch (const fb::ErrorBD& e) {
-        return fallo(e.mensaje());
+        t.errorPrevio = e.mensaje();
+        return t;
     }
-    if (enviado) *enviado = true;
-    return correo::LineaEnvioCorrecto(direccion);
+    t.mensaje.asunto = ui->edAsunto->text();
+    t.mensaje.texto = ui->Editor->DocumentText();
+    t.mensaje.html = ui->Editor->DocumentHTML();
+    for (const QString& ruta : adjuntos()) {
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly)) {
+            t.errorPrevio = QStringLiteral("No se puede leer el fichero adjunto %1: %2").arg(ruta, f.errorString());
+            return t;
+        }
+        t.mensaje.adjuntos.append({QFileInfo(ruta).fileName(), f.readAll(), QString()});
+    }
+    return t;
 }
 
-bool TfrmMail::EnviarPorOutlook(const QString& direccion, QString* error)
+QString TfrmMail::EnviarPorSMTP(const QString& direccion, bool* enviado)
+{
+    correo::TrabajoEnvio t = prepararEnvio({direccion});
+    const std::atomic<bool> nunca{false};
+    const correo::InformeEnvio r = correo::EjecutarEnvio(t, nunca);
+    if (enviado) *enviado = r.entregadas.contains(direccion);
+    for (const QString& l : r.lineas)
+        if (l.startsWith(direccion + QStringLiteral("=> "))) return l;
+    return r.lineas.value(0);
+}
+
+bool TfrmMail::EnviarPorOutlook(const QString& direccion, QString* error, bool conCopias)
 {
     if (!plataforma::mime::direccionValida(direccion)) {
         if (error) *error = QStringLiteral("Dirección de correo no válida: %1").arg(direccion);
@@ -285,7 +292,7 @@ bool TfrmMail::EnviarPorOutlook(const QString& direccion, QString* error)
     }
     plataforma::CorreoEscritorio c;
     c.para = direccion;
-    c.cc = correo::DividirDestinatarios(ui->edCC->text());
+    if (conCopias) c.cc = correo::DividirDestinatarios(ui->edCC->text());
     c.asunto = ui->edAsunto->text();
     c.cuerpo = ui->Editor->DocumentText();
     c.adjuntos = adjuntos();
@@ -296,60 +303,79 @@ void TfrmMail::btnEnviarClick()
 {
     if (m_enviando || !validarMail()) return;
     const bool escritorio = PreguntaUsaOutlook();
+    const QStringList direcciones = correo::DividirDestinatarios(ui->edDestinatario->text());
+
     if (escritorio) {
         if (!OutlookArrancado() && !plataforma::ProgramaCorreoDisponible()) {
             OlvidarOutlook();
             MensajeSimple(QStringLiteral("No se ha podido iniciar Microsoft Outlook"));
             return;
         }
-    } else {
-        QWidget* principal = window() != this ? window() : nullptr;
-        m_registro = new TfrmEnviarMail(principal);
-        m_registro->escribir(QStringLiteral("Iniciando envío..."));
-        m_registro->mostrar();
-    }
-
-    QPointer<TfrmMail> yo(this);
-    m_enviando = true;
-    seguirComandos();
-    const QStringList direcciones = correo::DividirDestinatarios(ui->edDestinatario->text());
-    dejarCorrer();
-    int entregados = 0;
-    QStringList fallidas;
-    for (qsizetype i = 0; i < direcciones.size(); ++i) {
-        const QString& d = direcciones[i];
-        if (escritorio) {
+        QPointer<TfrmMail> yo(this);
+        m_enviando = true;
+        seguirComandos();
+        int entregados = 0;
+        QStringList fallidas;
+        for (qsizetype i = 0; i < direcciones.size(); ++i) {
             QString error;
-            if (!EnviarPorOutlook(d, &error)) {
+            // The copies go with the first message only: each receives it once.
+            if (!EnviarPorOutlook(direcciones[i], &error, entregados == 0)) {
                 // The hand-over stops here: this address and the ones after it got nothing.
                 MensajeSimple(error);
                 fallidas << direcciones.mid(i);
                 break;
             }
             ++entregados;
-        } else {
-            bool enviado = false;
-            const QString linea = EnviarPorSMTP(d, &enviado);
-            if (m_registro) m_registro->escribir(linea);
-            if (enviado) ++entregados;
-            else fallidas << d;
+            dejarCorrer();
+            if (!yo) return;
         }
-        dejarCorrer();
-        if (!yo) return;
+        m_enviando = false;
+        seguirComandos();
+        if (ccodexpediente > 0 && entregados > 0) registrarEnExpediente(fallidas, true);
+        return;
     }
-    if (m_registro && !escritorio) {
+
+    QWidget* principal = window() != this ? window() : nullptr;
+    m_registro = new TfrmEnviarMail(principal);
+    m_registro->escribir(QStringLiteral("Iniciando envío..."));
+    m_registro->mostrar();
+    connect(m_registro, &TfrmEnviarMail::cancelado, this, &TfrmMail::cancelarEnvio);
+
+    m_enviando = true;
+    seguirComandos();
+    m_envio = std::make_unique<correo::EnvioCorreo>(prepararEnvio(direcciones));
+    connect(m_envio.get(), &correo::EnvioCorreo::linea, this, [this](const QString& t) {
+        if (m_registro) m_registro->escribir(t);
+    });
+    connect(m_envio.get(), &correo::EnvioCorreo::avance, this, [this](int n, int total, qint64 e, qint64 b) {
+        if (m_registro) m_registro->avance(n, total, e, b);
+    });
+    connect(m_envio.get(), &correo::EnvioCorreo::terminado, this, &TfrmMail::envioTerminado);
+    m_envio->iniciar();
+}
+
+void TfrmMail::cancelarEnvio()
+{
+    if (m_envio) m_envio->cancelar();
+}
+
+void TfrmMail::envioTerminado()
+{
+    const correo::InformeEnvio informe = m_envio->informe();
+    // Freed once its own signal has returned (it waits for its thread then).
+    m_envio.release()->deleteLater();
+    if (m_registro) {
         m_registro->escribir(QStringLiteral("Sesión finalizada"));
         m_registro->terminar();
     }
     m_enviando = false;
     seguirComandos();
-
     // Only a mail that went out to someone is logged; one that reached nobody stays here to be
     // put right.
-    if (ccodexpediente > 0 && entregados > 0) registrarEnExpediente(fallidas);
+    if (ccodexpediente > 0 && !informe.entregadas.isEmpty()) registrarEnExpediente(informe.fallidas, false);
 }
 
-void TfrmMail::registrarEnExpediente(const QStringList& fallidas)
+void TfrmMail::registrarEnExpediente(const QStringList& fallidas, bool entregadoAlPrograma)
 {
     try {
         UnidadTrabajo uow;
@@ -368,12 +394,15 @@ void TfrmMail::registrarEnExpediente(const QStringList& fallidas)
     if (QWidget* expediente = VentanaAbierta(QStringLiteral("frmExpedientesAbiertos")))
         if (auto* q = expediente->findChild<Consulta*>(QStringLiteral("qryMail")))
             if (q->activa()) RefrescarQuery(q);
+    // A mail handed to the desktop's program is not sent yet: it is told so.
     if (fallidas.isEmpty()) {
-        MostrarMensaje(kConfirmacion, mtInformacion, mbOk);
+        MostrarMensaje(entregadoAlPrograma ? kEntregado : kConfirmacion, mtInformacion, mbOk);
         cerrarVentana();
     } else {
-        MostrarMensaje(QStringLiteral("El mail se ha adjuntado al expediente, pero no se ha podido enviar a: \r\n") +
-                           fallidas.join(QStringLiteral("; ")),
+        MostrarMensaje((entregadoAlPrograma ? QStringLiteral("El mail se ha adjuntado al expediente, pero no se ha podido entregar al "
+                                                             "programa de correo para: \r\n")
+                                            : QStringLiteral("El mail se ha adjuntado al expediente, pero no se ha podido enviar a: \r\n"))
+                           + fallidas.join(QStringLiteral("; ")),
                        mtAtencion, mbOk);
     }
 }

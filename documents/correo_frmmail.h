@@ -1,7 +1,9 @@
 // The mail window "Envío de correos electrónicos": a sender account, recipients, copies, subject,
-// attached files and an HTML body. "Enviar" sends one message to every recipient, each with the
-// copies, through the program's own SMTP sender (each result written to the send log) or hands
-// them to the desktop's mail program; a mail of a case file is then logged in its mail history.
+// attached files and an HTML body. "Enviar" sends one message to every recipient through the
+// program's own SMTP sender, on a thread of its own with its progress and "Cancelar" in the send
+// log (each result written there), or hands them to the desktop's mail program; the copies
+// receive the message once, with the first message that reaches them. A mail of a case file that
+// reached someone is then logged in its mail history.
 #pragma once
 
 #include "core/bases/formidioma.h"
@@ -23,6 +25,11 @@ class QPushButton;
 class QToolBar;
 class THTMLed;
 class TfrmEnviarMail;
+
+namespace correo {
+class EnvioCorreo;
+struct TrabajoEnvio;
+} // namespace correo
 
 namespace Ui {
 class TfrmMail;
@@ -59,10 +66,14 @@ public:
     void ponerfirma();
     // The send checks, in order; each refusal warns and puts the focus on its box.
     bool validarMail();
-    // Sends one message to the address through the chosen account; returns its log line.
+    // What a run sends to those addresses and the copy box's: the chosen account's server, the
+    // message with its attachments read (a reason in errorPrevio when something cannot be read).
+    correo::TrabajoEnvio prepararEnvio(const QStringList& para);
+    // Sends one message to the address through the chosen account, here and now (the window's
+    // own sending runs on a thread of its own); returns its log line.
     QString EnviarPorSMTP(const QString& direccion, bool* enviado = nullptr);
-    // Hands one message to the desktop's mail program.
-    bool EnviarPorOutlook(const QString& direccion, QString* error = nullptr);
+    // Hands one message to the desktop's mail program (with the copies when conCopias).
+    bool EnviarPorOutlook(const QString& direccion, QString* error = nullptr, bool conCopias = true);
     // The attached files, in list order.
     QStringList adjuntos() const;
     void anadirAdjunto(const QString& ruta);
@@ -73,6 +84,8 @@ public:
     static QString ficheroFirma();
     // True while "Enviar" runs (the window does not close meanwhile).
     bool enviando() const { return m_enviando; }
+    // Stops a run of the program's own sender (what the send log's "Cancelar" does).
+    void cancelarEnvio();
     // The last send log this window opened (null once it is closed).
     TfrmEnviarMail* registroEnvio() const;
 
@@ -98,11 +111,13 @@ protected:
 private:
     void construirBarra();
     void seguirComandos();
-    void registrarEnExpediente(const QStringList& fallidas);
+    void registrarEnExpediente(const QStringList& fallidas, bool entregadoAlPrograma);
+    void envioTerminado();
     void cerrarVentana();
 
     std::unique_ptr<Ui::TfrmMail> ui;
     QToolBar* m_barra = nullptr;
     bool m_enviando = false;
     QPointer<TfrmEnviarMail> m_registro;
+    std::unique_ptr<correo::EnvioCorreo> m_envio;
 };

@@ -3,7 +3,6 @@
 
 #include <QStringDecoder>
 
-#include <optional>
 
 namespace correo {
 
@@ -22,26 +21,6 @@ QString deCp1252(QByteArrayView bytes)
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         r.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252Alto[b - 0x80]) : QChar(b));
-    }
-    return r;
-}
-
-// The text in code page 1252, or nothing when a character has no place in it.
-std::optional<QByteArray> aCp1252(const QString& texto)
-{
-    QByteArray r;
-    r.reserve(texto.size());
-    for (QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            r.append(static_cast<char>(u));
-            continue;
-        }
-        int b = -1;
-        for (int i = 0; i < 32; ++i)
-            if (kCp1252Alto[i] == u) b = 0x80 + i;
-        if (b < 0) return std::nullopt;
-        r.append(static_cast<char>(b));
     }
     return r;
 }
@@ -165,9 +144,7 @@ QString QuitarCabeceraWrl(const QString& documento)
 
 QByteArray CodificarWrl(const QString& documento)
 {
-    const QString t = QuitarCabeceraWrl(documento) + QStringLiteral("\r\n");
-    if (const auto cp = aCp1252(t)) return *cp;
-    return QByteArray("\xEF\xBB\xBF") + t.toUtf8();
+    return QByteArray("\xEF\xBB\xBF") + (QuitarCabeceraWrl(documento) + QStringLiteral("\r\n")).toUtf8();
 }
 
 QByteArray CodificarFirma(const QString& documento) { return QByteArray("\xEF\xBB\xBF") + documento.toUtf8(); }

@@ -59,9 +59,9 @@ QString Recortar(const QString& texto, int n);
 // The header text message files never keep.
 extern const QString kCabeceraWrl;
 QString QuitarCabeceraWrl(const QString& documento);
-// A message file ("*.wrl"): the document without kCabeceraWrl followed by a line break, in code
-// page 1252 when every character has a place in it (files other seats of the office read),
-// otherwise UTF-8 with a byte-order mark.
+// A message file ("*.wrl"): the document without kCabeceraWrl followed by a line break, in
+// UTF-8 with a byte-order mark (what the HTML says it is). Files written in code page 1252 by
+// earlier versions are read by DecodificarTexto.
 QByteArray CodificarWrl(const QString& documento);
 // The signature file: UTF-8 with a byte-order mark.
 QByteArray CodificarFirma(const QString& documento);

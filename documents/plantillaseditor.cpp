@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +22,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +45,73 @@ QString extensionDe(const QByteArray& documento)
 
 } // namespace
 
+// ---------------------------------------------------------------- the watcher
+
+namespace {
+
+// A new working file in the temporary folder. Not one of the program's temporary files: those
+// go when the program ends, and a working file may have to outlive its window.
+QString nuevoTrabajo(const QString& extension)
+{
+    const QString dir = DirectorioTemporal();
+    if (dir.isEmpty()) return {};
+    QTemporaryFile f(dir + QStringLiteral("docXXXXXX.") + extension);
+    f.setAutoRemove(false);
+    if (!f.open()) return {};
+    return f.fileName();
+}
+
+QList<VigilantePlantilla*>& vigilantes()
+{
+    static QList<VigilantePlantilla*> v;
+    return v;
+}
+
+} // namespace
+
+VigilantePlantilla::VigilantePlantilla(const QString& fichero, int codListado, const QByteArray& guardado, QObject* padre)
+    : QObject(padre), m_fichero(fichero), m_codListado(codListado), m_guardado(guardado), m_reloj(new QTimer(this))
+{
+    vigilantes() << this;
+    m_reloj->setInterval(1000);
+    connect(m_reloj, &QTimer::timeout, this, &VigilantePlantilla::revisar);
+    m_reloj->start();
+}
+
+VigilantePlantilla::~VigilantePlantilla() { vigilantes().removeAll(this); }
+
+QList<VigilantePlantilla*> VigilantePlantilla::activos() { return vigilantes(); }
+
+void VigilantePlantilla::revisar()
+{
+    // Read before asking whether it is in use: a version saved just before the word processor
+    // closed is not lost.
+    const bool enUso = plataforma::DocumentoEnUso(m_fichero);
+    QFile f(m_fichero);
+    const QByteArray actual = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // Half-written or in another format: looked at again later.
+    if (!actual.isEmpty() && actual != m_guardado && dx::DetectarFormato(actual) == dx::Formato::Docx) {
+        try {
+            UnidadTrabajo uow;
+            fb::ejecutar(dm->dbInformes, dm->transacion,
+                         QStringLiteral("UPDATE LIST_INFORME SET DOCUMENTO = :DOCUMENTO WHERE CODLISTADO = :CODLISTADO"),
+                         {{QStringLiteral("DOCUMENTO"), actual}, {QStringLiteral("CODLISTADO"), m_codListado}});
+            uow.confirmar();
+            m_guardado = actual;
+        } catch (const fb::ErrorBD& e) {
+            // Tried again at the next look; the file stays meanwhile.
+            qWarning("No se ha podido guardar la plantilla %d: %s", m_codListado, qPrintable(e.mensaje()));
+            return;
+        }
+    }
+    if (enUso) return;
+    m_reloj->stop();
+    QFile::remove(m_fichero);
+    deleteLater();
+}
+
+// ---------------------------------------------------------------- the editor
+
 const QList<CampoEspecial>& CamposEspeciales()
 {
     static const QList<CampoEspecial> campos = {
@@ -59,7 +130,7 @@ TFormEditarWord::TFormEditarWord(QWidget* parent) : QDialog(parent), ui(std::mak
     setObjectName(QStringLiteral("FormEditarWord"));
     setWindowTitle(QStringLiteral("Editando plantilla de Word"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    nombreDocumentoTemporal = FicheroTemporal(QStringLiteral("docx"));
+    nombreDocumentoTemporal = nuevoTrabajo(QStringLiteral("docx"));
 
     qryDatos = new Consulta(this, QStringLiteral("qryDatos"));
     qryDatos->setBase(Consulta::Base::Informes);
@@ -151,6 +222,7 @@ void TFormEditarWord::abrirPlantilla(const QString& nombreCorto)
     }
     qryDatos->editar();
     codFuente = qryDatos->valor(QStringLiteral("CODFUENTE")).toInt();
+    m_codListado = qryDatos->valor(QStringLiteral("CODLISTADO")).toInt();
     ui->lblPlantilla->setText(QStringLiteral("%1 - %2").arg(qryDatos->valor(QStringLiteral("NOMBRECORTO")).toString(),
                                                             qryDatos->valor(QStringLiteral("DESCRIP")).toString()));
 }
@@ -176,24 +248,32 @@ void TFormEditarWord::showEvent(QShowEvent* e)
     // The template's document (a blank one when it has none yet) becomes the working file.
     QByteArray documento = qryDatos->campo(QStringLiteral("DOCUMENTO")).bytes();
     if (documento.isEmpty()) documento = dx::DocumentoVacio();
+    m_guardado = documento;
+    // An older format is edited as a .docx when the office suite can convert it ("Guardar"
+    // then stores it converted); otherwise it opens as what it is.
+    if (dx::DetectarFormato(documento) != dx::Formato::Docx && !dx::ProgramaConversor().isEmpty()) {
+        const QByteArray convertido = dx::ConvertirADocx(documento);
+        if (!convertido.isEmpty()) documento = convertido;
+    }
     const QString extension = extensionDe(documento);
     if (extension != QLatin1String("docx")) {
-        LiberarFicheroTemporal(nombreDocumentoTemporal);
-        nombreDocumentoTemporal = FicheroTemporal(extension);
+        QFile::remove(nombreDocumentoTemporal);
+        nombreDocumentoTemporal = nuevoTrabajo(extension);
         ui->lblDocumento->setText(nombreDocumentoTemporal);
     }
     if (nombreDocumentoTemporal.isEmpty() || !escribirTrabajo(documento)) {
         MostrarMensaje(QStringLiteral("No se ha podido escribir el documento de trabajo"), mtError, mbOk);
         return;
     }
-    m_guardado = documento;
     abrirDocumento();
 }
 
 void TFormEditarWord::abrirDocumento()
 {
-    if (!plataforma::AbrirConEscritorio(nombreDocumentoTemporal))
-        MostrarMensaje(QStringLiteral("No se ha podido iniciar el procesador de textos. El documento está en ") + nombreDocumentoTemporal,
+    QString motivo;
+    if (!plataforma::AbrirConEscritorio(nombreDocumentoTemporal, &motivo))
+        MostrarMensaje(QStringLiteral("No se ha podido iniciar el procesador de textos (%1). El documento está en %2")
+                           .arg(motivo, nombreDocumentoTemporal),
                        mtError, mbOk);
 }
 
@@ -229,7 +309,7 @@ bool TFormEditarWord::importarDocumento(const QString& fichero)
     }
     if (extensionDe(leerTrabajo()) != QLatin1String("docx") || !nombreDocumentoTemporal.endsWith(QLatin1String(".docx"))) {
         LiberarFicheroTemporal(nombreDocumentoTemporal);
-        nombreDocumentoTemporal = FicheroTemporal(QStringLiteral("docx"));
+        nombreDocumentoTemporal = nuevoTrabajo(QStringLiteral("docx"));
         ui->lblDocumento->setText(nombreDocumentoTemporal);
     }
     if (!escribirTrabajo(datos)) {
@@ -255,8 +335,12 @@ bool TFormEditarWord::guardar()
                        mtAtencion, mbOk);
         return false;
     }
-    qryDatos->campo(QStringLiteral("DOCUMENTO")).setBytes(documento);
-    qryDatos->grabar();
+    {
+        UnidadTrabajo uow;
+        qryDatos->campo(QStringLiteral("DOCUMENTO")).setBytes(documento);
+        qryDatos->grabar();
+        uow.confirmar();
+    }
     qryDatos->editar();
     m_guardado = documento;
     return true;
@@ -264,17 +348,34 @@ bool TFormEditarWord::guardar()
 
 bool TFormEditarWord::puedeCerrar()
 {
-    if (!hayCambios()) return true;
-    const int r = MostrarMensaje(QStringLiteral("¿Desea guardar los cambios en la plantilla?"), mtConfirmacion, mbSi | mbNo);
-    if (r != mrSi) return true;
-    try {
-        return guardar();
-    } catch (const fb::ErrorBD& e) {
-        MostrarMensaje(e.mensaje(), mtError, mbOk);
-    } catch (const std::exception& e) {
-        MostrarMensaje(QString::fromUtf8(e.what()), mtError, mbOk);
+    if (hayCambios()) {
+        const int r = MostrarMensaje(QStringLiteral("¿Desea guardar los cambios en la plantilla?"), mtConfirmacion, mbSi | mbNo);
+        if (r == mrSi) {
+            try {
+                if (!guardar()) return false;
+            } catch (const fb::ErrorBD& e) {
+                MostrarMensaje(e.mensaje(), mtError, mbOk);
+                return false;
+            } catch (const std::exception& e) {
+                MostrarMensaje(QString::fromUtf8(e.what()), mtError, mbOk);
+                return false;
+            }
+        }
     }
-    return false;
+    // The word processor may still hold edits not yet saved in the file: the file stays for
+    // them unless the user lets them go.
+    if (m_abierto && !m_vigilante && m_codListado > 0 && !nombreDocumentoTemporal.isEmpty()
+        && plataforma::DocumentoEnUso(nombreDocumentoTemporal)) {
+        const int r = MostrarMensaje(QStringLiteral("El documento de la plantilla sigue abierto en el procesador de textos.\r\n"
+                                                    "¿Desea que lo que guarde en él al terminar se guarde también en la plantilla?\r\n"
+                                                    "Si responde No, se descartará lo que no esté guardado ya en la plantilla."),
+                                     mtConfirmacion, mbSi | mbNo);
+        if (r == mrSi) {
+            // What the template holds now: the row as stored, or what was left unsaved on purpose.
+            m_vigilante = new VigilantePlantilla(nombreDocumentoTemporal, m_codListado, leerTrabajo(), QCoreApplication::instance());
+        }
+    }
+    return true;
 }
 
 void TFormEditarWord::closeEvent(QCloseEvent* e)
@@ -303,7 +404,8 @@ void TFormEditarWord::liberar()
         if (qryDatos->editando()) qryDatos->cancelar();
         qryDatos->cerrar();
     }
-    if (!nombreDocumentoTemporal.isEmpty()) LiberarFicheroTemporal(nombreDocumentoTemporal);
+    // A working file handed to its watcher stays until the word processor lets it go.
+    if (!nombreDocumentoTemporal.isEmpty() && !m_vigilante) QFile::remove(nombreDocumentoTemporal);
     nombreDocumentoTemporal.clear();
 }
 

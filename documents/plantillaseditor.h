@@ -2,22 +2,52 @@
 // desktop's word processor; this window stays beside it with the placeholders to paste into it
 // (data fields from the source's catalogue and the special ones), the page orientation, the
 // import of a .docx file, and "Guardar", which stores the working file in the template.
+// Closing the window while the word processor still has the document open keeps the working
+// file, unless the user says otherwise: what is saved in it afterwards still reaches the
+// template, and the file goes once the word processor has closed it.
 #pragma once
 
 #include <QByteArray>
 #include <QDialog>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class Consulta;
 class QAction;
+class QTimer;
 class QLabel;
 class QMenu;
 
 namespace Ui {
 class TFormEditarWord;
 }
+
+// Watches a template's working file after its editor has closed while the word processor still
+// had it open: every version saved in it (a whole .docx) is stored in the template, and once the
+// word processor has let it go the file is removed and the watcher ends.
+class VigilantePlantilla : public QObject {
+    Q_OBJECT
+public:
+    // `guardado`: what the template holds now.
+    VigilantePlantilla(const QString& fichero, int codListado, const QByteArray& guardado, QObject* padre = nullptr);
+    ~VigilantePlantilla() override;
+
+    const QString& fichero() const { return m_fichero; }
+    // Looks at the file once: stores a new version, ends when the file is no longer in use.
+    void revisar();
+
+    // The watchers running now.
+    static QList<VigilantePlantilla*> activos();
+
+private:
+    QString m_fichero;
+    int m_codListado;
+    QByteArray m_guardado;
+    QTimer* m_reloj;
+};
 
 class TFormEditarWord : public QDialog {
     Q_OBJECT
@@ -58,6 +88,8 @@ public:
     bool guardar();
     // The working file differs from what the template holds.
     bool hayCambios() const;
+    // The watcher the working file was handed to when the window closed (null when none).
+    VigilantePlantilla* vigilante() const { return m_vigilante.data(); }
 
     void done(int resultado) override;
 
@@ -77,4 +109,6 @@ private:
     QByteArray m_guardado;
     bool m_abierto = false;
     bool m_cerrando = false;
+    int m_codListado = 0;
+    QPointer<VigilantePlantilla> m_vigilante;
 };

@@ -1,11 +1,18 @@
 // Word .docx packages in memory; see docx.h.
 #include "docx.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
 
 #include <zip.h>
 
@@ -204,8 +211,10 @@ void aplicarFormato(pugi::xml_node rPr, const Fragmento& f)
     ponerPropiedad(rPr, "w:u").append_attribute("w:val") = f.subrayado ? "single" : "none";
 }
 
-// Writes `texto` into a run after `despues` (a child of the run): text, '\n' as a line break and
-// '\t' as a tab. Returns the last node written (or `despues` when nothing was).
+// Writes `texto` into a run after `despues` (a child of the run): text, line breaks (CR LF, CR,
+// LF and the vertical tab Word uses for them) as w:br, a form feed as a page break, a tab as
+// w:tab; other control characters are dropped. Returns the last node written (or `despues` when
+// nothing was).
 pugi::xml_node escribirTramos(pugi::xml_node run, pugi::xml_node despues, const QString& texto)
 {
     QString tramo;
@@ -219,16 +228,32 @@ pugi::xml_node escribirTramos(pugi::xml_node run, pugi::xml_node despues, const 
         PonerTexto(insertar("w:t"), tramo);
         tramo.clear();
     };
-    for (const QChar c : texto) {
-        if (c == u'\n' || c == u'\t') {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'\r' || c == u'\n' || c == u'\v' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n') ++i;
             volcar();
-            insertar(c == u'\n' ? "w:br" : "w:tab");
+            insertar("w:br");
+        } else if (c == u'\f') {
+            volcar();
+            insertar("w:br").append_attribute("w:type") = "page";
+        } else if (c == u'\t') {
+            volcar();
+            insertar("w:tab");
         } else {
             tramo += c;
         }
     }
     volcar();
     return ultimo;
+}
+
+// True when the text has a character that escribirTramos turns into an element or drops.
+bool tieneControles(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return true;
+    return false;
 }
 
 bool esSeparador(const char* nombre)
@@ -377,6 +402,74 @@ QByteArray Paquete::parte(const QString& nombre) const
     return {};
 }
 
+namespace {
+
+QString& conversorElegido()
+{
+    static QString c;
+    return c;
+}
+
+} // namespace
+
+QString ProgramaConversor()
+{
+    if (!conversorElegido().isEmpty()) return QFileInfo(conversorElegido()).isExecutable() ? conversorElegido() : QString();
+    for (const char* nombre : {"soffice", "libreoffice"}) {
+        const QString p = QStandardPaths::findExecutable(QString::fromLatin1(nombre));
+        if (!p.isEmpty()) return p;
+    }
+    return {};
+}
+
+void setProgramaConversor(const QString& ruta) { conversorElegido() = ruta; }
+
+QByteArray ConvertirADocx(const QByteArray& documento, QString* error, int segundos)
+{
+    auto fallar = [&](const QString& e) {
+        if (error) *error = e;
+        return QByteArray();
+    };
+    const QString programa = ProgramaConversor();
+    if (programa.isEmpty()) return fallar(QStringLiteral("no está instalado LibreOffice (soffice)"));
+    const char* extension = "doc";
+    switch (DetectarFormato(documento)) {
+    case Formato::Docx: return documento;
+    case Formato::Doc: extension = "doc"; break;
+    case Formato::Odt: extension = "odt"; break;
+    case Formato::Rtf: extension = "rtf"; break;
+    case Formato::Desconocido: return fallar(QStringLiteral("el documento no tiene un formato conocido"));
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid()) return fallar(QStringLiteral("no se ha podido crear una carpeta temporal"));
+    const QString origen = dir.filePath(QStringLiteral("documento.") + QString::fromLatin1(extension));
+    {
+        QFile f(origen);
+        if (!f.open(QIODevice::WriteOnly) || f.write(documento) != documento.size())
+            return fallar(QStringLiteral("no se ha podido escribir %1").arg(origen));
+    }
+    const QString salida = dir.filePath(QStringLiteral("salida"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
+                       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                       QStringLiteral("--convert-to"), QStringLiteral("docx"), QStringLiteral("--outdir"), salida, origen});
+    if (!p.waitForStarted(10000)) return fallar(QStringLiteral("no se ha podido iniciar %1: %2").arg(programa, p.errorString()));
+    if (!p.waitForFinished(segundos * 1000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return fallar(QStringLiteral("%1 no ha terminado la conversión en %2 segundos").arg(programa).arg(segundos));
+    }
+    QFile convertido(QDir(salida).filePath(QStringLiteral("documento.docx")));
+    const QByteArray docx = convertido.open(QIODevice::ReadOnly) ? convertido.readAll() : QByteArray();
+    if (DetectarFormato(docx) != Formato::Docx) {
+        const QString salidaTexto = QString::fromLocal8Bit(p.readAll()).trimmed();
+        return fallar(QStringLiteral("%1 no ha podido convertir el documento%2")
+                          .arg(programa, salidaTexto.isEmpty() ? QString() : QStringLiteral(" (") + salidaTexto + QLatin1Char(')')));
+    }
+    return docx;
+}
+
 QByteArray DocumentoVacio()
 {
     return empaquetar({{QStringLiteral("[Content_Types].xml"), QByteArray(kTiposContenido)},
@@ -443,9 +536,29 @@ QList<Fragmento> FragmentosDeDocumento(const QTextDocument& documento)
 
 // ---------------------------------------------------------------- text of a paragraph
 
+QString TextoXml(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            r += c;
+            r += texto.at(++i);
+            continue;
+        }
+        if (c.isSurrogate()) continue;                                  // half a character
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) continue; // no place in XML 1.0
+        if (u == 0xFFFE || u == 0xFFFF) continue;
+        r += c;
+    }
+    return r;
+}
+
 void PonerTexto(pugi::xml_node t, const QString& texto)
 {
-    const QByteArray u = texto.toUtf8();
+    const QByteArray u = TextoXml(texto).toUtf8();
     t.text().set(u.constData());
     if (!t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
 }
@@ -517,7 +630,7 @@ void TextoParrafo::reemplazar(int inicio, int longitud, const QString& nuevo)
         PonerTexto(s.nodo, fin < s.inicio + s.longitud ? t.mid(fin - s.inicio) : QString());
     }
 
-    if (!nuevo.contains(u'\n') && !nuevo.contains(u'\t')) {
+    if (!tieneControles(nuevo)) {
         PonerTexto(s0.nodo, antes + nuevo + resto);
     } else {
         PonerTexto(s0.nodo, antes);

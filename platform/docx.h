@@ -55,6 +55,16 @@ private:
     pugi::xml_document m_documento;
 };
 
+// The office suite's converter (LibreOffice's soffice) that turns older formats into .docx; ""
+// when none is installed.
+QString ProgramaConversor();
+// Another converter program ("" looks for soffice again; a path that does not exist: none).
+void setProgramaConversor(const QString& ruta);
+// A document of another format (.doc, .odt, .rtf) converted to .docx by the office suite run
+// without windows, in a profile of its own (a suite the user has open does not get in the way).
+// Empty, with the reason in *error, when there is no converter or it fails.
+QByteArray ConvertirADocx(const QByteArray& documento, QString* error = nullptr, int segundos = 180);
+
 // A blank A4 portrait document with one empty paragraph.
 QByteArray DocumentoVacio();
 
@@ -120,8 +130,11 @@ private:
 // paragraphs of text boxes included.
 std::vector<pugi::xml_node> Parrafos(pugi::xml_node raiz);
 
-// Writes `texto` into a w:t node (keeping its spaces).
+// Writes `texto` into a w:t node (keeping its spaces), without what XML 1.0 cannot hold.
 void PonerTexto(pugi::xml_node t, const QString& texto);
+// The text without the characters XML 1.0 refuses (control characters other than tab and line
+// breaks, halves of characters, U+FFFE and U+FFFF).
+QString TextoXml(const QString& texto);
 // The text of a w:t node.
 QString TextoDe(pugi::xml_node t);
 

@@ -247,6 +247,8 @@ QString ModeloConsulta::textoCelda(int fila, int columna) const
     switch (formatoDe(columna, v)) {
     case FormatoColumna::Importe:
         return formatearImporte(vc.moneda());
+    case FormatoColumna::Numero:
+        return formatearNumero(vc.flotante());
     case FormatoColumna::Fecha:
         return formatearFecha(vc.fechaHora());
     case FormatoColumna::FechaHora:
@@ -296,6 +298,7 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int rol) const
     case Qt::TextAlignmentRole:
         switch (formatoDe(columna, v)) {
         case FormatoColumna::Importe:
+        case FormatoColumna::Numero:
         case FormatoColumna::Entero:
             return int(Qt::AlignRight | Qt::AlignVCenter);
         case FormatoColumna::Casilla:

@@ -19,6 +19,7 @@ enum class FormatoColumna {
     Texto,
     Entero,
     Importe,   // program-wide amount format (formatearImporte)
+    Numero,    // a number that is no amount (hours, percentages): its own decimals (formatearNumero)
     Fecha,     // dd/MM/yyyy, the zero date empty
     FechaHora, // dd/MM/yyyy hh:mm
     Hora,      // hh:mm:ss

@@ -27,37 +27,47 @@ namespace {
 
 // ---------------------------------------------------------------- cells
 
-enum class TipoCelda { Vacia, Texto, Entero, Numero, Fecha, FechaHora, Logico };
+enum class TipoCelda { Vacia, Texto, Entero, Importe, Numero, Fecha, FechaHora, Logico };
 
 struct Celda {
     TipoCelda tipo = TipoCelda::Vacia;
     QString texto;    // as a person reads it (text, HTML)
-    QString crudo;    // as a program reads it (XML)
+    QString crudo;    // as a program reads it (XML, the spreadsheet's value in HTML)
     double numero = 0;
     QDateTime fecha;
     bool logico = false;
 };
 
+bool esEntero(int tipo)
+{
+    return tipo == QMetaType::Int || tipo == QMetaType::UInt || tipo == QMetaType::LongLong || tipo == QMetaType::ULongLong
+        || tipo == QMetaType::Short || tipo == QMetaType::UShort || tipo == QMetaType::Long || tipo == QMetaType::ULong;
+}
+
+// The kind of each value: a tick column (one that answers a check state) is a boolean whatever
+// its text; a Currency is an amount (two decimals); any other floating-point number keeps its
+// own decimals; whole numbers, dates and texts as they are.
 Celda leerCelda(const QAbstractItemModel& modelo, const QModelIndex& indice)
 {
     Celda c;
+    const QVariant marca = modelo.data(indice, Qt::CheckStateRole);
+    if (marca.isValid()) {
+        c.tipo = TipoCelda::Logico;
+        c.logico = marca.toInt() == Qt::Checked;
+        c.texto = c.logico ? QStringLiteral("Sí") : QStringLiteral("No");
+        c.crudo = c.logico ? QStringLiteral("true") : QStringLiteral("false");
+        return c;
+    }
     QVariant v = modelo.data(indice, RolValorExportacion);
     if (!v.isValid()) v = modelo.data(indice, Qt::DisplayRole);
-    if (!v.isValid() || v.isNull()) {
-        // A tick column shows no text: its value is the check state.
-        const QVariant marca = modelo.data(indice, Qt::CheckStateRole);
-        if (!marca.isValid()) return c;
-        v = QVariant(marca.toInt() == Qt::Checked);
-    }
+    if (!v.isValid() || v.isNull()) return c;
     const int tipo = v.typeId();
     if (tipo == QMetaType::Bool) {
         c.tipo = TipoCelda::Logico;
         c.logico = v.toBool();
         c.texto = c.logico ? QStringLiteral("Sí") : QStringLiteral("No");
         c.crudo = c.logico ? QStringLiteral("true") : QStringLiteral("false");
-    } else if (tipo == QMetaType::Int || tipo == QMetaType::UInt || tipo == QMetaType::LongLong
-               || tipo == QMetaType::ULongLong || tipo == QMetaType::Short || tipo == QMetaType::UShort
-               || tipo == QMetaType::Long || tipo == QMetaType::ULong) {
+    } else if (esEntero(tipo)) {
         c.tipo = TipoCelda::Entero;
         c.numero = v.toDouble();
         c.texto = c.crudo = v.toString();
@@ -66,15 +76,14 @@ Celda leerCelda(const QAbstractItemModel& modelo, const QModelIndex& indice)
         if (!std::isfinite(d)) return c; // no number a spreadsheet could hold
         c.tipo = TipoCelda::Numero;
         c.numero = d;
-        // Amounts as the grids show them; a magnitude no amount reaches, as a plain number.
-        c.texto = std::fabs(d) < 1e14 ? formatearImporte(Currency::deDouble(d)) : QString::number(d, 'g', 15);
+        c.texto = formatearNumero(d);
         c.crudo = QString::number(d, 'g', 15);
     } else if (tipo == qMetaTypeId<Currency>()) {
         const Currency m = v.value<Currency>();
-        c.tipo = TipoCelda::Numero;
+        c.tipo = TipoCelda::Importe;
         c.numero = m.aDouble();
         c.texto = formatearImporte(m);
-        c.crudo = m.aTexto(4);
+        c.crudo = m.aTexto(2);
     } else if (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime) {
         const QDateTime f = tipo == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
         // The zero date is how an empty date is kept.
@@ -162,8 +171,8 @@ bool escribirExcel(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& 
     format_set_bold(fTitulo);
     lxw_format* fEntero = workbook_add_format(wb);
     format_set_num_format(fEntero, "0");
-    lxw_format* fNumero = workbook_add_format(wb);
-    format_set_num_format(fNumero, "#,##0.00");
+    lxw_format* fImporte = workbook_add_format(wb);
+    format_set_num_format(fImporte, "#,##0.00");
     lxw_format* fFecha = workbook_add_format(wb);
     format_set_num_format(fFecha, "dd/mm/yyyy");
     lxw_format* fFechaHora = workbook_add_format(wb);
@@ -184,7 +193,9 @@ bool escribirExcel(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& 
             case TipoCelda::Vacia: break;
             case TipoCelda::Texto: e = escribirCadena(hoja, fila, col, c.texto, nullptr); break;
             case TipoCelda::Entero: e = worksheet_write_number(hoja, fila, col, c.numero, fEntero); break;
-            case TipoCelda::Numero: e = worksheet_write_number(hoja, fila, col, c.numero, fNumero); break;
+            case TipoCelda::Importe: e = worksheet_write_number(hoja, fila, col, c.numero, fImporte); break;
+            // General: the spreadsheet shows the number's own decimals.
+            case TipoCelda::Numero: e = worksheet_write_number(hoja, fila, col, c.numero, nullptr); break;
             case TipoCelda::Logico: e = worksheet_write_boolean(hoja, fila, col, c.logico ? 1 : 0, nullptr); break;
             case TipoCelda::Fecha:
             case TipoCelda::FechaHora: {
@@ -228,11 +239,20 @@ bool cerrarFichero(QSaveFile& f, QString* error)
     return true;
 }
 
-QString enUnaLinea(QString t)
+// A value on one line of a text file: tabs and line breaks become spaces, other control
+// characters go.
+QString enUnaLinea(const QString& t)
 {
-    for (QChar& c : t)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
-    return t;
+    QString r;
+    r.reserve(t.size());
+    for (const QChar c : t) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v')
+            || c == QLatin1Char('\f'))
+            r += QLatin1Char(' ');
+        else if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            r += c;
+    }
+    return r;
 }
 
 bool escribirTexto(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
@@ -257,15 +277,69 @@ bool escribirTexto(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& 
     return cerrarFichero(f, error);
 }
 
+// XML 1.0 admits no control characters but tab and line breaks, nor halves of characters.
+QString paraXml(const QString& t)
+{
+    QString r;
+    r.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            r += c;
+            r += t.at(++i);
+        } else if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            continue;
+        } else if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r')) {
+            continue;
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
 QString html(const QString& t)
 {
-    QString r = t.toHtmlEscaped();
+    QString r = paraXml(t).toHtmlEscaped();
     r.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    r.replace(QLatin1Char('\r'), QLatin1String("<br/>"));
     r.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
     return r;
 }
 
-// The page is also well-formed XML, so that other programs may read it back as such.
+// A cell's opening tag with the type a spreadsheet reads when it opens the page: the class
+// carries the number format Excel honours (mso-number-format), sdval/sdnum the value and format
+// LibreOffice honours; texts are marked as text so that a postal code keeps its leading zero.
+QString celdaHtml(const Celda& c)
+{
+    switch (c.tipo) {
+    case TipoCelda::Texto:
+        return QStringLiteral("<td class=\"t\" sdnum=\"1033;0;@\">");
+    case TipoCelda::Entero:
+        return QStringLiteral("<td class=\"e\" sdval=\"%1\" sdnum=\"1033;0;0\">").arg(c.crudo);
+    case TipoCelda::Importe:
+        return QStringLiteral("<td class=\"i\" sdval=\"%1\" sdnum=\"1033;0;#,##0.00\">").arg(c.crudo);
+    case TipoCelda::Numero:
+        return QStringLiteral("<td class=\"n\" sdval=\"%1\" sdnum=\"1033;0;General\">").arg(c.crudo);
+    case TipoCelda::Fecha:
+    case TipoCelda::FechaHora: {
+        // Days since 30 December 1899, the spreadsheets' date value.
+        const double dias = QDate(1899, 12, 30).daysTo(c.fecha.date()) + c.fecha.time().msecsSinceStartOfDay() / 86400000.0;
+        const bool conHora = c.tipo == TipoCelda::FechaHora;
+        return QStringLiteral("<td class=\"%1\" sdval=\"%2\" sdnum=\"1033;0;%3\">")
+            .arg(conHora ? QStringLiteral("fh") : QStringLiteral("f"), QString::number(dias, 'g', 15),
+                 conHora ? QStringLiteral("DD/MM/YYYY HH:MM") : QStringLiteral("DD/MM/YYYY"));
+    }
+    case TipoCelda::Logico:
+        return QStringLiteral("<td class=\"b\" sdval=\"%1\" sdnum=\"1033;0;BOOLEAN\">").arg(c.logico ? 1 : 0);
+    case TipoCelda::Vacia:
+        break;
+    }
+    return QStringLiteral("<td>");
+}
+
+// The page is also well-formed XML, whatever the values hold, so that other programs may read it
+// back as such.
 bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
                   QString* error)
 {
@@ -278,7 +352,11 @@ bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& c
     s.setEncoding(QStringConverter::Utf8);
     s << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>Pleitora</title>\n"
          "<style>table{border-collapse:collapse;font-family:sans-serif;font-size:10pt}"
-         "th,td{border:1px solid #a0a0a0;padding:2px 6px}th{background:#e8e8e8}td.n{text-align:right}</style>\n"
+         "th,td{border:1px solid #a0a0a0;padding:2px 6px}th{background:#e8e8e8}"
+         "td.e,td.i,td.n{text-align:right}td.b{text-align:center}"
+         ".t{mso-number-format:\"\\@\"}.e{mso-number-format:\"0\"}.i{mso-number-format:\"\\#\\,\\#\\#0\\.00\"}"
+         ".n{mso-number-format:General}.f{mso-number-format:\"dd\\/mm\\/yyyy\"}"
+         ".fh{mso-number-format:\"dd\\/mm\\/yyyy\\ hh\\:mm\"}</style>\n"
          "</head>\n<body>\n<table>\n<thead>\n<tr>";
     for (const ColumnaExportacion& c : columnas) s << "<th>" << html(c.titulo) << "</th>";
     s << "</tr>\n</thead>\n<tbody>\n";
@@ -286,8 +364,7 @@ bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& c
         s << "<tr>";
         for (const ColumnaExportacion& c : columnas) {
             const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
-            const bool numero = celda.tipo == TipoCelda::Entero || celda.tipo == TipoCelda::Numero;
-            s << (numero ? "<td class=\"n\">" : "<td>") << html(celda.texto) << "</td>";
+            s << celdaHtml(celda) << html(celda.texto) << "</td>";
         }
         s << "</tr>\n";
     }
@@ -296,19 +373,13 @@ bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& c
     return cerrarFichero(f, error);
 }
 
-// XML 1.0 admits no control characters but tab and line breaks.
-QString paraXml(QString t)
-{
-    t.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'); });
-    return t;
-}
-
 const char* nombreTipo(TipoCelda t)
 {
     switch (t) {
     case TipoCelda::Vacia: return "vacio";
     case TipoCelda::Texto: return "texto";
     case TipoCelda::Entero: return "entero";
+    case TipoCelda::Importe: return "importe";
     case TipoCelda::Numero: return "numero";
     case TipoCelda::Fecha: return "fecha";
     case TipoCelda::FechaHora: return "fechahora";
@@ -385,8 +456,10 @@ bool escribirYAbrir(QAbstractItemModel& modelo, const QList<ColumnaExportacion>&
         mostrarErrorEscritura(fichero, error);
         return false;
     }
-    if (!plataforma::AbrirConEscritorio(fichero))
-        MostrarMensaje(mensajeFallo.isEmpty() ? mensajeFalloApertura(formato) : mensajeFallo, mtInformacion, mbOk);
+    QString motivo;
+    if (!plataforma::AbrirConEscritorio(fichero, &motivo))
+        MostrarMensaje((mensajeFallo.isEmpty() ? mensajeFalloApertura(formato) : mensajeFallo) + QStringLiteral("\r\n") + motivo,
+                       mtInformacion, mbOk);
     return true;
 }
 

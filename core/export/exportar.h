@@ -37,17 +37,21 @@ QString extensionExportacion(FormatoExportacion formato);
 QString filtroExportacion(FormatoExportacion formato);
 // The message shown when the written file cannot be opened: "No se ha podido iniciar, debe tener
 // instalado Microsoft Excel." for Excel, "... Microsoft Explorer." for HTML and "No se ha podido
-// abrir el fichero" for text and XML.
+// abrir el fichero" for text and XML. The user is also told where the file is.
 QString mensajeFalloApertura(FormatoExportacion formato);
 // A chosen file name with the format's extension added unless it already ends with it.
 QString nombreConExtension(const QString& elegido, FormatoExportacion formato);
 
 // Writes every row of the model (its top-level rows, fetching those not yet read first) with the
 // given columns.
-// Excel: a header row in bold, text as text (leading zeros kept), numbers as numbers, dates as
-// dates, ticks as true/false. HTML: one table. XML: one element per row with a field per column.
-// Text: the captions and then one line per row, columns separated by a tab. False, with the
-// reason in `error`, when the file cannot be written.
+// Each column keeps its kind: a tick column (one with a check state) is a boolean; a Currency is
+// an amount with two decimals; any other floating-point number keeps its own decimals; whole
+// numbers, dates and texts as they are (a postal code "08001" stays text).
+// Excel: a header row in bold, the cells typed as above. HTML: one table whose cells carry the
+// type and value a spreadsheet reads when it opens the page. XML: one element per row with a
+// typed field per column. Text: the captions and then one line per row, columns separated by a
+// tab. HTML and XML are well-formed whatever the values hold (control characters are left out).
+// False, with the reason in `error`, when the file cannot be written.
 bool EscribirExportacion(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
                          FormatoExportacion formato, const QString& fichero, QString* error = nullptr);
 

@@ -5,15 +5,42 @@
 #include "impresora.h"
 #include "informes.h"
 #include "core/ui/mensajes.h"
+#include "core/util/utilidades.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QToolButton>
+#include <QUuid>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QStandardPaths>
+
+namespace {
+
+std::function<bool(const QString&, const QString&)>& envioCorreo()
+{
+    static std::function<bool(const QString&, const QString&)> f;
+    return f;
+}
+
+// The report's title as a file name.
+QString nombreFichero(const QString& titulo)
+{
+    QString nombre = titulo.trimmed().isEmpty() ? QStringLiteral("informe") : titulo.trimmed();
+    for (QChar c : {QChar('/'), QChar('\\'), QChar(':'), QChar('*'), QChar('?'), QChar('"'), QChar('<'), QChar('>'), QChar('|')})
+        nombre.replace(c, '_');
+    nombre.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")));
+    if (nombre.startsWith(QLatin1Char('.'))) nombre.prepend(QLatin1Char('_'));
+    return nombre;
+}
+
+} // namespace
+
+void setEnvioCorreoInforme(std::function<bool(const QString&, const QString&)> envio) { envioCorreo() = std::move(envio); }
 
 TfrmImprimir::TfrmImprimir(QWidget* parent)
     : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmImprimir>()), m_impresoraPrevio(QPrinter::HighResolution)
@@ -34,6 +61,26 @@ TfrmImprimir::TfrmImprimir(QWidget* parent)
     connect(Previo, &QPrintPreviewWidget::previewChanged, this, &TfrmImprimir::actualizarEstado);
     connect(ui->bImprimir, &QPushButton::clicked, this, &TfrmImprimir::bImprimirClick);
     connect(ui->bExportar, &QPushButton::clicked, this, &TfrmImprimir::bExportarClick);
+    connect(ui->bCorreo, &QPushButton::clicked, this, &TfrmImprimir::bCorreoClick);
+    auto* formatos = new QMenu(this);
+    formatos->setObjectName(QStringLiteral("pmExportar"));
+    const struct {
+        const char* objeto;
+        const char* texto;
+        informe::FormatoInforme formato;
+    } opciones[] = {{"acExportarPdf", "PDF", informe::FormatoInforme::Pdf},
+                    {"acExportarHtml", "HTML", informe::FormatoInforme::Html},
+                    {"acExportarCsv", "CSV", informe::FormatoInforme::Csv},
+                    {"acExportarExcel", "Excel (.xlsx)", informe::FormatoInforme::Excel},
+                    {"acExportarTexto", "Texto (impresora matricial)", informe::FormatoInforme::Texto},
+                    {"acExportarRtf", "RTF", informe::FormatoInforme::Rtf}};
+    for (const auto& o : opciones) {
+        QAction* a = formatos->addAction(QString::fromUtf8(o.texto));
+        a->setObjectName(QString::fromLatin1(o.objeto));
+        const informe::FormatoInforme f = o.formato;
+        connect(a, &QAction::triggered, this, [this, f] { exportarComo(f); });
+    }
+    ui->bExportarComo->setMenu(formatos);
     connect(ui->bBuscar, &QPushButton::clicked, this, &TfrmImprimir::bBuscarClick);
     connect(ui->btnSalir, &QPushButton::clicked, this, &TfrmImprimir::btnSalirClick);
     connect(ui->bPrimera, &QToolButton::clicked, this, [this] { irAPagina(1); });
@@ -146,18 +193,50 @@ void TfrmImprimir::bImprimirClick()
         MostrarMensaje(QStringLiteral("No se ha podido imprimir el informe"), mtError, mbOk);
 }
 
-void TfrmImprimir::bExportarClick()
+bool TfrmImprimir::exportar(informe::FormatoInforme formato, const QString& ruta)
 {
-    QString nombre = m_doc.titulo.isEmpty() ? QStringLiteral("informe") : m_doc.titulo;
-    for (QChar c : {QChar('/'), QChar('\\'), QChar(':'), QChar('*'), QChar('?'), QChar('"'), QChar('<'), QChar('>'), QChar('|')})
-        nombre.replace(c, '_');
+    QString error;
+    if (informe::ExportarInforme(m_doc, formato, ruta, &error)) return true;
+    MostrarMensaje(QStringLiteral("No se ha podido guardar el documento %1: %2").arg(ruta, error), mtError, mbOk);
+    return false;
+}
+
+QString TfrmImprimir::exportarComo(informe::FormatoInforme formato)
+{
+    const QString extension = informe::extensionInforme(formato);
     const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString ruta = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a PDF"),
-                                                QDir(carpeta).filePath(nombre + QStringLiteral(".pdf")),
-                                                QStringLiteral("Documentos PDF (*.pdf)"));
-    if (ruta.isEmpty()) return;
-    if (QFileInfo(ruta).suffix().isEmpty()) ruta += QStringLiteral(".pdf");
-    exportarPdf(ruta);
+    QString ruta = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a %1").arg(extension.toUpper()),
+                                                QDir(carpeta).filePath(nombreFichero(m_doc.titulo) + QLatin1Char('.') + extension),
+                                                informe::filtroInforme(formato));
+    if (ruta.isEmpty()) return {};
+    if (QFileInfo(ruta).suffix().compare(extension, Qt::CaseInsensitive) != 0) ruta += QLatin1Char('.') + extension;
+    return exportar(formato, ruta) ? ruta : QString();
+}
+
+bool TfrmImprimir::enviarPorCorreo()
+{
+    if (!envioCorreo()) {
+        MostrarMensaje(QStringLiteral("No se puede enviar el informe por correo desde aquí"), mtAtencion, mbOk);
+        return false;
+    }
+    // A folder of its own, so that the attachment carries the report's name.
+    const QString carpeta = QDir(DirectorioTemporal()).filePath(QStringLiteral("informe-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(carpeta)) {
+        MostrarMensaje(QStringLiteral("No se ha podido crear la carpeta %1").arg(carpeta), mtError, mbOk);
+        return false;
+    }
+    const QString ruta = QDir(carpeta).filePath(nombreFichero(m_doc.titulo) + QStringLiteral(".pdf"));
+    if (!exportar(informe::FormatoInforme::Pdf, ruta)) return false;
+    if (!envioCorreo()(ruta, m_doc.titulo)) return false;
+    close();
+    return true;
+}
+
+void TfrmImprimir::bExportarClick() { exportarComo(informe::FormatoInforme::Pdf); }
+
+void TfrmImprimir::bCorreoClick()
+{
+    if (m_doc.numPaginas() > 0) enviarPorCorreo();
 }
 
 void TfrmImprimir::bBuscarClick() { buscar(ui->edBuscar->text()); }
@@ -180,6 +259,8 @@ void TfrmImprimir::actualizarEstado()
     ui->bUltima->setEnabled(p < n);
     ui->bImprimir->setEnabled(n > 0);
     ui->bExportar->setEnabled(n > 0);
+    ui->bExportarComo->setEnabled(n > 0);
+    ui->bCorreo->setEnabled(n > 0);
     ui->lblZoom->setText(QStringLiteral("%1 %").arg(qRound(zoom() * 100)));
 }
 

@@ -1,8 +1,10 @@
 // The report preview "Impresión de Información": every printed report of the program is shown
-// here, with zoom, page navigation, text search, printing and export to PDF.
+// here, with zoom, page navigation, text search, printing, export to PDF, HTML, CSV, Excel, text
+// and RTF, and the PDF attached to an e-mail.
 #pragma once
 
 #include "documento.h"
+#include "exportarinforme.h"
 #include "fuentes.h"
 
 #include "core/bases/formidioma.h"
@@ -10,6 +12,7 @@
 #include <QDialog>
 #include <QPrinter>
 
+#include <functional>
 #include <memory>
 
 class QPrintPreviewWidget;
@@ -44,12 +47,22 @@ public:
 
     // Writes the PDF; on failure tells the user and returns false.
     bool exportarPdf(const QString& ruta);
+    // Writes the report in a format; on failure tells the user and returns false.
+    bool exportar(informe::FormatoInforme formato, const QString& ruta);
+    // Asks for the file in a save dialog (named after the report, the format's extension added)
+    // and writes it. Returns the file written ("" when cancelled or failed).
+    QString exportarComo(informe::FormatoInforme formato);
+    // "Enviar por correo": the report as a PDF named after it, handed to the mail window as an
+    // attachment; the preview then closes so that the mail can be written. False (and a message)
+    // when there is no mail window to hand it to or the PDF cannot be written.
+    bool enviarPorCorreo();
 
     QPrintPreviewWidget* Previo = nullptr;
 
 public slots:
     void bImprimirClick();
     void bExportarClick();
+    void bCorreoClick();
     void bBuscarClick();
     void btnSalirClick();
 
@@ -72,6 +85,10 @@ enum class VentanaInforme {
 // after telling the user, when the report could not be prepared.
 bool MostrarInforme(const QString& fichero, const informe::FuentesInforme& fuentes,
                     VentanaInforme ventana = VentanaInforme::Nueva);
+
+// Who takes a report's PDF to send it by mail (the mail window, set at start-up): the file and the
+// report's title; true when it took it.
+void setEnvioCorreoInforme(std::function<bool(const QString& fichero, const QString& titulo)> envio);
 
 // The preview window named "frmImprimir" that is open, or nullptr.
 TfrmImprimir* VentanaImprimirAbierta();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -67,4 +68,46 @@ void quitarAltaYBaja(VentanaRegistro<TFormIdioma>& ventana)
             a->setVisible(false);
             a->setEnabled(false);
         }
+}
+
+// ---------------------------------------------------------------- merged documents
+
+namespace {
+
+// The user's home: the root the program folder lives under (PLEITORA_UNIDAD when set).
+QString casaUsuario()
+{
+    if (!UnidadAplicacion.isEmpty()) return UnidadAplicacion;
+    const QString unidad = qEnvironmentVariable("PLEITORA_UNIDAD");
+    return unidad.isEmpty() ? QDir::homePath() : unidad;
+}
+
+} // namespace
+
+QString CarpetaDocumentosDeAjuste(const QString& valor)
+{
+    const QString casa = casaUsuario();
+    QString v = valor.trimmed();
+    if (v.isEmpty()) {
+        QString documentos;
+        if (QDir(casa) == QDir(QDir::homePath())) documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documentos.isEmpty() || QDir(documentos) == QDir(casa)) documentos = QDir(casa).filePath(QStringLiteral("Documentos"));
+        return QDir::cleanPath(QDir(documentos).filePath(QStringLiteral("Pleitora")));
+    }
+    if (v == QLatin1String("~")) return casa;
+    if (v.startsWith(QLatin1String("~/"))) v = v.mid(2);
+    return QDir::cleanPath(QDir::isAbsolutePath(v) ? v : QDir(casa).filePath(v));
+}
+
+QString CarpetaDocumentos(QString* error)
+{
+    QString valor;
+    if (dm && dm->conectado())
+        valor = dm->escalar(QStringLiteral("SELECT FIRST 1 CARPETA_DOCUMENTOS FROM EMPRESA ORDER BY CODIGO")).toString();
+    const QString carpeta = CarpetaDocumentosDeAjuste(valor);
+    if (!QDir().mkpath(carpeta)) {
+        if (error) *error = QStringLiteral("No se ha podido crear la carpeta de documentos %1").arg(carpeta);
+        return {};
+    }
+    return carpeta;
 }

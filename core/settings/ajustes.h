@@ -37,3 +37,14 @@ QString RutaEscudoBlanco();
 // Fills a new EMPRESA row: its key from the generator GEN_REMESAS, 'N' in the two options and the
 // country and currency the program started with (read from this row at the next start).
 void nuevaFilaEmpresa(Consulta& q);
+
+// ---- the folder of merged documents
+
+// The folder a value of EMPRESA.CARPETA_DOCUMENTOS names: empty, "Pleitora" in the user's
+// documents folder (his home's "Documentos" or what the desktop calls it); "~" or "~/x" and
+// relative paths under the user's home; an absolute path as it is. The home is the root the
+// program folder lives under (PLEITORA_UNIDAD, by default the user's home folder).
+QString CarpetaDocumentosDeAjuste(const QString& valor);
+// The folder where merged documents are written, from the office row, created when missing.
+// Empty, with the reason in *error, when it cannot be created.
+QString CarpetaDocumentos(QString* error = nullptr);

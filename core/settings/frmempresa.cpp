@@ -55,11 +55,14 @@ TfrmEmpresa::TfrmEmpresa(QWidget* parent) : TfrmHijoM(parent), ui(std::make_uniq
     m_enlazador->enlazar(ui->imgLogo, QStringLiteral("LOGO"));
     m_enlazador->enlazar(ui->chkMismaNumeracion, QStringLiteral("SERIE_MISMANUMERACION"));
     m_enlazador->enlazar(ui->chkActivarLogs, QStringLiteral("ACTIVAR_LOGS"));
+    m_enlazador->enlazar(ui->edCarpetaDocumentos, QStringLiteral("CARPETA_DOCUMENTOS"));
+    ui->edCarpetaDocumentos->setPlaceholderText(CarpetaDocumentosDeAjuste(QString()));
 
     ui->bMunicipio->setEnabled(haySeleccionarMunicipio());
     connect(ui->bMunicipio, &QAbstractButton::clicked, this, [this] { bMunicipioClick(); });
     connect(ui->bSeleccionaImagen, &QAbstractButton::clicked, this, [this] { bSeleccionaImagenClick(); });
     connect(ui->bEliminaImagen, &QAbstractButton::clicked, this, [this] { bEliminaImagenClick(); });
+    connect(ui->bCarpetaDocumentos, &QAbstractButton::clicked, this, [this] { bCarpetaDocumentosClick(); });
 
     resize(760, 460);
 }
@@ -138,6 +141,17 @@ void TfrmEmpresa::bMunicipioClick()
         // The window keeps these columns in capitals, whatever the picker's table holds.
         qryDatos->campo(QStringLiteral("PROVINCIA")).setTexto(Recortar(provincia).toUpper());
         qryDatos->campo(QStringLiteral("MUNICIPIO")).setTexto(Recortar(municipio).toUpper());
+    });
+}
+
+void TfrmEmpresa::bCarpetaDocumentosClick()
+{
+    const QString actual = CarpetaDocumentosDeAjuste(ui->edCarpetaDocumentos->text());
+    const QString elegida = QFileDialog::getExistingDirectory(this, QStringLiteral("Carpeta de los documentos"), actual);
+    if (elegida.isEmpty()) return;
+    ejecutarConAviso([&] {
+        if (!qryDatos->editando()) qryDatos->editar();
+        qryDatos->campo(QStringLiteral("CARPETA_DOCUMENTOS")).setTexto(QDir::toNativeSeparators(elegida));
     });
 }
 

@@ -38,6 +38,8 @@ public:
     void bMunicipioClick();
     // "Selecciona Imagen": a BMP file chosen in a dialog becomes the logo.
     void bSeleccionaImagenClick();
+    // "..." beside "Documentos": the folder of merged documents, chosen in a dialog.
+    void bCarpetaDocumentosClick();
     // "Elimina Imagen": the logo becomes the default picture (escudoBlanco.bmp); without it, the
     // logo is emptied and the user told.
     void bEliminaImagenClick();

@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include <cstdlib>
 
 FormatoNumeros& formatoNumeros()
@@ -53,6 +55,17 @@ QString formatearImporte(Currency c, bool conSimbolo, int decimales)
         r = f.simboloDelante ? f.simbolo + esp + r : r + esp + f.simbolo;
     }
     return r;
+}
+
+QString formatearNumero(double valor)
+{
+    if (!std::isfinite(valor)) return QString();
+    if (std::fabs(valor) >= 1e15) return QString::number(valor, 'g', 15).replace(QLatin1Char('.'), formatoNumeros().separadorDecimal);
+    QString t = QString::number(valor, 'f', 10);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    return t.replace(QLatin1Char('.'), formatoNumeros().separadorDecimal);
 }
 
 Currency leerImporte(const QString& texto, bool* ok)

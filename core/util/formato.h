@@ -31,6 +31,9 @@ void aplicarFormatoRegion(const QString& pais, const QString& moneda);
 
 // "1.234,56" (with the symbol when asked), rounded half away from zero.
 QString formatearImporte(Currency c, bool conSimbolo = false, int decimales = -1);
+// A number that is no amount (hours, percentages, quantities) with its own decimals, up to ten:
+// 2.125 is "2,125", 3 is "3"; the program's decimal separator, no thousands separator.
+QString formatearNumero(double valor);
 // Reads an amount typed in the program's format (also accepts '.' as decimal point when there
 // is no ambiguity); ok=false when it is not an amount.
 Currency leerImporte(const QString& texto, bool* ok = nullptr);

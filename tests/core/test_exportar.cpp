@@ -2,6 +2,8 @@
 // parsed with pugixml, HTML and XML parsed, text lines compared; the temporary and chosen
 // files, the visible columns of a view, the rows a model has not fetched yet, and the messages.
 #include "support/entorno.h"
+#include "support/lectura_xlsx.h"
+#include "support/xml_valido.h"
 #include "core/export/exportar.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/modeloconsulta.h"
@@ -32,12 +34,15 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 #include <limits>
 #include <map>
 
+using prueba::leerXlsx;
+
 namespace {
 
 // ---------------------------------------------------------------- fixtures
 
-// Columns: Código (text with leading zeros), Nombre, Importe (double), Fecha, Oculta, Cerrado
-// (a tick without text), Cantidad (integer), Total (Currency).
+// Columns: Código (text with leading zeros), Nombre, Importe (a double: a number with its own
+// decimals), Fecha, Oculta, Cerrado (a tick without text), Cantidad (integer), Total (Currency:
+// an amount).
 std::unique_ptr<QStandardItemModel> modeloPrueba()
 {
     auto m = std::make_unique<QStandardItemModel>(0, 8);
@@ -100,69 +105,6 @@ QByteArray leerFichero(const QString& f)
     return q.readAll();
 }
 
-// ---------------------------------------------------------------- reading an .xlsx back
-
-struct CeldaXlsx {
-    std::string tipo;  // "s" shared string, "b" boolean, "" number
-    std::string valor; // the string itself for "s"
-    std::string formato; // the number format of its style
-};
-
-std::string entradaZip(zip_t* z, const char* nombre)
-{
-    zip_file_t* f = zip_fopen(z, nombre, 0);
-    if (!f) return {};
-    std::string r;
-    char buf[4096];
-    zip_int64_t n;
-    while ((n = zip_fread(f, buf, sizeof buf)) > 0) r.append(buf, static_cast<size_t>(n));
-    zip_fclose(f);
-    return r;
-}
-
-std::map<std::string, CeldaXlsx> leerXlsx(const QString& fichero)
-{
-    std::map<std::string, CeldaXlsx> celdas;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY, &err);
-    EXPECT_NE(z, nullptr) << "not a zip: " << fichero.toStdString();
-    if (!z) return celdas;
-    pugi::xml_document compartidas, hoja, estilos;
-    const std::string sCompartidas = entradaZip(z, "xl/sharedStrings.xml");
-    const std::string sHoja = entradaZip(z, "xl/worksheets/sheet1.xml");
-    const std::string sEstilos = entradaZip(z, "xl/styles.xml");
-    zip_close(z);
-    EXPECT_TRUE(hoja.load_string(sHoja.c_str()));
-    compartidas.load_string(sCompartidas.c_str());
-    estilos.load_string(sEstilos.c_str());
-
-    std::vector<std::string> cadenas;
-    for (pugi::xml_node si : compartidas.child("sst").children("si")) {
-        std::string t;
-        for (const pugi::xpath_node& tn : si.select_nodes(".//t")) t += tn.node().text().get();
-        cadenas.push_back(t);
-    }
-    std::map<int, std::string> formatos = {{0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"},
-                                           {14, "m/d/yy"}, {22, "m/d/yy h:mm"}};
-    for (pugi::xml_node nf : estilos.child("styleSheet").child("numFmts").children("numFmt"))
-        formatos[nf.attribute("numFmtId").as_int()] = nf.attribute("formatCode").value();
-    std::vector<std::string> formatoDeEstilo;
-    for (pugi::xml_node xf : estilos.child("styleSheet").child("cellXfs").children("xf"))
-        formatoDeEstilo.push_back(formatos[xf.attribute("numFmtId").as_int()]);
-
-    for (pugi::xml_node row : hoja.child("worksheet").child("sheetData").children("row"))
-        for (pugi::xml_node c : row.children("c")) {
-            CeldaXlsx celda;
-            celda.tipo = c.attribute("t").value();
-            celda.valor = c.child("v").text().get();
-            if (celda.tipo == "s") celda.valor = cadenas.at(std::stoul(celda.valor));
-            const unsigned s = c.attribute("s").as_uint();
-            celda.formato = s < formatoDeEstilo.size() ? formatoDeEstilo[s] : "";
-            celdas[c.attribute("r").value()] = celda;
-        }
-    return celdas;
-}
-
 // ---------------------------------------------------------------- fixture
 
 class Exportar : public ::testing::Test {
@@ -215,9 +157,11 @@ TEST_F(Exportar, ExcelConTiposDeCelda)
     EXPECT_EQ(c.at("A2").valor, "00123");
     EXPECT_EQ(c.at("A3").valor, "0042");
     EXPECT_EQ(c.at("B2").valor, "Muñoz & <Hijos>");
-    // Numbers as numbers.
+    // Numbers as numbers: a double in the general format (its own decimals), an amount with two.
     EXPECT_EQ(c.at("C2").tipo, "");
     EXPECT_DOUBLE_EQ(std::stod(c.at("C2").valor), 1234.5);
+    EXPECT_EQ(c.at("C2").formato, "General");
+    EXPECT_EQ(c.at("H2").formato, "#,##0.00");
     EXPECT_DOUBLE_EQ(std::stod(c.at("C3").valor), -0.29);
     EXPECT_DOUBLE_EQ(std::stod(c.at("G2").valor), 42);
     EXPECT_DOUBLE_EQ(std::stod(c.at("H2").valor), -7.25);
@@ -277,7 +221,7 @@ TEST_F(Exportar, HtmlTablaLegible)
         t.push_back(celdas);
     }
     EXPECT_EQ(t[0], (std::vector<std::string>{"Código", "Nombre", "Importe", "Fecha", "Oculta", "Cerrado", "Cantidad", "Total"}));
-    EXPECT_EQ(t[1], (std::vector<std::string>{"00123", "Muñoz & <Hijos>", "1.234,50", "05/03/2024", "secreto", "Sí", "42", "-7,25"}));
+    EXPECT_EQ(t[1], (std::vector<std::string>{"00123", "Muñoz & <Hijos>", "1234,5", "05/03/2024", "secreto", "Sí", "42", "-7,25"}));
     EXPECT_EQ(t[2], (std::vector<std::string>{"0042", "Dos\tpartes\nen dos líneas", "-0,29", "31/12/2023 18:30", "secreto", "No", "0",
                                               "1.000.000,50"}));
     EXPECT_EQ(t[3], (std::vector<std::string>{"", "", "", "", "secreto", "No", "", ""}));
@@ -310,7 +254,7 @@ TEST_F(Exportar, XmlConTiposYValoresCrudos)
     EXPECT_EQ(campo(lista[0], 3), std::make_pair(std::string("fecha"), std::string("2024-03-05")));
     EXPECT_EQ(campo(lista[0], 5), std::make_pair(std::string("logico"), std::string("true")));
     EXPECT_EQ(campo(lista[0], 6), std::make_pair(std::string("entero"), std::string("42")));
-    EXPECT_EQ(campo(lista[0], 7), std::make_pair(std::string("numero"), std::string("-7.2500")));
+    EXPECT_EQ(campo(lista[0], 7), std::make_pair(std::string("importe"), std::string("-7.25")));
     EXPECT_EQ(campo(lista[1], 1).second, "Dos\tpartes\nen dos líneas");
     EXPECT_EQ(campo(lista[1], 3), std::make_pair(std::string("fechahora"), std::string("2023-12-31T18:30:00")));
     EXPECT_EQ(campo(lista[2], 3), std::make_pair(std::string("vacio"), std::string("")));
@@ -324,7 +268,7 @@ TEST_F(Exportar, TextoPorLineas)
     const QStringList lineas = QString::fromUtf8(leerFichero(f)).split('\n');
     EXPECT_EQ(lineas, (QStringList{
                           QString::fromUtf8("Código\tNombre\tImporte\tFecha\tOculta\tCerrado\tCantidad\tTotal"),
-                          QString::fromUtf8("00123\tMuñoz & <Hijos>\t1.234,50\t05/03/2024\tsecreto\tSí\t42\t-7,25"),
+                          QString::fromUtf8("00123\tMuñoz & <Hijos>\t1234,5\t05/03/2024\tsecreto\tSí\t42\t-7,25"),
                           QString::fromUtf8("0042\tDos partes en dos líneas\t-0,29\t31/12/2023 18:30\tsecreto\tNo\t0\t1.000.000,50"),
                           "\t\t\t\tsecreto\tNo\t\t",
                           "",
@@ -345,7 +289,7 @@ TEST_F(Exportar, SoloLasColumnasVisiblesEnSuOrden)
     const QString f = ExportarATemporal(vista, FormatoExportacion::Texto);
     ASSERT_FALSE(f.isEmpty());
     const QStringList lineas = QString::fromUtf8(leerFichero(f)).split('\n');
-    EXPECT_EQ(lineas.value(1), QString::fromUtf8("05/03/2024\t00123\tMuñoz & <Hijos>\t1.234,50\tSí\t42\t-7,25"));
+    EXPECT_EQ(lineas.value(1), QString::fromUtf8("05/03/2024\t00123\tMuñoz & <Hijos>\t1234,5\tSí\t42\t-7,25"));
     EXPECT_FALSE(lineas.join('\n').contains("secreto"));
 }
 
@@ -397,7 +341,8 @@ TEST_F(Exportar, MensajesCuandoNoSePuedeAbrir)
         const QString f = ExportarATemporal(*modelo, columnasDelModelo(*modelo), c.formato);
         EXPECT_TRUE(QFileInfo(f).size() > 0); // written all the same
         ASSERT_EQ(mostrados.size(), 1u);
-        EXPECT_EQ(mostrados[0].texto, QString::fromUtf8(c.mensaje));
+        // The user is told where the file is.
+        EXPECT_EQ(mostrados[0].texto, QString::fromUtf8(c.mensaje) + "\r\nNo se ha podido abrir el fichero " + f);
         EXPECT_EQ(mostrados[0].tipo, mtInformacion);
         EXPECT_EQ(mostrados[0].botones, mbOk);
     }
@@ -406,7 +351,40 @@ TEST_F(Exportar, MensajesCuandoNoSePuedeAbrir)
     ExportarAFichero(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Html, carpeta + "/diario",
                      "No se ha podido abrir el fichero");
     ASSERT_EQ(mostrados.size(), 1u);
-    EXPECT_EQ(mostrados[0].texto, "No se ha podido abrir el fichero");
+    EXPECT_EQ(mostrados[0].texto, "No se ha podido abrir el fichero\r\nNo se ha podido abrir el fichero " + carpeta + "/diario.html");
+}
+
+// The desktop's real opener, played by a program that fails as xdg-open does when no program
+// handles the file: the message names the file and the opener's own reason.
+TEST_F(Exportar, AbridorDelEscritorioQueFalla)
+{
+    plataforma::setAbridor(nullptr);
+    const QString abridor = carpeta + "/abridor.sh";
+    {
+        QFile f(abridor);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    }
+    QFile::setPermissions(abridor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    plataforma::setProgramaApertura(abridor);
+    const QString f = ExportarATemporal(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Excel);
+    plataforma::setProgramaApertura(QString());
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_TRUE(mostrados[0].texto.startsWith("No se ha podido iniciar, debe tener instalado Microsoft Excel.\r\n"));
+    EXPECT_TRUE(mostrados[0].texto.contains(f)) << mostrados[0].texto.toStdString();
+    EXPECT_TRUE(mostrados[0].texto.contains("no method available")) << mostrados[0].texto.toStdString();
+
+    // An opener that starts the program and ends well: nothing to say.
+    {
+        QFile g(abridor);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write("#!/bin/sh\nexit 0\n");
+    }
+    mostrados.clear();
+    plataforma::setProgramaApertura(abridor);
+    ExportarATemporal(*modelo, columnasDelModelo(*modelo), FormatoExportacion::Texto);
+    plataforma::setProgramaApertura(QString());
+    EXPECT_TRUE(mostrados.empty());
 }
 
 TEST_F(Exportar, FicheroElegidoConSuExtension)
@@ -460,6 +438,103 @@ TEST_F(Exportar, DialogoDeGuardar)
     EXPECT_EQ(ExportarConDialogo(vista, FormatoExportacion::Texto), "");
     EXPECT_TRUE(abiertos.isEmpty());
     EXPECT_TRUE(mostrados.empty());
+}
+
+// A grid over a data set, one column of each kind, read back from every format: the tick as a
+// boolean (not its 'S'/'N'), the amount with two decimals, hours with their three, the date as a
+// date, the postal code as text with its leading zero, and a value holding control characters
+// (vertical tab, bell, form feed, CR LF) that leaves every file well-formed.
+TEST_F(Exportar, CadaClaseDeColumnaEnCadaFormato)
+{
+    prueba::BaseDatosPrueba bd;
+    dm->ejecutar("CREATE TABLE EXP_CLASES (CERRADO VARCHAR(1), IMPORTE DOUBLE PRECISION, HORAS DOUBLE PRECISION, "
+                 "FECHA DATE, CP VARCHAR(5), NOTA VARCHAR(60))");
+    dm->ejecutar("INSERT INTO EXP_CLASES VALUES ('S', 1234.5, 2.125, '05.03.2024', '08001', :n)",
+                 {{"n", QString::fromUtf8("uno\x0B""dos\x07 tres\x0C cuatro\r\nfin <&>")}});
+    dm->ejecutar("INSERT INTO EXP_CLASES VALUES ('N', -0.5, 10, NULL, '00100', 'x')");
+    Consulta q;
+    q.setSql("SELECT * FROM EXP_CLASES ORDER BY CP DESC");
+    q.abrir();
+    ModeloConsulta m(&q);
+    m.setColumnas({{.campo = "CERRADO", .titulo = "Cerrado", .formato = FormatoColumna::Casilla},
+                   {.campo = "IMPORTE", .titulo = "Importe"},
+                   {.campo = "HORAS", .titulo = "Horas", .formato = FormatoColumna::Numero},
+                   {.campo = "FECHA", .titulo = "Fecha"},
+                   {.campo = "CP", .titulo = "C.P."},
+                   {.campo = "NOTA", .titulo = "Nota"}});
+    const auto cols = columnasDelModelo(m);
+
+    // .xlsx
+    const QString x = carpeta + "/clases.xlsx";
+    QString error;
+    ASSERT_TRUE(EscribirExportacion(m, cols, FormatoExportacion::Excel, x, &error)) << error.toStdString();
+    const auto c = leerXlsx(x);
+    EXPECT_EQ(c.at("A2").tipo, "b");
+    EXPECT_EQ(c.at("A2").valor, "1");
+    EXPECT_EQ(c.at("A3").valor, "0");
+    EXPECT_DOUBLE_EQ(std::stod(c.at("B2").valor), 1234.5);
+    EXPECT_EQ(c.at("B2").formato, "#,##0.00");
+    EXPECT_DOUBLE_EQ(std::stod(c.at("C2").valor), 2.125);
+    EXPECT_EQ(c.at("C2").formato, "General");
+    EXPECT_DOUBLE_EQ(std::stod(c.at("D2").valor), 45356);
+    EXPECT_EQ(c.at("D2").formato, "dd/mm/yyyy");
+    EXPECT_EQ(c.at("E2").tipo, "s");
+    EXPECT_EQ(c.at("E2").valor, "08001");
+    EXPECT_EQ(c.at("E3").valor, "00100");
+    EXPECT_TRUE(QString::fromStdString(c.at("F2").valor).startsWith("uno"));
+
+    // HTML: well-formed, the texts as shown, the types a spreadsheet reads.
+    const QString h = carpeta + "/clases.html";
+    ASSERT_TRUE(EscribirExportacion(m, cols, FormatoExportacion::Html, h));
+    const QByteArray pagina = leerFichero(h);
+    EXPECT_EQ(prueba::ErroresXml(pagina), "");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(pagina.constData(), static_cast<size_t>(pagina.size()), pugi::parse_default | pugi::parse_doctype));
+    const auto filas = doc.select_nodes("//tbody/tr");
+    ASSERT_EQ(filas.size(), 2u);
+    struct Esperado {
+        const char* texto;
+        const char* clase;
+        const char* valor; // sdval
+    };
+    const Esperado fila1[] = {{"Sí", "b", "1"},         {"1.234,50", "i", "1234.50"}, {"2,125", "n", "2.125"},
+                              {"05/03/2024", "f", "45356"}, {"08001", "t", ""},        {"unodos tres cuatro\nfin <&>", "t", ""}};
+    int k = 0;
+    for (pugi::xml_node td : filas[0].node().children("td")) {
+        std::string texto;
+        for (pugi::xml_node n : td.children()) texto += n.type() == pugi::node_pcdata ? n.value() : "\n";
+        SCOPED_TRACE(k);
+        EXPECT_EQ(texto, fila1[k].texto);
+        EXPECT_STREQ(td.attribute("class").value(), fila1[k].clase);
+        EXPECT_STREQ(td.attribute("sdval").value(), fila1[k].valor);
+        ++k;
+    }
+    EXPECT_EQ(k, 6);
+    EXPECT_STREQ(filas[0].node().child("td").next_sibling().next_sibling().next_sibling().next_sibling().attribute("sdnum").value(),
+                 "1033;0;@");
+    EXPECT_TRUE(pagina.contains(".t{mso-number-format:\"\\@\"}"));
+
+    // XML
+    const QString xm = carpeta + "/clases.xml";
+    ASSERT_TRUE(EscribirExportacion(m, cols, FormatoExportacion::Xml, xm));
+    EXPECT_EQ(prueba::ErroresXml(leerFichero(xm)), "");
+    pugi::xml_document dx;
+    ASSERT_TRUE(dx.load_file(QFile::encodeName(xm).constData()));
+    std::vector<std::pair<std::string, std::string>> campos;
+    for (pugi::xml_node cp : dx.child("exportacion").child("filas").child("fila").children("campo"))
+        campos.emplace_back(cp.attribute("tipo").value(), cp.text().get());
+    const std::vector<std::pair<std::string, std::string>> esperados = {
+        {"logico", "true"}, {"importe", "1234.50"}, {"numero", "2.125"}, {"fecha", "2024-03-05"}, {"texto", "08001"},
+        {"texto", "unodos tres cuatro\nfin <&>"}}; // an XML reader reads CR LF as LF
+    EXPECT_EQ(campos, esperados);
+
+    // Text: one line per row, whatever the value held.
+    const QString t = carpeta + "/clases.txt";
+    ASSERT_TRUE(EscribirExportacion(m, cols, FormatoExportacion::Texto, t));
+    EXPECT_EQ(QString::fromUtf8(leerFichero(t)).split('\n'),
+              (QStringList{"Cerrado\tImporte\tHoras\tFecha\tC.P.\tNota",
+                           QString::fromUtf8("Sí\t1.234,50\t2,125\t05/03/2024\t08001\tuno dos tres  cuatro  fin <&>"),
+                           "No\t-0,50\t10\t\t00100\tx", ""}));
 }
 
 // A grid over a data set exports amounts as numbers and codes with their leading zeros, not the

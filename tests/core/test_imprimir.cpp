@@ -1,20 +1,27 @@
 // The report preview TfrmImprimir, offscreen: pages, navigation, zoom, search, export through the
 // save dialog, printing a page range, and the two roads by which windows show a report.
 #include "support/entorno.h"
+#include "support/lectura_xlsx.h"
+#include "support/xml_valido.h"
+#include "core/report/exportarinforme.h"
 #include "core/report/frmimprimir.h"
 #include "core/report/informes.h"
 #include "core/ui/mensajes.h"
+#include "core/util/formato.h"
+#include "platform/rtf.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -23,6 +30,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using namespace informe;
 
@@ -328,3 +336,224 @@ TEST_F(Imprimir, InformeQueNoSePuedePreparar)
     delete VentanaImprimirAbierta();
 }
 
+
+// The rows of the report as every export writes them, read back from each file: the HTML page
+// as XML, the CSV split at ';', the .xlsx cells (numbers and dates typed, a code with a leading
+// zero kept as text), the text lines, the RTF through an RTF reader. Each row is the date, the
+// description and the amount of one action, in that order, and the page setup travels along.
+TEST_F(Imprimir, CadaExportacionGuardaLasFilasDelInforme)
+{
+    const FormatoNumeros antes = formatoNumeros();
+    aplicarFormatoRegion(QStringLiteral("España"), QStringLiteral("EUR"));
+    Muestra m(45);
+    m.modelo.item(3, 2)->setText(QStringLiteral("Señalamiento; vista \"oral\" <&>"));
+    m.modelo.item(4, 2)->setText(QStringLiteral("0042"));
+    m.modelo.item(5, 3)->setData(1234.5, Qt::EditRole);
+    m.modelo.item(6, 2)->setText(QStringLiteral("Vista\x07 aplazada\x0B"));
+    m.fuentes.registrar("fsMuestra", &m.modelo);
+    TfrmImprimir f;
+    ASSERT_TRUE(f.cargarInforme("muestra.fr3", m.fuentes));
+    const DocumentoInforme& d = f.documento();
+    ASSERT_GT(d.numPaginas(), 1);
+    QTemporaryDir dir;
+
+    // What each row must show, in order.
+    QList<QStringList> filas;
+    for (int i = 0; i < 45; ++i)
+        filas << QStringList{QDate(2024, 1, 1).addDays(i).toString("dd/MM/yyyy"), m.modelo.item(i, 2)->text(),
+                             formatearImporte(Currency::deDouble(m.modelo.item(i, 3)->data(Qt::EditRole).toDouble()))};
+    // Control characters never reach a file.
+    filas[6][1] = QStringLiteral("Vista aplazada");
+    // The rows of a file (lists of non-empty values) that start with an action's date.
+    auto filasDeDatos = [](const QList<QStringList>& lineas) {
+        QList<QStringList> r;
+        static const QRegularExpression fecha("^\\d\\d/\\d\\d/2024$");
+        for (QStringList l : lineas) {
+            l.removeAll(QString());
+            if (!l.isEmpty() && fecha.match(l.first()).hasMatch() && l.size() == 3) r << l;
+        }
+        return r;
+    };
+
+    // CSV
+    const QString csv = dir.filePath("informe.csv");
+    ASSERT_TRUE(f.exportar(FormatoInforme::Csv, csv));
+    QFile fc(csv);
+    ASSERT_TRUE(fc.open(QIODevice::ReadOnly));
+    const QByteArray bc = fc.readAll();
+    EXPECT_TRUE(bc.startsWith("\xEF\xBB\xBF"));
+    QList<QStringList> lineasCsv;
+    for (const QString& l : QString::fromUtf8(bc.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
+        // A value with ';' or '"' comes quoted.
+        QStringList campos;
+        QString actual;
+        bool comillas = false;
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            const QChar c = l[i];
+            if (comillas && c == '"' && i + 1 < l.size() && l[i + 1] == '"') {
+                actual += '"';
+                ++i;
+            } else if (c == '"') {
+                comillas = !comillas;
+            } else if (c == ';' && !comillas) {
+                campos << actual;
+                actual.clear();
+            } else {
+                actual += c;
+            }
+        }
+        campos << actual;
+        lineasCsv << campos;
+    }
+    EXPECT_EQ(filasDeDatos(lineasCsv), filas);
+    EXPECT_TRUE(QString::fromUtf8(bc).contains(QStringLiteral("Página 1 de %1").arg(d.numPaginas())));
+
+    // HTML: well-formed, one table per page.
+    const QString html = dir.filePath("informe.html");
+    ASSERT_TRUE(f.exportar(FormatoInforme::Html, html));
+    QFile fh(html);
+    ASSERT_TRUE(fh.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prueba::ErroresXml(fh.readAll()), "");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(QFile::encodeName(html).constData(), pugi::parse_default | pugi::parse_doctype));
+    EXPECT_EQ(doc.select_nodes("//table").size(), static_cast<size_t>(d.numPaginas()));
+    QList<QStringList> lineasHtml;
+    for (const auto& tr : doc.select_nodes("//tr")) {
+        QStringList l;
+        for (pugi::xml_node td : tr.node().children("td")) l << QString::fromUtf8(td.text().get());
+        lineasHtml << l;
+    }
+    EXPECT_EQ(filasDeDatos(lineasHtml), filas);
+    EXPECT_TRUE(QString::fromUtf8(doc.select_node("//style").node().text().get()).contains("size:210mm 297mm"));
+
+    // Excel: the same rows, with numbers and dates typed.
+    const QString xlsx = dir.filePath("informe.xlsx");
+    ASSERT_TRUE(f.exportar(FormatoInforme::Excel, xlsx));
+    const auto celdas = prueba::leerXlsx(xlsx);
+    std::map<int, QStringList> porFila;
+    std::map<int, std::vector<prueba::CeldaXlsx>> tipadas;
+    for (const auto& [ref, c] : celdas) {
+        const int fila = std::stoi(ref.substr(ref.find_first_of("0123456789")));
+        tipadas[fila].push_back(c);
+    }
+    int fechas = 0, numeros = 0;
+    bool codigoComoTexto = false;
+    for (const auto& [fila, cs] : tipadas)
+        for (const auto& c : cs) {
+            if (c.formato == "dd/mm/yyyy") ++fechas;
+            if (c.formato == "#,##0.00") ++numeros;
+            if (c.tipo == "s" && c.valor == "0042") codigoComoTexto = true;
+        }
+    EXPECT_GE(fechas, 45); // the actions' and the day's in the heading
+    EXPECT_GE(numeros, 45); // the amounts, the totals
+    EXPECT_TRUE(codigoComoTexto);
+    bool vista1234 = false;
+    for (const auto& [ref, c] : celdas)
+        if (c.tipo.empty() && c.formato == "#,##0.00" && std::abs(std::stod(c.valor) - 1234.5) < 1e-9) vista1234 = true;
+    EXPECT_TRUE(vista1234);
+
+    // Text for dot-matrix printers: a line per row, pages separated by a form feed.
+    const QString txt = dir.filePath("informe.txt");
+    ASSERT_TRUE(f.exportar(FormatoInforme::Texto, txt));
+    QFile ft(txt);
+    ASSERT_TRUE(ft.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(ft.readAll());
+    EXPECT_EQ(texto.count('\f'), d.numPaginas() - 1);
+    // Each row on a line of its own, in order: blanks before and between its values.
+    const QStringList lineasTexto = texto.split(QRegularExpression("[\n\f]"));
+    qsizetype desde = 0;
+    int halladas = 0;
+    for (const QStringList& fila : filas) {
+        const QRegularExpression re("^ *" + QRegularExpression::escape(fila[0]) + " +" + QRegularExpression::escape(fila[1]) + " +" +
+                                    QRegularExpression::escape(fila[2]) + "$");
+        for (qsizetype i = desde; i < lineasTexto.size(); ++i)
+            if (re.match(lineasTexto[i]).hasMatch()) {
+                ++halladas;
+                desde = i + 1;
+                break;
+            }
+    }
+    EXPECT_EQ(halladas, filas.size());
+    // The amounts, aligned to the right, all end in the same place.
+    QSet<qsizetype> finales;
+    for (const QString& l : lineasTexto)
+        if (QRegularExpression("^ *\\d\\d/\\d\\d/2024 ").match(l).hasMatch()) finales << l.size();
+    EXPECT_EQ(finales.size(), 1);
+
+    // RTF, read by an RTF reader: a paragraph per line with its texts between tabs.
+    const QString rtf = dir.filePath("informe.rtf");
+    ASSERT_TRUE(f.exportar(FormatoInforme::Rtf, rtf));
+    QFile fr(rtf);
+    ASSERT_TRUE(fr.open(QIODevice::ReadOnly));
+    const QByteArray br = fr.readAll();
+    EXPECT_TRUE(br.contains("\\paperw11906\\paperh16838"));
+    QList<QStringList> lineasRtf;
+    for (const QString& l : plataforma::TextoDeRtf(QString::fromLatin1(br)).split('\n')) lineasRtf << l.split('\t');
+    EXPECT_EQ(filasDeDatos(lineasRtf), filas);
+
+    // A file that cannot be written is reported.
+    m_mensajes.clear();
+    for (FormatoInforme formato : {FormatoInforme::Html, FormatoInforme::Excel, FormatoInforme::Rtf})
+        EXPECT_FALSE(f.exportar(formato, dir.filePath("no/existe/x")));
+    EXPECT_EQ(m_mensajes.size(), 3);
+    formatoNumeros() = antes;
+}
+
+// "Exportar a..." offers every format; the save dialog proposes the report's name and the
+// format's extension is added.
+TEST_F(Imprimir, ExportarAOtroFormatoConElDialogo)
+{
+    Muestra m(10);
+    QTemporaryDir dir;
+    TfrmImprimir f;
+    f.show();
+    ASSERT_TRUE(f.cargarInforme("muestra.fr3", m.fuentes));
+    QStringList acciones;
+    for (QAction* a : hijo<QToolButton>(&f, "bExportarComo")->menu()->actions()) acciones << a->text();
+    EXPECT_EQ(acciones, (QStringList{"PDF", "HTML", "CSV", "Excel (.xlsx)", "Texto (impresora matricial)", "RTF"}));
+    QString propuesto;
+    alAbrirseModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        if (!dlg) {
+            w->close();
+            return;
+        }
+        propuesto = QFileInfo(dlg->selectedFiles().value(0)).fileName();
+        dlg->setDirectory(dir.path());
+        hijo<QLineEdit>(dlg, "fileNameEdit")->setText("listado");
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    f.findChild<QAction*>("acExportarExcel")->trigger();
+    EXPECT_EQ(propuesto, QStringLiteral("Listado de muestra.xlsx"));
+    EXPECT_FALSE(prueba::leerXlsx(dir.filePath("listado.xlsx")).empty());
+}
+
+// "Enviar por correo": the PDF, named after the report, goes to whoever takes mail (the mail
+// window), and the preview closes; with nobody to take it the user is told.
+TEST_F(Imprimir, EnviarPorCorreoAdjuntaElPdf)
+{
+    Muestra m(10);
+    {
+        TfrmImprimir f;
+        ASSERT_TRUE(f.cargarInforme("muestra.fr3", m.fuentes));
+        EXPECT_FALSE(f.enviarPorCorreo());
+        ASSERT_EQ(m_mensajes.size(), 1);
+        EXPECT_EQ(m_mensajes[0].texto, QStringLiteral("No se puede enviar el informe por correo desde aquí"));
+    }
+    QString fichero, titulo;
+    setEnvioCorreoInforme([&](const QString& pdf, const QString& t) {
+        fichero = pdf;
+        titulo = t;
+        return true;
+    });
+    TfrmImprimir f;
+    f.show();
+    ASSERT_TRUE(f.cargarInforme("muestra.fr3", m.fuentes));
+    hijo<QPushButton>(&f, "bCorreo")->click();
+    setEnvioCorreoInforme(nullptr);
+    EXPECT_EQ(titulo, QStringLiteral("Listado de muestra"));
+    EXPECT_EQ(QFileInfo(fichero).fileName(), QStringLiteral("Listado de muestra.pdf"));
+    EXPECT_TRUE(programa("pdfinfo", {fichero}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(f.paginas()))));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(m_mensajes.size(), 1);
+}

@@ -236,6 +236,7 @@ private slots:
         escribir(caja(w, "edMail"), QStringLiteral("Despacho@Perez.es"));
         escribir(caja(w, "edWww"), QStringLiteral("www.Perez.es"));
         escribir(caja(w, "edNumeroColegiado"), QStringLiteral("ICAM 1234"));
+        escribir(caja(w, "edCarpetaDocumentos"), QStringLiteral("Despacho/Cartas"));
         w->findChild<QCheckBox*>("chkMismaNumeracion")->click();
         w->findChild<QCheckBox*>("chkActivarLogs")->click();
 
@@ -258,6 +259,7 @@ private slots:
         QCOMPARE(fila.value("MAIL").toString(), QStringLiteral("Despacho@Perez.es"));
         QCOMPARE(fila.value("WWW").toString(), QStringLiteral("www.Perez.es"));
         QCOMPARE(fila.value("NUMEROCOLEGIADO").toString(), QStringLiteral("ICAM 1234"));
+        QCOMPARE(fila.value("CARPETA_DOCUMENTOS").toString(), QStringLiteral("Despacho/Cartas"));
         QCOMPARE(fila.value("SERIE_MISMANUMERACION").toString(), QStringLiteral("S"));
         QCOMPARE(fila.value("ACTIVAR_LOGS").toString(), QStringLiteral("S"));
         // The columns this window does not show keep what the other workstation wrote, although

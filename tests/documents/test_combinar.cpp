@@ -8,9 +8,11 @@
 #include "platform/docx_prueba.h"
 #include "support/entorno.h"
 #include "support/respuestas.h"
+#include "support/xml_valido.h"
 
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
+#include "core/settings/ajustes.h"
 #include "core/util/utilidades.h"
 #include "documents/combinar.h"
 #include "platform/docx.h"
@@ -19,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace pd = prueba::docx;
 
@@ -92,6 +97,9 @@ protected:
 
 QString fechaHoy() { return FechaCortaInforme(QDate::currentDate()) + " · " + FechaLargaInforme(QDate::currentDate()); }
 
+// word/document.xml read by a strict parser; "" when it is valid.
+QString erroresXml(const QByteArray& docx) { return prueba::ErroresXml(pd::Parte(docx, "word/document.xml")); }
+
 } // namespace
 
 // ---------------------------------------------------------------- building blocks
@@ -136,6 +144,28 @@ TEST(CombinarCalculos, ComposicionDelSql)
          "SELECT * FROM I i WHERE i.renta_nueva_revision <> i.renta and i.renta_nueva_revision > 0  "},
     };
     for (const auto& c : casos) EXPECT_EQ(ComponerSqlInforme(c.query, c.where, c.nombre), QString(c.sql)) << c.nombre;
+}
+
+// The name of a merged document says what it is, for whom and when, and is a safe file name.
+TEST(CombinarCalculos, NombreDelDocumento)
+{
+    const QDateTime cuando(QDate(2024, 3, 5), QTime(13, 14, 15));
+    const struct {
+        QString descripcion, nombreCorto, destinatario, esperado;
+    } casos[] = {
+        {"CARTA DE BIENVENIDA", "BIENV", "GARCÍA PÉREZ, ANA", "CARTA DE BIENVENIDA - GARCÍA PÉREZ, ANA - 2024-03-05 13.14.docx"},
+        {"  ", "BIENV", "", "BIENV - 2024-03-05 13.14.docx"},
+        {"Demanda 1/2024: ¿ok?", "D", "../../etc", "Demanda 1_2024_ ¿ok_ - _.._etc - 2024-03-05 13.14.docx"},
+        {"", "", "", "Documento - 2024-03-05 13.14.docx"},
+        {"Línea\ncon\tcontrol", "X", "", "Línea_con_control - 2024-03-05 13.14.docx"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(NombreDocumentoInforme(c.descripcion, c.nombreCorto, c.destinatario, cuando), c.esperado);
+
+    EXPECT_EQ(DestinatarioDeFila({{"NUMERO", 12}, {"ANO", 2024}, {"NOMBRECLIENTE", "GARCÍA, ANA"}, {"APEYNOM", "X"}}),
+              "Exp. 12-2024 GARCÍA, ANA");
+    EXPECT_EQ(DestinatarioDeFila({{"APEYNOM", " CONTRARIO S.A. "}, {"NOMBRE", "Y"}}), "CONTRARIO S.A.");
+    EXPECT_EQ(DestinatarioDeFila({{"NOMBRE", "JUZGADO Nº 3"}}), "JUZGADO Nº 3");
+    EXPECT_EQ(DestinatarioDeFila({{"NUMERO", QVariant()}, {"ANO", 2024}}), "");
 }
 
 TEST(CombinarCalculos, NumerosYFechas)
@@ -312,13 +342,27 @@ TEST_F(Combinar, EjecutarPorNombreConLaCondicionDelLlamador)
     guardarPlantilla("CARTA", 90, pd::Construir(pd::Parrafo("#CODIGO#: #NOMBRE#")));
     ejecutarInformePorNombre("CARTA", "AND GRUPO = 2", false);
     ASSERT_EQ(abiertos.size(), 1);
+    // In the office's documents folder (by default "Pleitora" in the user's documents), named
+    // after the template, who it is for and when.
+    const QString carpeta = CarpetaDocumentos();
+    EXPECT_EQ(carpeta, QDir(qEnvironmentVariable("PLEITORA_UNIDAD")).filePath("Documentos/Pleitora"));
+    EXPECT_EQ(QFileInfo(abiertos.last()).absolutePath(), carpeta);
+    EXPECT_TRUE(QFileInfo(abiertos.last()).fileName().startsWith("CARTA - OTRO GRUPO - 20")) << abiertos.last().toStdString();
     EXPECT_TRUE(abiertos.last().endsWith(".docx"));
-    EXPECT_TRUE(QFileInfo(abiertos.last()).fileName().startsWith("CARTA-"));
     EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"4: OTRO GRUPO"});
-    // The document stays when the program clears its temporary files: the user may have saved
-    // his changes into it.
+    // It stays when the program clears its temporary files.
     BorrarFicherosTemporales();
     EXPECT_TRUE(QFile::exists(abiertos.last()));
+    // The same again within the minute: a name of its own, the first one kept.
+    ejecutarInformePorNombre("CARTA", "AND GRUPO = 2", false);
+    ASSERT_EQ(abiertos.size(), 2);
+    EXPECT_NE(abiertos[0], abiertos[1]);
+    EXPECT_TRUE(QFile::exists(abiertos[0]));
+    // A folder chosen in the office window.
+    QTemporaryDir elegida;
+    dm->ejecutar("UPDATE EMPRESA SET CARPETA_DOCUMENTOS = :c", {{"c", elegida.filePath("despacho/cartas")}});
+    ejecutarInformePorNombre("CARTA", "AND GRUPO = 2", false);
+    EXPECT_EQ(QFileInfo(abiertos.last()).absolutePath(), elegida.filePath("despacho/cartas"));
     // The progress window is gone.
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TfrmProgreso*>(w) && w->isVisible());
 
@@ -363,14 +407,24 @@ TEST_F(Combinar, FallosDeUnaEjecucion)
         EXPECT_TRUE(e.mensaje().contains("NOEXISTE")) << e.mensaje().toStdString();
     }
 
-    // A stored Word 97 document cannot be merged here: said so, nothing opened.
-    guardarPlantilla("VIEJA", 90, QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(100, '\0'));
+    // A Word 97 document that cannot be converted (no office suite here): said so, naming the
+    // template and what to do, nothing opened, the template as it was.
+    const QByteArray vieja = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(100, '\0');
+    guardarPlantilla("VIEJA", 90, vieja);
+    plataforma::docx::setProgramaConversor("/no/existe/soffice");
     try {
         ejecutarInformePorNombre("VIEJA", "AND GRUPO = 2", false);
         ADD_FAILURE() << "sin error";
     } catch (const ErrorInforme& e) {
-        EXPECT_EQ(e.mensaje(), "La plantilla VIEJA no está guardada como documento de Word .docx");
+        EXPECT_TRUE(e.mensaje().startsWith("La plantilla VIEJA está guardada en formato Word 97-2003 (.doc) y no se ha podido "
+                                           "convertir a Word .docx (no está instalado LibreOffice (soffice))"))
+            << e.mensaje().toStdString();
+        EXPECT_TRUE(e.mensaje().contains("Instale LibreOffice")) << e.mensaje().toStdString();
     }
+    plataforma::docx::setProgramaConversor(QString());
+    EXPECT_TRUE(abiertos.isEmpty());
+    EXPECT_EQ(fb::escalar(dm->dbInformes, dm->transacion, "SELECT DOCUMENTO FROM LIST_INFORME WHERE NOMBRECORTO = 'VIEJA'").toByteArray(),
+              vieja);
 
     // The desktop cannot open it: the user is told where the document is.
     abrir = false;
@@ -456,6 +510,125 @@ TEST_F(Combinar, LasFuentesInstaladasConSusCatalogos)
     EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"CONTRARIO S.A. (B1) ???"});
     ejecutarInformeDeRegistro("CLI", 56, 10);
     EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"GARCÍA LÓPEZ, ANA"});
+}
+
+// Values as old data holds them: control characters (bell, vertical tab, form feed), CR LF and
+// lone CRs, tabs, accents, XML's own characters and a text of 5,000 characters. Every document
+// made is valid XML and keeps the text: line breaks and tabs become Word's own elements, a
+// vertical tab a line break and a form feed a page break as Word means them, the rest of the
+// control characters go. The office suite, when installed, opens it as well.
+TEST_F(Combinar, ValoresConCaracteresDeControlDanSiempreXmlValido)
+{
+    fb::ejecutarDirecto(dm->datos, dm->transacion, "CREATE TABLE PRUEBA_CONTROL (CODIGO INTEGER, TEXTO VARCHAR(6000))");
+    QString largo;
+    while (largo.size() < 5000) largo += QStringLiteral("Núñez <&> \"ñ\" ");
+    largo.truncate(5000);
+    const struct {
+        const char* nombre;
+        QString valor;
+        QString leido;
+    } casos[] = {
+        {"tabulador", "a\tb", "a\tb"},
+        {"CR LF", "uno\r\ndos", "uno\ndos"},
+        {"CR solo", "uno\rdos", "uno\ndos"},
+        {"LF (el final se recorta, como todo valor)", "uno\ndos\n", "uno\ndos"},
+        {"tabulador vertical", "uno\vdos", "uno\ndos"},
+        {"salto de página", "uno\fdos", "uno[salto]dos"},
+        {"campana y otros", QStringLiteral("a\x07" "b\x01" "c\x1B" "d\x7F"), QStringLiteral("abcd\x7F")},
+        {"acentos y XML", "Ñúñez & <Hijos> \"x\" 'y' €", "Ñúñez & <Hijos> \"x\" 'y' €"},
+        {"5.000 caracteres", largo, largo},
+    };
+    int codigo = 0;
+    QStringList esperado;
+    for (const auto& c : casos) {
+        dm->ejecutar("INSERT INTO PRUEBA_CONTROL VALUES (:c, :t)", {{"c", ++codigo}, {"t", c.valor}});
+        if (!esperado.isEmpty()) esperado << "[salto]";
+        esperado << "[" + c.leido + "]";
+    }
+    const QByteArray doc = combinar(pd::Construir(pd::Parrafo("[#TEXTO#]")), "SELECT * FROM PRUEBA_CONTROL ORDER BY CODIGO");
+    EXPECT_EQ(erroresXml(doc), "");
+    const QStringList p = pd::Parrafos(doc);
+    ASSERT_EQ(p.size(), esperado.size());
+    for (int i = 0; i < p.size(); ++i) EXPECT_EQ(p[i], esperado[i]) << casos[i / 2].nombre;
+
+    // The same in a repeat block (table cells), and with nothing but control characters.
+    const QByteArray tabla = combinar(pd::Construir(pd::Tabla({"#$Repetir#[#TEXTO#]#$Fin Repetir#"})),
+                                      "SELECT * FROM PRUEBA_CONTROL ORDER BY CODIGO");
+    EXPECT_EQ(erroresXml(tabla), "");
+    EXPECT_EQ(pd::FilasTabla(tabla).size(), std::size(casos));
+    dm->ejecutar("UPDATE PRUEBA_CONTROL SET TEXTO = :t WHERE CODIGO = 1", {{"t", QStringLiteral("\x01\x02\x03")}});
+    const QByteArray solo = combinar(pd::Construir(pd::Parrafo("#TEXTO#")), "SELECT * FROM PRUEBA_CONTROL WHERE CODIGO = 1");
+    EXPECT_EQ(erroresXml(solo), "");
+    EXPECT_EQ(pd::Parrafos(solo), QStringList{""});
+
+    if (plataforma::docx::ProgramaConversor().isEmpty()) return; // no office suite on this machine
+    QTemporaryDir dir;
+    QFile f(dir.filePath("combinado.docx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(doc);
+    f.close();
+    QProcess soffice;
+    soffice.start(plataforma::docx::ProgramaConversor(),
+                  {"-env:UserInstallation=file://" + dir.filePath("perfil"), "--headless", "--convert-to", "pdf", "--outdir",
+                   dir.path(), f.fileName()});
+    ASSERT_TRUE(soffice.waitForFinished(180000));
+    EXPECT_TRUE(QFileInfo(dir.filePath("combinado.pdf")).size() > 0) << soffice.readAll().toStdString();
+}
+
+// A client's note merged into a letter: the text in the notes editor's own font and size (what
+// most of the note is written in) takes the letter's, that of the placeholder; a word the note
+// gave another font and size on purpose keeps them, and its bold stays.
+TEST_F(Combinar, LaNotaTomaLaLetraDeLaCarta)
+{
+    const QString nota = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Sans Serif;}"
+                         "{\\f1\\fnil\\fcharset0 Courier New;}}\\pard\\plain\\f0\\fs18 Cliente desde 2010, "
+                         "\\plain\\f1\\fs28\\b muy puntual\\plain\\f0\\fs18  en los pagos.\\par}";
+    ContextoCombinacion ctx;
+    ctx.notasCliente = [&](const QVariant& codigo) { return codigo.toInt() == 1 ? nota : QString(); };
+    const QString plantilla = "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\"/><w:sz w:val=\"22\"/></w:rPr>"
+                              "<w:t xml:space=\"preserve\">Notas: #OBSERVACIONES#.</w:t></w:r></w:p>";
+    const QByteArray doc = combinar(pd::Construir(plantilla),
+                                    "SELECT CODIGO AS CODCLIENTE, NOTAS AS OBSERVACIONES FROM PRUEBA_FUSION WHERE CODIGO = 1", ctx);
+    EXPECT_EQ(pd::Parrafos(doc), QStringList{"Notas: Cliente desde 2010, muy puntual en los pagos.."});
+    pugi::xml_document x;
+    ASSERT_TRUE(pd::Leer(doc, x));
+    auto formato = [&](const char* texto) {
+        const pugi::xpath_node t = x.select_node(QStringLiteral("//w:r[w:t[contains(., '%1')]]").arg(texto).toUtf8().constData());
+        const pugi::xml_node rPr = t.node().child("w:rPr");
+        const pugi::xml_node b = rPr.child("w:b");
+        return std::make_tuple(std::string(rPr.child("w:rFonts").attribute("w:ascii").value()),
+                               std::string(rPr.child("w:sz").attribute("w:val").value()),
+                               b && std::string(b.attribute("w:val").value()) != "0");
+    };
+    EXPECT_EQ(formato("Cliente desde"), std::make_tuple(std::string("Calibri"), std::string("22"), false));
+    EXPECT_EQ(formato("en los pagos"), std::make_tuple(std::string("Calibri"), std::string("22"), false));
+    EXPECT_EQ(formato("muy puntual"), std::make_tuple(std::string("Courier New"), std::string("28"), true));
+}
+
+// A template kept in Word 97-2003 format is converted once by the office suite and stored
+// converted, so that the next run finds a .docx. Only where the office suite is installed.
+TEST_F(Combinar, PlantillaDocConvertidaUnaVezYGuardada)
+{
+    if (plataforma::docx::ProgramaConversor().isEmpty()) GTEST_SKIP() << "sin LibreOffice (soffice) en esta máquina";
+    QTemporaryDir dir;
+    QFile f(dir.filePath("carta.docx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pd::Construir(pd::Parrafo("Estimado #NOMBRE#:")));
+    f.close();
+    QProcess soffice;
+    soffice.start(plataforma::docx::ProgramaConversor(), {"-env:UserInstallation=file://" + dir.filePath("perfil"), "--headless",
+                                                          "--convert-to", "doc", "--outdir", dir.path(), f.fileName()});
+    ASSERT_TRUE(soffice.waitForFinished(180000));
+    QFile d(dir.filePath("carta.doc"));
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    const QByteArray doc = d.readAll();
+    ASSERT_EQ(plataforma::docx::DetectarFormato(doc), plataforma::docx::Formato::Doc);
+    guardarPlantilla("CARTADOC", 90, doc);
+    ejecutarInformePorNombre("CARTADOC", "AND GRUPO = 2", false);
+    EXPECT_EQ(pd::Parrafos(ultimoAbierto()).join("").trimmed(), "Estimado OTRO GRUPO:");
+    const QByteArray guardada =
+        fb::escalar(dm->dbInformes, dm->transacion, "SELECT DOCUMENTO FROM LIST_INFORME WHERE NOMBRECORTO = 'CARTADOC'").toByteArray();
+    EXPECT_EQ(plataforma::docx::DetectarFormato(guardada), plataforma::docx::Formato::Docx);
 }
 
 TEST_F(Combinar, TablasDePlantillas)

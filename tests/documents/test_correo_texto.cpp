@@ -95,24 +95,19 @@ TEST(CorreoRegistro, LineasDelEnvio)
 }
 
 // A message file loses the editor's META/LINK header wherever it stands and keeps everything
-// else; it is written in code page 1252 when it can be, and read back the same either way.
+// else; it is written in UTF-8 with its mark and read back the same; one an earlier version
+// wrote in code page 1252 reads right too.
 TEST(CorreoFicheros, MensajeWrl)
 {
-    const QString doc = "<html><head>" + kCabeceraWrl + "</head><body><p>Señor Núñez: 1.000 € </p>" + kCabeceraWrl +
+    const QString doc = "<html><head>" + kCabeceraWrl + "</head><body><p>Señor Núñez: 1.000 € — Ω</p>" + kCabeceraWrl +
                         "</body></html>";
-    const QString limpio = "<html><head></head><body><p>Señor Núñez: 1.000 € </p></body></html>";
+    const QString limpio = "<html><head></head><body><p>Señor Núñez: 1.000 € — Ω</p></body></html>";
     EXPECT_EQ(QuitarCabeceraWrl(doc), limpio);
-    const QByteArray cp = CodificarWrl(doc);
-    EXPECT_FALSE(cp.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(cp.contains("Se\xF1or N\xFA\xF1""ez: 1.000 \x80"));
-    EXPECT_TRUE(cp.endsWith("</html>\r\n"));
-    EXPECT_EQ(DecodificarTexto(cp), limpio + "\r\n");
-    // A character code page 1252 does not have: UTF-8 with its mark.
-    const QString griego = "<p>Ω ñ</p>";
-    const QByteArray u = CodificarWrl(griego);
-    EXPECT_EQ(u, QByteArray("\xEF\xBB\xBF") + (griego + "\r\n").toUtf8());
-    EXPECT_EQ(DecodificarTexto(u), griego + "\r\n");
-    EXPECT_EQ(CodificarWrl("<p>a</p>"), "<p>a</p>\r\n");
+    const QByteArray u = CodificarWrl(doc);
+    EXPECT_EQ(u, QByteArray("\xEF\xBB\xBF") + (limpio + "\r\n").toUtf8());
+    EXPECT_EQ(DecodificarTexto(u), limpio + "\r\n");
+    const QByteArray antiguo = "<html><body><p>Se\xF1or N\xFA\xF1""ez: 1.000 \x80 \x97 \xBFvisto?</p></body></html>\r\n";
+    EXPECT_EQ(DecodificarTexto(antiguo), "<html><body><p>Señor Núñez: 1.000 € — ¿visto?</p></body></html>\r\n");
     EXPECT_EQ(CodificarFirma("<p>ñ</p>"), QByteArray("\xEF\xBB\xBF<p>\xC3\xB1</p>"));
 }
 

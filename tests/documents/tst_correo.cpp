@@ -1,17 +1,21 @@
-// The mail window end to end, offscreen over a real database and a real SMTP server on
-// 127.0.0.1 (the test's own sink): one message per recipient with copies and attachments, what
-// the send log shows, the case file's mail history, failures that reach nobody, the office's
-// server for accounts that need authentication, the entries into the window, message files and
-// the signature, the desktop's mail program, the remembered choice and the accounts window.
+// The mail window end to end, offscreen over a real database and real SMTP servers on
+// 127.0.0.1 (the test's own sinks, one of them with TLS): one message per recipient, each copy
+// address receiving it once, attachments, what the send log shows, a refused copy, a silent
+// server with the run's progress and cancelling while the windows stay alive, the case file's
+// mail history, failures that reach nobody, the login refused without TLS and made over it, the
+// entries into the window, message files and the signature, the desktop's mail program, the
+// remembered choice and the accounts window.
 #include "support/analisis_correo.h"
 #include "support/modales.h"
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 #include "support/sumidero_smtp.h"
+#include "support/sumidero_tls.h"
 
 #include "casefiles/expedientes.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
+#include "core/report/frmimprimir.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
 #include "core/state/globales.h"
@@ -25,6 +29,7 @@
 #include "documents/correo_frmseleccionamail.h"
 #include "documents/correo_texto.h"
 #include "platform/mime_escritorio.h"
+#include "platform/smtp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,6 +40,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -43,9 +50,13 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 const QString kConfirmacion = QStringLiteral("El mail se ha enviado correctamente y se ha adjuntado al \r\nexpediente");
+const QString kEntregado =
+    QStringLiteral("El mail se ha entregado al programa de correo para que lo envíe y se ha adjuntado al \r\nexpediente");
 const int kExpediente = 40;
 
 void cuenta(int codigo, const QString& mail, const QString& servidor, const QString& autentificacion = "N",
@@ -82,12 +93,16 @@ void elegirPrograma(bool escritorio, bool* visto)
         visto);
 }
 
-void enviar(TfrmMail* w, bool escritorio = false)
+// "Enviar" and, with the program's own sender, the end of the run (it goes on a thread of its
+// own while the windows stay alive).
+void enviar(TfrmMail* w, bool escritorio = false, bool esperar = true)
 {
     bool visto = false;
     elegirPrograma(escritorio, &visto);
+    QPointer<TfrmMail> p(w);
     w->accion("btnEnviar")->trigger();
     QVERIFY(visto);
+    if (esperar) QTRY_VERIFY_WITH_TIMEOUT(!p || !p->enviando(), 60000);
 }
 
 QString texto(const QJsonValue& v) { return v.toString(); }
@@ -185,8 +200,9 @@ private slots:
     // ------------------------------------------------------------ the program's own sender
 
     // Three addresses with "; " and ";;" between them give three messages, each with only its
-    // own address and the copies; subject, body and both attachments arrive intact; the log
-    // shows one line per address between its opening and closing lines.
+    // own address; the copy goes with the first, so it arrives once; subject, body and both
+    // attachments arrive intact; the log shows one line per address between its opening and
+    // closing lines.
     void unMensajePorDestinatarioConCopiaYAdjuntos()
     {
         prueba::SumideroSmtp sumidero;
@@ -216,13 +232,14 @@ private slots:
         const QStringList para = {"ana@ejemplo.es", "luis@ejemplo.es", "eva@ejemplo.es"};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(recibidos[i].de, QString("despacho@ejemplo.es"));
-            QCOMPARE(recibidos[i].para, QStringList({para[i], "procurador@ejemplo.org"}));
+            QCOMPARE(recibidos[i].para, i == 0 ? QStringList({para[i], "procurador@ejemplo.org"}) : QStringList{para[i]});
             QString error;
             const QJsonObject a = prueba::analizarCorreo(recibidos[i].datos, &error);
             QVERIFY2(!a.isEmpty(), qPrintable(error));
             QCOMPARE(a.value("para").toArray().size(), 1);
             QCOMPARE(texto(a.value("para")[0]["correo"]), para[i]);
-            QCOMPARE(texto(a.value("cc")[0]["correo"]), QString("procurador@ejemplo.org"));
+            QCOMPARE(a.value("cc").toArray().size(), i == 0 ? 1 : 0);
+            if (i == 0) QCOMPARE(texto(a.value("cc")[0]["correo"]), QString("procurador@ejemplo.org"));
             QCOMPARE(texto(a.value("de")[0]["nombre"]), QString("Bufete Núñez"));
             QCOMPARE(texto(a.value("asunto")), asunto);
             const QJsonArray hojas = prueba::hojasCorreo(a.value("estructura").toObject());
@@ -239,9 +256,12 @@ private slots:
         TfrmEnviarMail* log = registro();
         QVERIFY(log);
         QCOMPARE(log->lineas(), QStringList({"Iniciando envío...", "ana@ejemplo.es=> Envío correcto ",
+                                             "procurador@ejemplo.org=> Envío correcto (copia)",
                                              "luis@ejemplo.es=> Envío correcto ", "eva@ejemplo.es=> Envío correcto ",
                                              "Sesión finalizada"}));
         QVERIFY(!log->btnCerrar()->isHidden());
+        QVERIFY(log->btnCancelar()->isHidden());
+        QVERIFY(log->Progreso()->isHidden());
         QVERIFY(log->isVisible());
         // No case file: nothing logged, the window stays, nobody was asked anything.
         QCOMPARE(filasMail(), 0);
@@ -308,8 +328,9 @@ private slots:
     {
         QTest::addColumn<int>("caso");
         QTest::addColumn<QString>("error");
-        QTest::newRow("conexión rechazada") << 0 << "onnect";
-        QTest::newRow("autentificación fallida") << 1 << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("conexión rechazada") << 0 << "No se ha podido conectar con el servidor de correo 127.0.0.1:";
+        // A server without TLS never gets the login.
+        QTest::newRow("usuario sin cifrado") << 1 << "no ofrece conexión cifrada (STARTTLS)";
         QTest::newRow("dirección imposible") << 2 << "Dirección de correo no válida: ana en ejemplo.es";
     }
     void fallosQueNoLleganANadie()
@@ -342,6 +363,7 @@ private slots:
         QVERIFY(r.textos().isEmpty());
         QCOMPARE(mail(), w);
         QVERIFY(sumidero.recibidos().isEmpty());
+        for (const QByteArray& l : sumidero.lineas()) QVERIFY2(!l.toUpper().startsWith("AUTH"), l.constData());
     }
 
     // Some went out and some did not: the mail is logged, the user is told which failed, and the
@@ -366,11 +388,13 @@ private slots:
     }
 
     // An account that needs authentication sends through the office's server, port and login,
-    // not through its own outgoing server.
+    // not through its own outgoing server; the login goes over TLS.
     void autentificacionUsaElServidorDeLaEmpresa()
     {
         prueba::SumideroSmtp propio;
-        prueba::SumideroSmtp oficina({.usuario = "oficina", .clave = "clave ñ"});
+        prueba::SumideroTls oficina(prueba::SumideroTls::Modo::StartTls, "oficina", "clave ñ");
+        QVERIFY2(oficina.listo(), qPrintable(oficina.error()));
+        plataforma::smtp::setCertificadosCA(oficina.certificado());
         cuenta(1, "despacho@ejemplo.es", local(propio), "S", "ana", "x");
         dm->ejecutar("UPDATE EMPRESA SET M_HOST = ' 127.0.0.1 ', M_PORT = :P, M_USERNAME = 'oficina', M_CLAVE = 'clave ñ'",
                      {{"P", oficina.puerto()}});
@@ -380,10 +404,82 @@ private slots:
         w->edDestinatario()->setText("ana@ejemplo.es");
         w->edAsunto()->setText("Asunto");
         enviar(w);
+        plataforma::smtp::setCertificadosCA(QString());
         QVERIFY(oficina.esperar(1));
         QCOMPARE(oficina.recibidos()[0].usuario, QString("oficina"));
+        QVERIFY(oficina.recibidos()[0].cifrado);
         QCOMPARE(propio.conexiones(), 0);
         QCOMPARE(registro()->lineas()[1], QString("ana@ejemplo.es=> Envío correcto "));
+    }
+
+    // A copy address the server refuses: the others still get the message, the log says which
+    // one was refused, and the case file's confirmation names it.
+    void unaCopiaRechazada()
+    {
+        prueba::SumideroSmtp sumidero({.rechazarRcpt = "mala@ejemplo.es"});
+        cuenta(1, "despacho@ejemplo.es", local(sumidero));
+        prueba::Respuestas r({mrOk});
+        MailDeExpediente(kExpediente);
+        TfrmMail* w = mail();
+        w->edDestinatario()->setText("ana@ejemplo.es;luis@ejemplo.es");
+        w->edCC()->setText("buena@ejemplo.es; mala@ejemplo.es");
+        w->edAsunto()->setText("Asunto");
+        enviar(w);
+        QVERIFY(sumidero.esperar(2));
+        const auto recibidos = sumidero.recibidos();
+        QCOMPARE(recibidos.size(), 2);
+        QCOMPARE(recibidos[0].para, QStringList({"ana@ejemplo.es", "buena@ejemplo.es"}));
+        QCOMPARE(recibidos[1].para, QStringList({"luis@ejemplo.es"}));
+        const QStringList lineas = registro()->lineas();
+        QCOMPARE(lineas.size(), 6);
+        QCOMPARE(lineas[1], QString("ana@ejemplo.es=> Envío correcto "));
+        QCOMPARE(lineas[2], QString("buena@ejemplo.es=> Envío correcto (copia)"));
+        QCOMPARE(lineas[3], QString("mala@ejemplo.es=> Rechazado por el servidor de correo (550 5.1.1 User unknown)"));
+        QCOMPARE(lineas[4], QString("luis@ejemplo.es=> Envío correcto "));
+        QCOMPARE(filasMail(), 1);
+        QCOMPARE(r.textos(), QStringList({"El mail se ha adjuntado al expediente, pero no se ha podido enviar a: \r\nmala@ejemplo.es"}));
+    }
+
+    // A server that says nothing: the run shows its progress, the windows keep working (timers
+    // fire, boxes take text), and "Cancelar" ends it: every address is told cancelled, nothing
+    // is logged in the case file and the window stays.
+    void servidorMudoConProgresoYCancelacion()
+    {
+        prueba::SumideroSmtp sumidero({.mudo = true});
+        cuenta(1, "despacho@ejemplo.es", local(sumidero));
+        prueba::Respuestas r;
+        MailDeExpediente(kExpediente);
+        TfrmMail* w = mail();
+        w->edDestinatario()->setText("ana@ejemplo.es;luis@ejemplo.es");
+        w->edAsunto()->setText("Asunto");
+        enviar(w, false, false);
+        QVERIFY(w->enviando());
+        TfrmEnviarMail* log = registro();
+        QVERIFY(log);
+        QTRY_COMPARE(log->lblProgreso()->text(), QString("Enviando el mensaje 1 de 2"));
+        QVERIFY(log->Progreso()->isVisible());
+        QVERIFY(log->btnCancelar()->isVisible());
+        QVERIFY(log->btnCerrar()->isHidden());
+        QVERIFY(!w->accion("btnEnviar")->isEnabled());
+        // The window's thread is free meanwhile.
+        bool disparado = false;
+        QTimer::singleShot(50, [&] { disparado = true; });
+        QTRY_VERIFY(disparado);
+        w->edAsunto()->setText("Otro asunto");
+        QCOMPARE(w->edAsunto()->text(), QString("Otro asunto"));
+        QVERIFY(w->enviando());
+        // Closing is refused while it sends.
+        QVERIFY(!w->close());
+
+        log->btnCancelar()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->enviando(), 15000);
+        QCOMPARE(log->lineas(), QStringList({"Iniciando envío...", "ana@ejemplo.es=> Envío cancelado",
+                                             "luis@ejemplo.es=> Envío cancelado", "Sesión finalizada"}));
+        QVERIFY(!log->btnCerrar()->isHidden());
+        QCOMPARE(filasMail(), 0);
+        QVERIFY(r.textos().isEmpty());
+        QCOMPARE(mail(), w);
+        QVERIFY(w->accion("btnEnviar")->isEnabled());
     }
 
     // Account, recipient and subject are checked in that order, each with its own warning and
@@ -519,6 +615,26 @@ private slots:
         QVERIFY(visto);
         serviciosPartes().MailADestinatario(" parte@ejemplo.es ");
         QCOMPARE(mail()->edDestinatario()->text(), QString("parte@ejemplo.es"));
+
+        // The report preview's "Enviar por correo": the report's PDF attached in the open mail
+        // window, the subject taken from the report when the window has none.
+        informe::DocumentoInforme d;
+        d.titulo = "Listado de actuaciones";
+        d.paginas.resize(1);
+        informe::ElementoInforme e;
+        e.texto = "Actuación 1";
+        e.rect = QRectF(10, 10, 80, 5);
+        d.paginas[0].elementos.push_back(e);
+        TfrmImprimir previo;
+        previo.setDocumento(d);
+        QVERIFY(previo.enviarPorCorreo());
+        TfrmMail* w = mail();
+        QCOMPARE(w->adjuntos().size(), 1);
+        QCOMPARE(QFileInfo(w->adjuntos()[0]).fileName(), QString("Listado de actuaciones.pdf"));
+        QVERIFY(leer(w->adjuntos()[0]).startsWith("%PDF"));
+        QCOMPARE(w->edAsunto()->text(), QString("Listado de actuaciones"));
+        QCOMPARE(w->edDestinatario()->text(), QString("parte@ejemplo.es")); // the draft kept
+        setEnvioCorreoInforme(nullptr);
     }
 
     // ------------------------------------------------------------ files and attachments
@@ -654,13 +770,24 @@ private slots:
         enviar(w, true);
         QTRY_COMPARE(leer(llamadas).count('\x1e'), 2);
         const QList<QByteArray> veces = leer(llamadas).split('\x1e');
+        // The two hand-overs may finish in either order: each is told apart by its recipient.
+        QList<QStringList> llamadasPorDestinatario;
+        for (int i = 0; i < 2; ++i) llamadasPorDestinatario << QString::fromUtf8(veces[i]).split(QChar(0x1F), Qt::SkipEmptyParts);
+        std::sort(llamadasPorDestinatario.begin(), llamadasPorDestinatario.end(),
+                  [](const QStringList& a, const QStringList& b) { return a.value(a.size() - 1) < b.value(b.size() - 1); });
         for (int i = 0; i < 2; ++i) {
-            const QStringList args = QString::fromUtf8(veces[i]).split(QChar(0x1F), Qt::SkipEmptyParts);
-            const QString para = i == 0 ? "ana@ejemplo.es" : "luis@ejemplo.es";
-            QCOMPARE(args, QStringList({"--utf8", "--cc", "cc@ejemplo.es", "--subject", "Señalamiento", "--body",
-                                        "Línea uno\nLínea dos", "--attach", dir->filePath("escrito.pdf"), para}));
+            const QStringList& args = llamadasPorDestinatario[i];
+            // The copy goes with the first message only.
+            QStringList esperado = {"--utf8", "--cc", "cc@ejemplo.es", "--subject", "Señalamiento", "--body",
+                                    "Línea uno\nLínea dos", "--attach", dir->filePath("escrito.pdf"), "ana@ejemplo.es"};
+            if (i == 1) {
+                esperado.remove(1, 2);
+                esperado.last() = "luis@ejemplo.es";
+            }
+            QCOMPARE(args, esperado);
         }
-        QCOMPARE(r.textos(), QStringList({kConfirmacion}));
+        // Handed over, not sent: the mail program sends it.
+        QCOMPARE(r.textos(), QStringList({kEntregado}));
         QCOMPARE(filasMail(), 1);
         QVERIFY(registro() == nullptr); // the send log belongs to the program's own sender
         esperarCierre();
@@ -676,8 +803,8 @@ private slots:
         enviar(w, true);
         QTRY_COMPARE(leer(llamadas).count('\x1e'), 3);
         QCOMPARE(r.textos(), QStringList({"Dirección de correo no válida: mal dirección",
-                                          "El mail se ha adjuntado al expediente, pero no se ha podido enviar a: \r\n"
-                                          "mal dirección; luis@ejemplo.es"}));
+                                          "El mail se ha adjuntado al expediente, pero no se ha podido entregar al programa "
+                                          "de correo para: \r\nmal dirección; luis@ejemplo.es"}));
         QCOMPARE(filasMail(), 2);
         QCOMPARE(mail(), w);
     }

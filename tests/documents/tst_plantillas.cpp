@@ -8,7 +8,7 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
-#include "casefiles/carpetas.h"
+#include "core/util/carpetas.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "core/servicios/serviciosexpediente.h"
@@ -32,6 +32,8 @@
 #include <QMenu>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -50,6 +52,17 @@ namespace {
 const QString kGrabar = QStringLiteral("¿Está seguro de grabar los cambios?");
 const QString kBorrar = QStringLiteral("¿Está seguro de eliminar el registro actual? ");
 const QString kGuardarCambios = QStringLiteral("¿Desea guardar los cambios en la plantilla?");
+const QString kSigueAbierto = QStringLiteral(
+    "El documento de la plantilla sigue abierto en el procesador de textos.\r\n"
+    "¿Desea que lo que guarde en él al terminar se guarde también en la plantilla?\r\n"
+    "Si responde No, se descartará lo que no esté guardado ya en la plantilla.");
+
+// LibreOffice's lock file of a document: the word processor has it open.
+QString candado(const QString& fichero)
+{
+    const QFileInfo f(fichero);
+    return f.dir().filePath(".~lock." + f.fileName() + "#");
+}
 
 QByteArray docx(const QString& texto) { return pd::Construir(pd::Parrafo(texto)); }
 
@@ -410,6 +423,60 @@ private slots:
         }
     }
 
+    // Closing the editor while the word processor still has the document: with "Si" the working
+    // file stays, what is saved in it afterwards reaches the template, and it goes once the
+    // word processor lets it go; with "No" the user lets the unsaved edits go and the file goes
+    // at once.
+    void editorConservaElDocumentoAbiertoEnElProcesador()
+    {
+        plantilla("CARTA", 57, "CARTA", docx("versión 1"));
+        const auto guardada = [this] {
+            return pd::Parrafos(enOtra("SELECT DOCUMENTO FROM LIST_INFORME WHERE NOMBRECORTO = 'CARTA'").toByteArray());
+        };
+        QString trabajo;
+        {
+            TFormEditarWord e;
+            e.abrirPlantilla("CARTA");
+            e.show();
+            trabajo = e.nombreDocumentoTemporal;
+            escribir(candado(trabajo), "ana");
+            prueba::Respuestas r({mrSi});
+            e.close();
+            QCOMPARE(r.textos(), QStringList{kSigueAbierto});
+            QVERIFY(e.vigilante());
+        }
+        QVERIFY(QFile::exists(trabajo));
+        escribir(trabajo, docx("versión 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(guardada(), QStringList{"versión 2"}, 15000);
+        QVERIFY(QFile::exists(trabajo));
+        // A half-written save is not taken.
+        escribir(trabajo, QByteArray("PK\x03\x04 a medias"));
+        QTest::qWait(1500);
+        QCOMPARE(guardada(), QStringList{"versión 2"});
+        escribir(trabajo, docx("versión 3"));
+        QFile::remove(candado(trabajo));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(trabajo), 15000);
+        QCOMPARE(guardada(), QStringList{"versión 3"});
+        QTRY_VERIFY(VigilantePlantilla::activos().isEmpty());
+
+        {
+            TFormEditarWord e;
+            e.abrirPlantilla("CARTA");
+            e.show();
+            trabajo = e.nombreDocumentoTemporal;
+            escribir(candado(trabajo), "ana");
+            escribir(trabajo, docx("versión 4"));
+            prueba::Respuestas r({mrNo, mrNo});
+            e.close();
+            QCOMPARE(r.textos(), QStringList({kGuardarCambios, kSigueAbierto}));
+            QVERIFY(!e.vigilante());
+        }
+        QVERIFY(!QFile::exists(trabajo));
+        QFile::remove(candado(trabajo));
+        QCOMPARE(guardada(), QStringList{"versión 3"});
+        QVERIFY(VigilantePlantilla::activos().isEmpty());
+    }
+
     // The placeholders go to the clipboard: the special ones and the field picker's.
     void editorCamposAlPortapapeles()
     {
@@ -522,6 +589,8 @@ private slots:
         QCOMPARE(plataforma::docx::DetectarFormato(enOtra("SELECT DOCUMENTO FROM LIST_INFORME WHERE NOMBRECORTO = 'NUEVA'").toByteArray()),
                  plataforma::docx::Formato::Docx);
 
+        // Without the office suite to convert it.
+        plataforma::docx::setProgramaConversor("/no/existe/soffice");
         const QByteArray rtf = "{\\rtf1\\ansi plantilla antigua}";
         plantilla("ANTIGUA", 58, "ANTIGUA", rtf);
         TFormEditarWord e;
@@ -533,6 +602,7 @@ private slots:
         QVERIFY(!e.guardar());
         QCOMPARE(r.ultimo().tipo, mtAtencion);
         QCOMPARE(enOtra("SELECT DOCUMENTO FROM LIST_INFORME WHERE NOMBRECORTO = 'ANTIGUA'").toByteArray(), rtf);
+        plataforma::docx::setProgramaConversor(QString());
     }
 
     // ------------------------------------------------------------ chooser and name prompt

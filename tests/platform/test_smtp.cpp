@@ -1,11 +1,17 @@
-// SMTP sending through libcurl to a real server on 127.0.0.1 (the test's own sink): the envelope
-// and the message arrive exactly as built, lines that start with a dot included; the login is
-// made with the user and password given; each kind of failure comes back with its text.
+// SMTP sending through libcurl to real servers on 127.0.0.1 started by the test: a plain sink
+// (envelope, data and every line the client sent) and a TLS sink (aiosmtpd with a self-signed
+// certificate). The message arrives exactly as built; each recipient is accepted or refused on
+// its own; a login is only ever made over TLS (STARTTLS or from the start), and a server without
+// TLS never sees an AUTH line; silent servers time out with a Spanish text and can be cancelled;
+// each failure comes back with its text.
 #include "support/analisis_correo.h"
 #include "support/sumidero_smtp.h"
+#include "support/sumidero_tls.h"
 
 #include "platform/mime.h"
 #include "platform/smtp.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,13 +19,13 @@ using namespace plataforma;
 
 namespace {
 
-smtp::Servidor local(const prueba::SumideroSmtp& s)
+smtp::Servidor local(int puerto)
 {
     smtp::Servidor r;
     r.host = "127.0.0.1";
-    r.puerto = s.puerto();
+    r.puerto = puerto;
     r.segundosConexion = 5;
-    r.segundosTotal = 20;
+    r.segundosRespuesta = 20;
     return r;
 }
 
@@ -39,9 +45,16 @@ int puertoCerrado()
 
 const QByteArray kSencillo = "From: d@ejemplo.es\r\nTo: a@ejemplo.es\r\nSubject: x\r\n\r\nhola\r\n";
 
+bool algunaEmpiezaPor(const QList<QByteArray>& lineas, const QByteArray& inicio)
+{
+    for (const QByteArray& l : lineas)
+        if (l.toUpper().startsWith(inicio)) return true;
+    return false;
+}
+
 } // namespace
 
-TEST(Smtp, MensajeConAcentosAdjuntosYCopiaLlegaIntacto)
+TEST(Smtp, MensajeConAcentosAdjuntosCopiaYOcultoLlegaIntacto)
 {
     prueba::SumideroSmtp sumidero;
     mime::Mensaje m;
@@ -57,14 +70,26 @@ TEST(Smtp, MensajeConAcentosAdjuntosYCopiaLlegaIntacto)
     const QByteArray crudo = mime::construir(m);
     ASSERT_FALSE(crudo.isEmpty());
 
-    const auto r = smtp::enviar(local(sumidero), "despacho@ejemplo.es",
-                                {"cliente@ejemplo.com", "procurador@ejemplo.org", "socia@ejemplo.es"}, crudo);
+    // A hidden recipient travels in the envelope only.
+    const QStringList sobre = {"cliente@ejemplo.com", "procurador@ejemplo.org", "socia@ejemplo.es", "oculta@ejemplo.es"};
+    qint64 ultimo = 0, total = 0;
+    const auto r = smtp::enviar(local(sumidero.puerto()), "despacho@ejemplo.es", sobre, crudo, [&](qint64 n, qint64 t) {
+        ultimo = n;
+        total = t;
+        return true;
+    });
     ASSERT_TRUE(r.correcto) << r.error.toStdString();
+    EXPECT_EQ(r.aceptados, sobre);
+    EXPECT_TRUE(r.rechazados.isEmpty());
+    EXPECT_EQ(total, crudo.size());
+    EXPECT_EQ(ultimo, crudo.size());
     ASSERT_TRUE(sumidero.esperar(1));
+    ASSERT_EQ(sumidero.recibidos().size(), 1);
     const auto recibido = sumidero.recibidos().first();
     EXPECT_EQ(recibido.de, "despacho@ejemplo.es");
-    EXPECT_EQ(recibido.para, QStringList({"cliente@ejemplo.com", "procurador@ejemplo.org", "socia@ejemplo.es"}));
+    EXPECT_EQ(recibido.para, sobre);
     EXPECT_EQ(recibido.datos, crudo);
+    EXPECT_FALSE(recibido.datos.contains("oculta"));
     EXPECT_EQ(recibido.usuario, "");
 
     QString error;
@@ -88,22 +113,139 @@ TEST(Smtp, LineasQueEmpiezanPorPuntoLleganEnteras)
 {
     prueba::SumideroSmtp sumidero;
     const QByteArray crudo = "From: d@ejemplo.es\r\nTo: a@ejemplo.es\r\nSubject: puntos\r\n\r\n.\r\n..dos\r\n.uno\r\nfin\r\n";
-    const auto r = smtp::enviar(local(sumidero), "d@ejemplo.es", {"a@ejemplo.es"}, crudo);
+    const auto r = smtp::enviar(local(sumidero.puerto()), "d@ejemplo.es", {"a@ejemplo.es"}, crudo);
     ASSERT_TRUE(r.correcto) << r.error.toStdString();
     ASSERT_TRUE(sumidero.esperar(1));
     EXPECT_EQ(sumidero.recibidos().first().datos, crudo);
 }
 
-TEST(Smtp, EntraConUsuarioYContrasena)
+TEST(Smtp, UnDestinatarioRechazadoNoDetieneALosDemas)
 {
-    prueba::SumideroSmtp sumidero({.usuario = "ana@ejemplo.es", .clave = "clave ñ secreta"});
-    smtp::Servidor s = local(sumidero);
-    s.usuario = "ana@ejemplo.es";
-    s.clave = "clave ñ secreta";
-    const auto r = smtp::enviar(s, "ana@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+    prueba::SumideroSmtp sumidero({.rechazarRcpt = "nadie@ejemplo.es"});
+    const auto r = smtp::enviar(local(sumidero.puerto()), "d@ejemplo.es", {"a@ejemplo.es", "nadie@ejemplo.es", "b@ejemplo.es"},
+                                kSencillo);
     ASSERT_TRUE(r.correcto) << r.error.toStdString();
+    EXPECT_EQ(r.aceptados, (QStringList{"a@ejemplo.es", "b@ejemplo.es"}));
+    ASSERT_EQ(r.rechazados.size(), 1);
+    EXPECT_EQ(r.rechazados[0].direccion, "nadie@ejemplo.es");
+    EXPECT_EQ(r.rechazados[0].respuesta, "550 5.1.1 User unknown");
     ASSERT_TRUE(sumidero.esperar(1));
-    EXPECT_EQ(sumidero.recibidos().first().usuario, "ana@ejemplo.es");
+    EXPECT_EQ(sumidero.recibidos().first().para, (QStringList{"a@ejemplo.es", "b@ejemplo.es"}));
+
+    // Every one refused: nothing goes, and the reason says so.
+    const auto todos = smtp::enviar(local(sumidero.puerto()), "d@ejemplo.es", {"nadie@ejemplo.es"}, kSencillo);
+    EXPECT_FALSE(todos.correcto);
+    EXPECT_EQ(todos.rechazados.size(), 1);
+    EXPECT_EQ(todos.error, "El servidor de correo ha rechazado todos los destinatarios (550 5.1.1 User unknown)");
+    EXPECT_EQ(sumidero.recibidos().size(), 1);
+}
+
+// With a login the connection must be encrypted first: a server that offers no STARTTLS is left
+// before the password goes (it never sees an AUTH line); over TLS the login and the message go.
+TEST(Smtp, ConUsuarioSoloPorConexionCifrada)
+{
+    {
+        prueba::SumideroSmtp sinTls({.usuario = "ana@ejemplo.es", .clave = "clave ñ secreta"});
+        for (smtp::Seguridad s : {smtp::Seguridad::Automatica, smtp::Seguridad::Exigida}) {
+            smtp::Servidor servidor = local(sinTls.puerto());
+            servidor.usuario = "ana@ejemplo.es";
+            servidor.clave = "clave ñ secreta";
+            servidor.seguridad = s;
+            const auto r = smtp::enviar(servidor, "ana@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+            EXPECT_FALSE(r.correcto);
+            EXPECT_TRUE(r.error.startsWith("El servidor de correo 127.0.0.1 no ofrece conexión cifrada (STARTTLS)"))
+                << r.error.toStdString();
+        }
+        const QList<QByteArray> lineas = sinTls.lineas();
+        EXPECT_TRUE(algunaEmpiezaPor(lineas, "EHLO"));
+        EXPECT_FALSE(algunaEmpiezaPor(lineas, "AUTH"));
+        EXPECT_FALSE(algunaEmpiezaPor(lineas, "MAIL"));
+        for (const QByteArray& l : lineas) {
+            EXPECT_FALSE(l.contains(QByteArray("clave ñ secreta").toBase64()));
+            EXPECT_FALSE(l.contains("clave"));
+        }
+        EXPECT_TRUE(sinTls.recibidos().isEmpty());
+
+        // A plain connection asked for on purpose is refused before connecting.
+        smtp::Servidor plano = local(sinTls.puerto());
+        plano.usuario = "ana@ejemplo.es";
+        plano.seguridad = smtp::Seguridad::Ninguna;
+        const int antes = sinTls.conexiones();
+        EXPECT_EQ(smtp::enviar(plano, "ana@ejemplo.es", {"a@ejemplo.es"}, kSencillo).error,
+                  "La contraseña del correo no se envía por una conexión sin cifrar");
+        EXPECT_EQ(sinTls.conexiones(), antes);
+    }
+
+    for (const auto modo : {prueba::SumideroTls::Modo::StartTls, prueba::SumideroTls::Modo::Directo}) {
+        SCOPED_TRACE(modo == prueba::SumideroTls::Modo::StartTls ? "STARTTLS" : "TLS directo");
+        prueba::SumideroTls tls(modo, "ana@ejemplo.es", "clave ñ secreta");
+        ASSERT_TRUE(tls.listo()) << tls.error().toStdString();
+        smtp::Servidor s = local(tls.puerto());
+        s.usuario = "ana@ejemplo.es";
+        s.clave = "clave ñ secreta";
+        if (modo == prueba::SumideroTls::Modo::Directo) s.seguridad = smtp::Seguridad::Directa;
+
+        // Not trusting its certificate: told in Spanish, nothing sent.
+        const auto desconfiado = smtp::enviar(s, "ana@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+        EXPECT_FALSE(desconfiado.correcto);
+        EXPECT_TRUE(desconfiado.error.startsWith("El certificado del servidor de correo 127.0.0.1 no es válido"))
+            << desconfiado.error.toStdString();
+
+        s.certificadosCA = tls.certificado();
+        const auto r = smtp::enviar(s, "ana@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+        ASSERT_TRUE(r.correcto) << r.error.toStdString();
+        ASSERT_TRUE(tls.esperar(1));
+        ASSERT_EQ(tls.recibidos().size(), 1);
+        const auto recibido = tls.recibidos().first();
+        EXPECT_EQ(recibido.usuario, "ana@ejemplo.es");
+        EXPECT_TRUE(recibido.cifrado);
+        EXPECT_EQ(recibido.datos, kSencillo);
+
+        s.clave = "mala";
+        const auto mala = smtp::enviar(s, "ana@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+        EXPECT_FALSE(mala.correcto);
+        EXPECT_TRUE(mala.error.startsWith("El servidor de correo ha rechazado el usuario o la contraseña")) << mala.error.toStdString();
+    }
+}
+
+// A server that says nothing: the time limit is told in Spanish, and the caller can stop the
+// wait at any moment through the progress callback.
+TEST(Smtp, ServidorMudoTiempoAgotadoYCancelacion)
+{
+    struct Caso {
+        const char* nombre;
+        prueba::SumideroSmtp::Opciones opciones;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"sin saludo", {.mudo = true}, "no ha respondido en"},
+        {"sin respuesta a los datos", {.mudoTrasDatos = true}, "ha dejado de responder: más de 2 segundos sin respuesta"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        prueba::SumideroSmtp sumidero(c.opciones);
+        smtp::Servidor s = local(sumidero.puerto());
+        s.segundosConexion = 2;
+        s.segundosRespuesta = 2;
+        const auto r = smtp::enviar(s, "d@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+        EXPECT_FALSE(r.correcto);
+        EXPECT_FALSE(r.cancelado);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.esperado))) << r.error.toStdString();
+
+        // With a long limit, cancelled after a few calls: it ends at once.
+        s.segundosRespuesta = 120;
+        int llamadas = 0;
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto cancelado = smtp::enviar(s, "d@ejemplo.es", {"a@ejemplo.es"}, kSencillo, [&](qint64, qint64) {
+            return ++llamadas < 3;
+        });
+        EXPECT_TRUE(cancelado.cancelado);
+        EXPECT_FALSE(cancelado.correcto);
+        EXPECT_EQ(cancelado.error, "Envío cancelado");
+        EXPECT_LT(reloj.elapsed(), 30000);
+        EXPECT_TRUE(sumidero.recibidos().isEmpty());
+    }
 }
 
 TEST(Smtp, CadaFalloVuelveConSuTexto)
@@ -114,26 +256,23 @@ TEST(Smtp, CadaFalloVuelveConSuTexto)
         QString host;         // "" : the sink; "cerrado": a port nothing listens on
         QString usuario, clave;
         QStringList destinatarios;
-        QStringList esperado; // what the error text holds
+        QString esperado;     // what the error text holds
     };
     const Caso casos[] = {
-        {"conexión rechazada", {}, "cerrado", "", "", {"a@ejemplo.es"}, {"127.0.0.1", "onnect"}},
-        {"contraseña incorrecta", {.usuario = "ana", .clave = "buena"}, "", "ana", "mala", {"a@ejemplo.es"},
-         {"535 5.7.8 Authentication credentials invalid"}},
+        {"conexión rechazada", {}, "cerrado", "", "", {"a@ejemplo.es"}, "No se ha podido conectar con el servidor de correo 127.0.0.1:"},
         {"sin entrar donde hay que entrar", {.usuario = "ana", .clave = "buena"}, "", "", "", {"a@ejemplo.es"},
-         {"530 5.7.0 Authentication required"}},
-        {"destinatario rechazado", {.rechazarRcpt = "nadie@ejemplo.es"}, "", "", "", {"a@ejemplo.es", "nadie@ejemplo.es"},
-         {"550 5.1.1 User unknown"}},
-        {"mensaje rechazado", {.rechazarDatos = true}, "", "", "", {"a@ejemplo.es"}, {"554 5.6.0 Message refused"}},
-        {"sin servidor", {}, " ", "", "", {"a@ejemplo.es"}, {"No se ha indicado el servidor de correo saliente"}},
-        {"servidor imposible", {}, "mal servidor", "", "", {"a@ejemplo.es"}, {"Servidor de correo no válido: mal servidor"}},
-        {"sin destinatarios", {}, "", "", "", {}, {"El mensaje no tiene destinatarios"}},
-        {"cifrado exigido que el servidor no ofrece", {}, "exigir", "", "", {"a@ejemplo.es"}, {"STARTTLS"}},
+         "El servidor de correo ha rechazado el mensaje (530 5.7.0 Authentication required)"},
+        {"mensaje rechazado", {.rechazarDatos = true}, "", "", "", {"a@ejemplo.es"},
+         "El servidor de correo ha rechazado el mensaje (554 5.6.0 Message refused)"},
+        {"sin servidor", {}, " ", "", "", {"a@ejemplo.es"}, "No se ha indicado el servidor de correo saliente"},
+        {"servidor imposible", {}, "mal servidor", "", "", {"a@ejemplo.es"}, "Servidor de correo no válido: mal servidor"},
+        {"sin destinatarios", {}, "", "", "", {}, "El mensaje no tiene destinatarios"},
+        {"cifrado exigido que el servidor no ofrece", {}, "exigir", "", "", {"a@ejemplo.es"}, "STARTTLS"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         prueba::SumideroSmtp sumidero(c.opciones);
-        smtp::Servidor s = local(sumidero);
+        smtp::Servidor s = local(sumidero.puerto());
         if (c.host == "cerrado") s.puerto = puertoCerrado();
         else if (c.host == "exigir") s.seguridad = smtp::Seguridad::Exigida;
         else if (!c.host.isEmpty()) s.host = c.host;
@@ -141,7 +280,7 @@ TEST(Smtp, CadaFalloVuelveConSuTexto)
         s.clave = c.clave;
         const auto r = smtp::enviar(s, "d@ejemplo.es", c.destinatarios, kSencillo);
         EXPECT_FALSE(r.correcto);
-        for (const QString& pieza : c.esperado) EXPECT_TRUE(r.error.contains(pieza)) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(c.esperado)) << r.error.toStdString();
         EXPECT_TRUE(sumidero.recibidos().isEmpty());
     }
 }

@@ -1,6 +1,7 @@
 // A small SMTP server for tests, on 127.0.0.1 and a free port, run in a thread of its own: it
 // keeps every message it accepts (envelope and data, dot-stuffing undone) and can ask for a
-// login (AUTH PLAIN and LOGIN), refuse one recipient or refuse every message.
+// login (AUTH PLAIN and LOGIN), refuse one recipient or refuse every message, or fall silent
+// (from the greeting, or once the data has come). Every line a client sends is kept.
 //
 //     prueba::SumideroSmtp sumidero({.usuario = "ana", .clave = "secreta"});
 //     ... send to 127.0.0.1:sumidero.puerto() ...
@@ -32,6 +33,8 @@ struct OpcionesSumidero {
     QString clave = {};
     QString rechazarRcpt = {};    // this recipient gets 550
     bool rechazarDatos = false;   // every message gets 554 after its data
+    bool mudo = false;            // accepts connections and never says a word
+    bool mudoTrasDatos = false;   // answers until the data has come, then nothing
 };
 
 class SumideroSmtp {
@@ -82,6 +85,12 @@ public:
     }
     // Connections the server has answered so far.
     int conexiones() const { return m_conexiones; }
+    // Every line clients sent, in order (the data of messages left out).
+    QList<QByteArray> lineas() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_lineas;
+    }
 
 private:
     // One line from the client (without CRLF); false when the connection ended.
@@ -120,14 +129,29 @@ private:
         return QString::fromUtf8(usuario) == m_o.usuario && QString::fromUtf8(clave) == m_o.clave;
     }
 
+    // Keeps the connection open without answering until the client leaves or the sink ends.
+    void callar(int s)
+    {
+        QByteArray buffer, linea;
+        while (leerLinea(s, buffer, linea)) {
+            std::lock_guard l(m_mutex);
+            m_lineas << linea;
+        }
+    }
+
     void sesion(int s)
     {
         ++m_conexiones;
+        if (m_o.mudo) return callar(s);
         QByteArray buffer, linea;
         Recibido actual;
         QString autenticado;
         responder(s, "220 sumidero ESMTP");
         while (leerLinea(s, buffer, linea)) {
+            {
+                std::lock_guard l(m_mutex);
+                m_lineas << linea;
+            }
             const QByteArray orden = linea.left(4).toUpper();
             if (orden == "EHLO") {
                 responder(s, "250-sumidero");
@@ -192,6 +216,7 @@ private:
                     if (linea.startsWith('.')) linea.remove(0, 1);
                     datos += linea + "\r\n";
                 }
+                if (m_o.mudoTrasDatos) return callar(s);
                 if (m_o.rechazarDatos) {
                     responder(s, "554 5.6.0 Message refused");
                     continue;
@@ -238,6 +263,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cambio;
     QList<Recibido> m_recibidos;
+    QList<QByteArray> m_lineas;
 };
 
 } // namespace prueba

@@ -33,7 +33,8 @@
 // every modal window open then (a start-up message, the log-in, a question) ends as closed
 // without an answer, and the main window closes as its frame would: each child window offers
 // its pending changes on the way out, then the databases are closed. A second signal ends the
-// program at once: what no unit of work committed is rolled back, nothing is asked.
+// program at once: what no unit of work committed is rolled back, nothing is asked; so does a
+// close that has not ended 30 seconds after the signal (a question nobody answers).
 // Both signals are blocked in every thread before any library starts one, and a thread of ours
 // waits for them. The Firebird client's own handlers on these signals (they shut every
 // attachment down) never run, and no engine thread is interrupted: a handled signal has been
@@ -78,13 +79,20 @@ static void cerrarPrincipalCuandoPueda()
     s_principal->close();
 }
 
+// Ends the program at once: what no unit of work committed is rolled back, nothing is asked.
+[[noreturn]] static void terminarYa(int senal, const char* motivo)
+{
+    std::fprintf(stderr, "pleitora: %s (señal %d): se termina sin grabar lo pendiente\n", motivo, senal);
+    std::fflush(stderr);
+    if (dm) dm->abandonar();
+    std::_Exit(128 + senal);
+}
+
 static void alRecibirSenal(int senal)
 {
-    if (++s_senalesRecibidas > 1) {
-        std::fprintf(stderr, "pleitora: segunda señal %d: se termina sin grabar lo pendiente\n", senal);
-        if (dm) dm->abandonar();
-        std::_Exit(128 + senal);
-    }
+    if (++s_senalesRecibidas > 1) terminarYa(senal, "segunda señal");
+    // Nobody may be there to answer what closing asks: it never waits longer than this.
+    QTimer::singleShot(30000, qApp, [senal] { terminarYa(senal, "el cierre no ha terminado en 30 segundos"); });
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !w->isModal()) continue;
         if (auto* d = qobject_cast<QDialog*>(w)) QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);

@@ -63,8 +63,11 @@ protected:
 
 TEST_F(Transacciones, ElLectorEsDeSoloLecturaYLaUnidadEsperaConLimite)
 {
-    // Between actions the only transaction of the program is its reader: read only, read
-    // committed with record versions (isolation mode 2), no wait.
+    // Between actions, with a list open, the only transaction of the program is its reader:
+    // read only, read committed with record versions (isolation mode 2), no wait.
+    Consulta lista;
+    lista.setSql("SELECT * FROM T ORDER BY ID");
+    lista.abrir();
     const QList<QVariantMap> antes = transaccionesPropias();
     ASSERT_EQ(antes.size(), 1);
     EXPECT_EQ(antes[0]["MON$READ_ONLY"].toInt(), 1);

@@ -27,9 +27,13 @@ fb::Transaccion& TransaccionPrograma::paraSentencia(fb::BaseDatos& bd, Uso uso)
 {
     if (m_dm.enUnidad()) {
         fb::Transaccion& t = m_dm.m_escritura;
-        // A database the unit has not written has nothing of it to see: its reader.
-        if (uso == Uso::Lectura && !(t.activa() && t.bases().contains(&bd))) return m_dm.lector(bd);
-        return m_dm.escrituraDeUnidad(&bd);
+        // Everything a unit does on its database runs in its transaction, reads included (they
+        // see its writes, and what they set, such as a context variable, stays for its writes).
+        // A read of the other database has nothing of the unit to see: that database's reader.
+        if (uso == Uso::Lectura && t.activa() && !t.bases().contains(&bd)) return m_dm.lector(bd);
+        fb::Transaccion& r = m_dm.escrituraDeUnidad(&bd);
+        if (uso != Uso::Lectura) m_dm.m_unidadEscribio = true;
+        return r;
     }
     if (uso != Uso::Escritura) return m_dm.lector(bd); // a lock outside a unit: the reader refuses it
     // A statement that writes outside any unit is a unit of its own, on its database only.
@@ -151,6 +155,20 @@ void Tdm::iniciarEscritura(fb::Transaccion& t, fb::BaseDatos* solo)
 fb::Transaccion& Tdm::escrituraDeUnidad(fb::BaseDatos* bd)
 {
     fb::Transaccion& t = m_escritura;
+    if (t.activa() && bd && !t.bases().contains(bd) && !m_unidadEscribio && t.bases().size() == 1) {
+        // The unit has only read so far, on the other database: it moves to this one (what it
+        // read is read; its cursors there are read to the end first).
+        auto avisos = std::move(m_alTerminar);
+        m_alTerminar.clear();
+        for (auto& [id, f] : avisos) {
+            try {
+                f();
+            } catch (...) {
+            }
+        }
+        t.commit();
+        for (UnidadTrabajo* u : m_unidades) u->m_punto = false;
+    }
     if (t.activa()) {
         if (bd && !t.bases().contains(bd))
             throw fb::ErrorBD(QStringLiteral("Esta unidad de trabajo ya escribe en %1 y no puede escribir también en %2: una "
@@ -161,6 +179,7 @@ fb::Transaccion& Tdm::escrituraDeUnidad(fb::BaseDatos* bd)
         return t;
     }
     iniciarEscritura(t, bd);
+    m_unidadEscribio = false;
     // The inner units open now get their savepoints here, at the start: undoing one of them
     // undoes all it did.
     for (UnidadTrabajo* u : m_unidades)

@@ -7,14 +7,14 @@
 //    garbage collection nor the other workstations, and its cursors stay open.
 //  - Writing: every user action that writes is a UnidadTrabajo, its own short read-committed
 //    transaction that waits a few seconds for a row another workstation holds, ended by a hard
-//    commit. It starts at the unit's first write (or locking read), on that statement's
-//    database; a unit that must write to both databases says so (UnidadTrabajo::Ambas) and then
-//    commits both at once. Units nest: an inner one is a savepoint of the outermost, and only the
+//    commit. It starts at the unit's first statement, on that statement's database (moving to
+//    the other one if its first write goes there); a unit that must write to both databases
+//    says so (UnidadTrabajo::Ambas) and then commits both at once. Units nest: an inner one is a savepoint of the outermost, and only the
 //    outermost commits. Statements run inside a unit see its own writes.
-//  - `transacion` is where a statement goes: the open unit when there is one (a read of a
-//    database the unit has not written goes to that database's reader), else the reader of its
-//    database; a statement that writes outside any unit runs in a unit of its own that commits
-//    as soon as the statement has run.
+//  - `transacion` is where a statement goes: the open unit when there is one (a read of the
+//    other database goes to that database's reader), else the reader of its database; a
+//    statement that writes outside any unit runs in a unit of its own that commits as soon as
+//    the statement has run.
 #pragma once
 
 #include "firebird.h"
@@ -111,6 +111,7 @@ private:
     fb::Transaccion m_escritura{fb::Transaccion::Modo::Unidad};  // the open unit's
     fb::Transaccion m_implicita{fb::Transaccion::Modo::Unidad};  // a lone statement that writes
     std::vector<UnidadTrabajo*> m_unidades;                       // open units, outermost first
+    bool m_unidadEscribio = false;                                // the open unit has written or locked
     std::vector<std::pair<int, std::function<void()>>> m_alTerminar;
     std::vector<std::function<void(bool)>> m_despues;
     int m_ultimoAviso = 0;
@@ -122,8 +123,9 @@ extern Tdm* dm;
 
 // A user action that writes:
 //     UnidadTrabajo uow;  ...writes...;  uow.confirmar();
-// The outermost unit has its own transaction, started at its first write on that statement's
-// database (Ambas: at once, on both databases, committed together), and confirmar() commits it;
+// The outermost unit has its own transaction, started at its first statement on that
+// statement's database (Ambas: at once, on both databases, committed together), and confirmar()
+// commits it;
 // an inner unit (made while another is open) is a savepoint of the outermost and confirmar()
 // only releases it. Leaving the scope without confirmar() (an exception) undoes the unit: the
 // whole transaction for the outermost, back to its savepoint for an inner one. Nothing an inner

@@ -213,6 +213,34 @@ TEST_F(Transacciones, LasDosBasesSoloConUnidadQueLoDiga)
         uow.confirmar();
     }
     EXPECT_EQ(filasEnOtra("ID = 8"), 1);
+    // A unit that has only read one database may still write the other.
+    {
+        UnidadTrabajo uow;
+        EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM T WHERE ID = 8").toInt(), 1);
+        fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO T_INF (ID) VALUES (9)");
+        uow.confirmar();
+    }
+    EXPECT_EQ(fb::escalar(otra->dbInformes, otra->transacion, "SELECT COUNT(*) FROM T_INF").toInt(), 1);
+    // Told beforehand, it writes both at once.
+    {
+        UnidadTrabajo uow(UnidadTrabajo::Ambas);
+        dm->ejecutar("INSERT INTO T (ID) VALUES (10)");
+        fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO T_INF (ID) VALUES (10)");
+        uow.confirmar();
+    }
+    EXPECT_EQ(filasEnOtra("ID = 10"), 1);
+    EXPECT_EQ(fb::escalar(otra->dbInformes, otra->transacion, "SELECT COUNT(*) FROM T_INF WHERE ID = 10").toInt(), 1);
+}
+
+// What a read inside a unit sets for the transaction (a context variable the triggers read)
+// reaches the unit's writes.
+TEST_F(Transacciones, ElContextoQueFijaUnaLecturaLlegaALasEscrituras)
+{
+    UnidadTrabajo uow;
+    dm->escalar("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'CODUSUARIO', '7') FROM RDB$DATABASE");
+    dm->ejecutar("INSERT INTO T (ID, A) VALUES (50, RDB$GET_CONTEXT('USER_TRANSACTION', 'CODUSUARIO'))");
+    uow.confirmar();
+    EXPECT_EQ(otra->escalar("SELECT A FROM T WHERE ID = 50").toString(), "7");
 }
 
 // A data set that applied its changes inside a caller's unit has them pending again when the

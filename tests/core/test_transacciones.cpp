@@ -332,3 +332,55 @@ TEST(Credenciales, ElMotorIntegradoNoNecesitaClave)
     qunsetenv("PLEITORA_FIREBIRD_SYSDBA");
     if (!claveAntes.isEmpty()) qputenv("ISC_PASSWORD", claveAntes);
 }
+
+// A data set's own update and delete statements (not generated) are checked as well: an update
+// that would write back a column another workstation changed meanwhile, or an update or delete
+// of a row deleted meanwhile, writes nothing and says so; the change stays pending (a delete of
+// a row that is gone has nothing left to do).
+TEST_F(Transacciones, SentenciasPropiasDeUnaConsultaTambienSeComprueban)
+{
+    struct Caso {
+        const char* nombre;
+        const char* otro;   // what the other workstation does to row 1
+        bool borrar;        // this one deletes (else it changes A)
+        bool eliminado;     // the refusal says the row is gone
+        bool quedaPendiente;
+    };
+    const Caso casos[] = {
+        {"cambio de otra columna", "UPDATE T SET B = 'suya' WHERE ID = 1", false, false, true},
+        {"fila borrada, cambio", "DELETE FROM T WHERE ID = 1", false, true, true},
+        {"fila borrada, borrado", "DELETE FROM T WHERE ID = 1", true, true, false},
+    };
+    for (const Caso& c : casos) {
+        dm->ejecutar("DELETE FROM T");
+        dm->ejecutar("INSERT INTO T (ID, A, B) VALUES (1, 'a1', 'b1')");
+        Consulta q;
+        q.setSql("SELECT * FROM T ORDER BY ID");
+        q.setEnCache(true);
+        Consulta::Actualizacion a;
+        a.modificar = "UPDATE T SET A = :A, B = :B WHERE ID = :OLD_ID";
+        a.borrar = "DELETE FROM T WHERE ID = :OLD_ID";
+        q.setActualizacion(a);
+        q.setCamposClave({"ID"});
+        q.abrir();
+        otra->ejecutar(c.otro);
+        if (c.borrar) {
+            q.borrar();
+        } else {
+            q.editar();
+            q.campo("A").setTexto("mía");
+            q.grabar();
+        }
+        try {
+            q.aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
+            ADD_FAILURE() << c.nombre << ": reported as written";
+        } catch (const fb::ErrorBD& e) {
+            EXPECT_TRUE(e.esRegistroCambiado()) << c.nombre;
+            EXPECT_EQ(e.esRegistroEliminado(), c.eliminado) << c.nombre;
+        }
+        EXPECT_EQ(q.hayCambiosPendientes(), c.quedaPendiente) << c.nombre;
+        if (!c.eliminado) {
+            EXPECT_EQ(otra->escalar("SELECT A || '/' || B FROM T WHERE ID = 1").toString(), "a1/suya") << c.nombre;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // workstation): the long readers, units of work and their nesting, statements outside a unit,
 // waits for a held row, and data sets inside a caller's unit.
 #include "support/entorno.h"
+#include "support/estadisticas.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
 
@@ -40,23 +41,7 @@ protected:
     {
         return otra->escalar("SELECT COUNT(*) FROM T" + (donde.isEmpty() ? QString() : " WHERE " + donde)).toInt();
     }
-    // This attachment's transactions as MON$TRANSACTIONS shows them, read in a transaction of
-    // its own (MON$ is a snapshot per transaction), that one left out.
-    QList<QVariantMap> transaccionesPropias()
-    {
-        fb::Transaccion tr;
-        tr.anadirBase(&dm->datos);
-        tr.iniciar();
-        fb::Sentencia s(dm->datos, tr,
-                        "SELECT MON$TRANSACTION_ID, MON$READ_ONLY, MON$ISOLATION_MODE, MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
-                        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION "
-                        "ORDER BY MON$TRANSACTION_ID");
-        s.ejecutar();
-        QList<QVariantMap> r;
-        while (s.siguiente()) r.append(s.fila());
-        tr.commit();
-        return r;
-    }
+    QList<QVariantMap> transaccionesPropias() { return prueba::transaccionesPropias(*dm); }
     std::unique_ptr<BaseDatosPrueba> bd;
     std::unique_ptr<Tdm> otra;
 };

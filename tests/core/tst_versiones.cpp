@@ -1,5 +1,6 @@
-// Garbage collection never stalls while the program runs: the same row saved 3,000 times through
-// a record window, with a second workstation attached and idle all the while, leaves the oldest
+// Garbage collection never stalls while the program runs: with a record window open the
+// program's only transaction is its read-only reader, and the same row saved 3,000 times through
+// the window, with a second workstation attached and idle all the while, leaves the oldest
 // snapshot right behind the next transaction and no pile of back versions of the row.
 #include "support/estadisticas.h"
 #include "support/qtest_main.h"
@@ -26,6 +27,12 @@ private slots:
             std::unique_ptr<QWidget> ventana(e.ventana.data());
             ventana->show();
             QVERIFY(e.qry->localizar("CODIGO", semilla.libre["CLIENTES_CON"]));
+            // With the window open, the program's one transaction is its reader: read only,
+            // read committed with record versions.
+            const QList<QVariantMap> abiertas = prueba::transaccionesPropias(*dm);
+            QCOMPARE(abiertas.size(), 1);
+            QCOMPARE(abiertas.first().value("MON$READ_ONLY").toInt(), 1);
+            QCOMPARE(abiertas.first().value("MON$ISOLATION_MODE").toInt(), 2);
             prueba::Respuestas r;
             for (int i = 1; i <= 3000; ++i) {
                 e.qry->editar();

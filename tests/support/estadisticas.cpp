@@ -23,6 +23,22 @@ Cabecera cabecera(Tdm& modulo)
     return c;
 }
 
+QList<QVariantMap> transaccionesPropias(Tdm& modulo)
+{
+    fb::Transaccion tr;
+    tr.anadirBase(&modulo.datos);
+    tr.iniciar();
+    fb::Sentencia s(modulo.datos, tr,
+                    QStringLiteral("SELECT MON$TRANSACTION_ID, MON$READ_ONLY, MON$ISOLATION_MODE, MON$LOCK_TIMEOUT "
+                                   "FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                   "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION ORDER BY MON$TRANSACTION_ID"));
+    s.ejecutar();
+    QList<QVariantMap> r;
+    while (s.siguiente()) r.append(s.fila());
+    tr.commit();
+    return r;
+}
+
 Versiones versionesTabla(const QString& fichero, const QString& tabla)
 {
     QProcess p;

@@ -15,6 +15,11 @@ struct Cabecera {
 // The header counters of the main database as the given module's attachment sees them now.
 Cabecera cabecera(Tdm& modulo);
 
+// The transactions of the module's main attachment as MON$TRANSACTIONS shows them (transaction
+// id, MON$READ_ONLY, MON$ISOLATION_MODE, MON$LOCK_TIMEOUT), oldest first, read in a transaction
+// of its own that is left out.
+QList<QVariantMap> transaccionesPropias(Tdm& modulo);
+
 struct Versiones {
     long long registros = -1; // -1: the table was not found in the statistics
     long long total = 0;      // back versions of every record of the table

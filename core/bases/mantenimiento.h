@@ -71,7 +71,7 @@ public:
     QString cCadIndice;
 
     // ---- components
-    Consulta* qryDatos = nullptr; // the list, with cached updates, on the shared transaction
+    Consulta* qryDatos = nullptr; // the list, with cached updates (read in the reader, written in units of work)
     RejillaDatos* grTabla = nullptr;
     QFrame* pmbuscar = nullptr;   // the search bar
     QLabel* lblBuscar = nullptr;  // "Buscar el texto"

@@ -48,7 +48,7 @@ public:
     // The field of the new row that takes the key (CODIGO unless told otherwise).
     void setCampo(const QString& campo) { m_campo = campo; }
     const QString& campo() const { return m_campo; }
-    // Runs the procedure on the shared transaction and returns its CODIGO.
+    // Runs the procedure (in the open unit of work, or a one of its own) and returns its CODIGO.
     int ejecutar() const;
 
 private:

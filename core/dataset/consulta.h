@@ -1,5 +1,5 @@
-// The data set every window works through: a query on the shared transaction with named
-// :PARAMETERS, rows read from the database as they are needed, typed fields by name, editing
+// The data set every window works through: a query (read in the program's reader, written in
+// units of work) with named :PARAMETERS, rows read from the database as they are needed, typed fields by name, editing
 // with the before/after events, cached updates applied all-or-nothing, master-detail, locate and
 // reopening at the current row. A window's queries (qryDatos, qryFacturas...) are objects of this
 // class whose objectName is the component name, so that other windows find them with findChild.
@@ -184,7 +184,7 @@ public:
     explicit Consulta(QObject* padre = nullptr, const QString& nombre = QString());
     ~Consulta() override;
 
-    // ---- where it runs (default: the global dm's main database and shared transaction)
+    // ---- where it runs (default: the global dm's main database and its transacion)
     void setModulo(Tdm* modulo) { m_modulo = modulo; }
     void setBase(Base b) { m_base = b; }
     void setConexion(fb::BaseDatos* bd, fb::Transaccion* tr);

@@ -202,16 +202,30 @@ void Consulta::quitarAvisoUnidad()
 void Consulta::vigilarCursor()
 {
     // A cursor opened inside a unit of work lives in the unit's transaction, which ends at its
-    // commit: the rows not read yet are read before that.
+    // commit. A data set holding changes not written yet reads its remaining rows before that;
+    // any other one is read again, at its row, once the unit has ended (a long list is not read
+    // whole for that).
     quitarAvisoUnidad();
     if (m_todoLeido || m_bd || m_tr || !m_sel) return;
     Tdm* m = moduloDatos();
     if (!m->enUnidad() || !m->esTransaccionDeUnidad(m_sel->transaccionCursor())) return;
     m_moduloAviso = m;
-    m_avisoUnidad = m->alTerminarUnidad([this] {
+    m_avisoUnidad = m->alTerminarUnidad([this, m] {
         m_avisoUnidad = 0;
         m_moduloAviso = nullptr;
-        leerTodo();
+        if (m_todoLeido) return;
+        if (editando() || hayCambiosPendientes()) {
+            leerTodo();
+            return;
+        }
+        m_sel->cerrarCursor();
+        m->despuesDeUnidad([yo = QPointer<Consulta>(this)](bool) {
+            if (!yo || !yo->activa() || yo->todoLeido()) return;
+            try {
+                yo->refrescar();
+            } catch (...) {
+            }
+        });
     });
 }
 

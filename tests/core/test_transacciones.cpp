@@ -93,21 +93,31 @@ TEST_F(Transacciones, DentroDeUnaUnidadSeVenSusEscriturasYNadieMasLasVe)
     fb::ejecutarDirecto(dm->datos, dm->transacion,
                         "EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I < 1010) DO BEGIN "
                         "INSERT INTO T (ID, A) VALUES (:I, 'fila'); I = I + 1; END END");
-    Consulta q;
+    Consulta q, editada;
     {
         UnidadTrabajo uow;
         dm->ejecutar("INSERT INTO T (ID, A) VALUES (5000, 'nueva')");
         EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM T WHERE ID = 5000").toInt(), 1);
         EXPECT_EQ(filasEnOtra("ID = 5000"), 0);
-        q.setSql("SELECT * FROM T ORDER BY ID");
-        q.abrir();
-        EXPECT_LT(q.filasLeidas(), 1002);
+        for (Consulta* c : {&q, &editada}) {
+            c->setSql("SELECT * FROM T ORDER BY ID");
+            c->abrir();
+            EXPECT_LT(c->filasLeidas(), 1002);
+        }
+        q.irAFila(1);
+        editada.editar();
+        editada.campo("A").setTexto("a medio escribir");
         uow.confirmar();
     }
-    // The cursor ended with the unit: its rows were read before the commit.
+    // The cursors ended with the unit: the list is read again at its row; the one holding a
+    // change read its rows before the commit and keeps the change.
+    EXPECT_EQ(q.valor("ID").toInt(), 10);
     q.leerTodo();
     EXPECT_EQ(q.filasLeidas(), 1002);
     EXPECT_TRUE(q.localizar("ID", 5000));
+    EXPECT_EQ(editada.filasLeidas(), 1002);
+    EXPECT_TRUE(editada.editando());
+    EXPECT_EQ(editada.valor("A").toString(), "a medio escribir");
     EXPECT_EQ(filasEnOtra("ID = 5000"), 1);
 }
 

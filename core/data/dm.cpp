@@ -23,6 +23,16 @@ void TransaccionPrograma::iniciar()
     if (m_dm.dbInformes.conectada()) m_dm.m_lecturaInformes.iniciar();
 }
 
+void TransaccionPrograma::commit()
+{
+    throw std::logic_error("dm->transacion no se confirma: cada escritura es una UnidadTrabajo que confirma la suya");
+}
+
+void TransaccionPrograma::rollback()
+{
+    throw std::logic_error("dm->transacion no se deshace: una UnidadTrabajo sin confirmar se deshace sola");
+}
+
 fb::Transaccion& TransaccionPrograma::paraSentencia(fb::BaseDatos& bd, Uso uso)
 {
     if (m_dm.enUnidad()) {

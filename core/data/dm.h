@@ -38,6 +38,10 @@ public:
     // Starts the readers when they are not running (there is nothing else to start: units of
     // work start their own transactions).
     void iniciar() override;
+    // Nothing to commit or undo here: work is committed or undone by its UnidadTrabajo. Both
+    // throw std::logic_error, so that code written for one shared transaction fails loudly.
+    void commit() override;
+    void rollback() override;
     fb::Transaccion& paraSentencia(fb::BaseDatos& bd, Uso uso) override;
     void finSentencia(fb::Transaccion& usada, bool bien) override;
 

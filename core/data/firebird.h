@@ -136,8 +136,8 @@ public:
     const QList<BaseDatos*>& bases() const { return m_bases; }
     virtual void iniciar();
     virtual bool activa() const { return m_handle != 0; }
-    void commit();
-    void rollback();
+    virtual void commit();
+    virtual void rollback();
     // Savepoints are set in every attachment of the transaction.
     void puntoGuardado(const QString& nombre);
     void liberarPunto(const QString& nombre);

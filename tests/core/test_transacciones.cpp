@@ -77,6 +77,9 @@ TEST_F(Transacciones, FueraDeUnaUnidadUnaEscrituraSeConfirmaSolaYUnBloqueoSeRech
 {
     dm->ejecutar("INSERT INTO T (ID, A) VALUES (2, 'suelta')");
     EXPECT_EQ(filasEnOtra("A = 'suelta'"), 1);
+    // There is no shared transaction to commit or undo: code that expects one fails loudly.
+    EXPECT_THROW(dm->transacion.commit(), std::logic_error);
+    EXPECT_THROW(dm->transacion.rollback(), std::logic_error);
     // Locking rows needs a unit: the read-only reader refuses it.
     fb::Sentencia s(dm->datos, dm->transacion, "SELECT ID FROM T WHERE ID = 1 WITH LOCK");
     EXPECT_THROW(

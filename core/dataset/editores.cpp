@@ -21,7 +21,15 @@
 
 namespace {
 const QString FormatoFecha = QStringLiteral("dd/MM/yyyy");
+
+// A modal window other than the box's own is in front (a message being shown): the box's
+// refusal waits for the next time it is left.
+bool otraVentanaModal(const QWidget* caja)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != caja->window();
 }
+} // namespace
 
 EditorFecha::EditorFecha(QWidget* padre) : QLineEdit(padre)
 {
@@ -92,7 +100,7 @@ void EditorFecha::focusOutEvent(QFocusEvent* e)
     // message waits until the focus has moved (a message box takes it too).
     if (!valida() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
         QTimer::singleShot(0, this, [this] {
-            if (!valida() && !QApplication::activeModalWidget()) comprobar();
+            if (!valida() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
         });
 }
 
@@ -219,7 +227,7 @@ void EditorImporte::focusOutEvent(QFocusEvent* e)
         // moved (a message box takes it too).
         if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
             QTimer::singleShot(0, this, [this] {
-                if (!valido() && !QApplication::activeModalWidget()) comprobar();
+                if (!valido() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
             });
         return;
     }

@@ -12,6 +12,7 @@
 #include "core/util/formato.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -171,10 +172,19 @@ private slots:
         QCOMPARE(e.text(), tecleado); // left as typed
     }
 
-    // Leaving a box that refuses: its message, and the focus back in it.
+    // Leaving a box that refuses: its message, and the focus back in it; in a window and in a
+    // modal dialog (a modal record window) alike.
+    void alSalirSeAvisaYConservaElFoco_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("ventana") << false;
+        QTest::newRow("diálogo modal") << true;
+    }
     void alSalirSeAvisaYConservaElFoco()
     {
-        QWidget w;
+        QFETCH(bool, modal);
+        QDialog w;
+        w.setModal(modal);
         auto* fecha = new EditorFecha(&w);
         auto* importe = new EditorImporte(&w);
         auto* otro = new QLineEdit(&w);

@@ -862,8 +862,14 @@ void TfrmExpedientesAbiertos::btnCerrarClick()
     if (MostrarMensaje(pregunta, mtConfirmacion, mbSi | mbNo) != mrSi) return;
     qryDatos->editar();
     qryDatos->campo(QStringLiteral("CERRADO")).setTexto(QStringLiteral("S"));
-    qryDatos->grabar();
-    aplicarYConfirmar(qryDatos);
+    try {
+        qryDatos->grabar();
+        aplicarYConfirmar(qryDatos);
+    } catch (const fb::ErrorBD& e) {
+        // Changed or deleted at another workstation, or held by it: nothing is reported as done.
+        if (tratarConflicto(e)) return;
+        throw;
+    }
     qryDatos->refrescar();
     MostrarMensaje(QStringLiteral("El expediente ha sido cerrado correctamente"), mtInformacion, mbOk);
 }
@@ -875,8 +881,14 @@ void TfrmExpedientesAbiertos::btnAbrirClick()
     if (MostrarMensaje(QStringLiteral("¿Está seguro de volver a abrir el expediente actual?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
     qryDatos->editar();
     qryDatos->campo(QStringLiteral("CERRADO")).setTexto(QStringLiteral("N"));
-    qryDatos->grabar();
-    aplicarYConfirmar(qryDatos);
+    try {
+        qryDatos->grabar();
+        aplicarYConfirmar(qryDatos);
+    } catch (const fb::ErrorBD& e) {
+        // Changed or deleted at another workstation, or held by it: nothing is reported as done.
+        if (tratarConflicto(e)) return;
+        throw;
+    }
     qryDatos->refrescar();
     MostrarMensaje(QStringLiteral("El expediente ha sido abierto correctamente"), mtInformacion, mbOk);
 }

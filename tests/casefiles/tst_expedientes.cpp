@@ -15,6 +15,7 @@
 #include "casefiles/expedientesabiertos.h"
 #include "casefiles/pedirasunto.h"
 #include "billing/proformas.h"
+#include "core/bases/politicaregistro.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciosfacturas.h"
 #include "core/dataset/editores.h"
@@ -1432,6 +1433,26 @@ private slots:
         }
         // Nothing is left waiting.
         QVERIFY(QDir(CarpetaArchivos() + "/.NUEVOS").isEmpty());
+    }
+
+    // Closing a case file another workstation deleted meanwhile writes nothing and says so:
+    // never "El expediente ha sido cerrado correctamente" with nothing written.
+    void cerrarUnoBorradoEnOtroPuesto()
+    {
+        const int codigo = crearExpediente(kAno, 8, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto otra = bd->segundaConexion();
+        otra->ejecutar("DELETE FROM EXPEDIENTES_CLIENTES WHERE CODEXPEDIENTE = :c", {{"c", codigo}});
+        otra->ejecutar("DELETE FROM EXPEDIENTES WHERE CODIGO = :c", {{"c", codigo}});
+        r << mrSi << mrSi;
+        pulsar("btnCerrar");
+        QCOMPARE(r.textos(), (QStringList{"¿Está seguro de cerrar el expediente actual?",
+                                          Consulta::textoRegistroEliminado() + "\r\n" + textosRegistro::preguntaReleer()}));
+        // Read again at the user's word: the case file is gone from the window as well.
+        QVERIFY(ventana()->qryDatos->vacia());
+        QVERIFY(!ventana()->enEdicion());
+        QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 0);
     }
 
     // A saved case file given another number takes its folder along.

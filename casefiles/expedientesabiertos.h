@@ -154,7 +154,6 @@ private:
     void avisarApartada(const QString& carpeta, const QString& apartada);
     void abrirListas();
     bool tieneClientes(int codigo) const;
-    void borrarFacturaDe(Consulta* lista, const QString& tabla);
 
     std::unique_ptr<Ui::TfrmExpedientesAbiertos> ui;
     std::unique_ptr<Privado> d;

@@ -293,9 +293,10 @@ ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
 
 QString MensajeDescuadre(const ResultadoCierre& r)
 {
-    QString t = QStringLiteral("No se puede cerrar el ejercicio porque sus apuntes no cuadran: la diferencia entre el "
-                               "debe y el haber es de %1")
-                    .arg(formatearImporte(r.diferencia, false, 2));
+    const bool debe = r.diferencia > Currency();
+    QString t = QStringLiteral("No se puede cerrar el ejercicio porque sus apuntes no cuadran: el %1 supera al %2 en %3")
+                    .arg(debe ? QStringLiteral("debe") : QStringLiteral("haber"), debe ? QStringLiteral("haber") : QStringLiteral("debe"),
+                         formatearImporte(debe ? r.diferencia : -r.diferencia, false, 2));
     if (!r.descuadrados.isEmpty()) {
         QStringList n;
         for (int a : r.descuadrados) n << QString::number(a);

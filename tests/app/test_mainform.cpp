@@ -76,6 +76,9 @@ const QStringList kDisponibles = {
     "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",
     "acLibroSuplidos",     "acLibroIva",          "acIrpfVentas",       "acIrpfNominas",
     "acIrpfAlquileres",    "acIrpfProfesionales",
+    // Guided postings and depreciation.
+    "acAsientoCobroFactura", "acAsientoPagoFactura", "acAsientoNomina", "acAsientoBienInversion",
+    "acAsientoPagoSeguros", "acAsientoDevengoSeguros", "acAmortizaciones",
     // Mail.
     "acEnviarMail",
     // Word templates.

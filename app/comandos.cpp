@@ -12,6 +12,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
@@ -20,8 +21,10 @@
 #include "core/settings/ajustes.h"
 #include "core/ui/ventanas.h"
 #include "directories/bancos.h"
+#include "directories/clientes.h"
 #include "directories/municipios.h"
 #include "directories/partes.h"
+#include "directories/poderes.h"
 #include "directories/tablas.h"
 #include "documents/correo.h"
 #include "documents/plantillas.h"
@@ -52,9 +55,9 @@ QList<Comando> construirTabla()
 {
     return {
         // ------------------------------------------------------------ &Ficheros
-        // MostrarClientesPropios
         {.objeto = "acClientesPropios", .menus = {"&Ficheros > Clientes > Clientes Propios"},
-         .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"}, .icono = SP::SP_DirHomeIcon},
+         .botones = {3, "Clientes Propios"}, .navegacion = {kDirectos, 1, "Clientes"},
+         .ejecutar = [](TMainForm&) { MostrarClientesPropios(); }, .icono = SP::SP_DirHomeIcon},
         {.objeto = "acClientesContrarios", .menus = {"&Ficheros > Clientes > Clientes Contrarios"},
          .botones = {4, "Clientes Contrarios"}, .ejecutar = [](TMainForm&) { MostrarClientesContrarios(); },
          .icono = SP::SP_DirLinkIcon},
@@ -70,11 +73,11 @@ QList<Comando> construirTabla()
         {.objeto = "acOrganismos", .menus = {"&Ficheros > Organismos"}, .ejecutar = [](TMainForm&) { MostrarOrganismos(); }},
         {.objeto = "acColaboradores", .menus = {"&Ficheros > Colaboradores"},
          .ejecutar = [](TMainForm&) { MostrarColaboradores(); }},
-        // MostrarPoderes
-        {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"}, .icono = SP::SP_FileLinkIcon},
-        // MostrarClientesPotenciales
+        {.objeto = "acPoderes", .menus = {"&Ficheros > Poderes"}, .botones = {9, "Poderes"},
+         .ejecutar = [](TMainForm&) { MostrarPoderes(); }, .icono = SP::SP_FileLinkIcon},
         {.objeto = "acClientesPotenciales", .menus = {"&Ficheros > Clientes potenciales"},
-         .navegacion = {kDirectos, 2, "Clientes potenciales"}, .icono = SP::SP_DirIcon},
+         .navegacion = {kDirectos, 2, "Clientes potenciales"}, .ejecutar = [](TMainForm&) { MostrarClientesPotenciales(); },
+         .icono = SP::SP_DirIcon},
         {.menus = {"&Ficheros > -"}, .clase = Clase::Separador},
         {.objeto = "acAltaUsuarios", .menus = {"&Ficheros > Gestion de accesos / usuarios > Alta de usuarios"},
          .ejecutar = &TMainForm::AltaUsuariosClick},
@@ -99,9 +102,11 @@ QList<Comando> construirTabla()
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
          .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
-        // MostrarAgenda
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
-         .navegacion = {kAgenda, 1, "Agenda"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kAgenda, 1, "Agenda"}, .ejecutar = [](TMainForm&) { MostrarAgenda(); },
+         .icono = SP::SP_FileDialogDetailedView},
+        {.objeto = "acConfiguraAgenda", .menus = {"Agendas > Configuración de la Agenda"},
+         .ejecutar = [](TMainForm&) { MostrarConfiguraAgenda(); }},
         // EditaTiposExpedientes / EditaTiposProcedimientos / EditaTiposAsuntos
         {.objeto = "acTiposExpedientes", .menus = {"Documentos > Tipos de Expedientes > Tipos de Expedientes"},
          .ejecutar = [](TMainForm&) { EditaTiposExpedientes(); }},

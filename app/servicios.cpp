@@ -4,6 +4,7 @@
 #include "casefiles/expedientes.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
+#include "directories/clientes.h"
 #include "directories/partes.h"
 #include "directories/selectoresdirectorio.h"
 #include "documents/correo.h"
@@ -18,6 +19,8 @@ void RegistrarServicios()
     registrarAltasDirectorio();
     // The party directories the case file window opens on a linked party.
     registrarVentanasPartes();
+    // ... and the own client's window, on a linked client.
+    registrarVentanasClientes();
     // The case file a party window opens from its case lists.
     serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
     // The mail commands of the case file and party windows.

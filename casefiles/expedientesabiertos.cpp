@@ -3,8 +3,8 @@
 
 #include "ui_expedientesabiertos.h"
 
-#include "carpetas.h"
-#include "documentos.h"
+#include "core/util/carpetas.h"
+#include "core/ui/documentos.h"
 #include "enlacesexpediente.h"
 #include "resumenes.h"
 #include "core/servicios/serviciosexpediente.h"

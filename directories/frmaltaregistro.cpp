@@ -376,9 +376,13 @@ bool TfrmAltaRegistro::CompruebaDatos()
     }
     if (!d.banco || d.comprobacion == ComprobacionAlta::SoloNombre || Recortar(ui->edBanco->text()).isEmpty()) return true;
     editarSiNavega();
-    for (const auto& b : CajasBanco)
-        qryDatos->campo(QString::fromUtf8(b.campo))
-            .setTexto(RellenarIzquierda(Recortar(caja(QString::fromUtf8(b.control))->text()), b.ancho, QLatin1Char('0')));
+    for (const auto& b : CajasBanco) {
+        const QString t = Recortar(caja(QString::fromUtf8(b.control))->text());
+        // As the directory windows keep it: an IBAN prefix nobody typed stays empty (filled with
+        // zeros it would pass for a foreign account and the account would never be checked).
+        if (t.isEmpty() && QString::fromUtf8(b.campo) == IBAN) qryDatos->campo(IBAN).setNulo();
+        else qryDatos->campo(QString::fromUtf8(b.campo)).setTexto(RellenarIzquierda(t, b.ancho, QLatin1Char('0')));
+    }
     if (esEspana()
         && !CompruebaIBAN(qryDatos->campo(IBAN).texto(), qryDatos->campo(BANCO).texto(), qryDatos->campo(SUCURSAL).texto(),
                           qryDatos->campo(DC).texto(), qryDatos->campo(CUENTA).texto())) {
@@ -406,9 +410,8 @@ void TfrmAltaRegistro::reescribirFechas()
 {
     const QDate alta = ui->edFechaAlta->fecha();
     qryDatos->campo(FECHAALTA).setFecha(alta.isValid() ? alta : QDate::currentDate());
-    const QDate nacimiento = ui->edFechaNacimiento->fecha();
-    if (nacimiento.isValid()) qryDatos->campo(FECHA_NACIMIENTO).setFecha(nacimiento);
-    else qryDatos->campo(FECHA_NACIMIENTO).setValor(fb::fechaCero());
+    // An empty birth date is stored empty (null), as the directory windows store it.
+    qryDatos->campo(FECHA_NACIMIENTO).setFecha(ui->edFechaNacimiento->fecha());
 }
 
 void TfrmAltaRegistro::CompruebaDuplicados()

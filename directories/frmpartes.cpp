@@ -4,6 +4,7 @@
 #include "ui_frmpartes.h"
 
 #include "directories/busquedas.h"
+#include "directories/frmclientes.h"
 #include "directories/municipios.h"
 #include "directories/notas.h"
 #include "directories/partes.h"
@@ -49,10 +50,13 @@ const CajaBanco kBanco[] = {{"edIban", "IBAN", anchos_cuenta::iban},
 
 const QString kPistaExpediente = QStringLiteral("Haz Doble clic para acceder al expediente");
 
-// How many fresh codes a save tries before it lets the database refuse a taken one.
+// How many fresh codes a save counts before it lets the database refuse a taken one (rows
+// brought in with codes of their own may have run ahead of the key procedure), and how many
+// times it writes again when another workstation took the code between the count and the write.
+constexpr int kCodigosProbados = 1000;
 constexpr int kIntentosCodigo = 20;
 
-void buscar(TipoBusqueda tipo, QString& campo, bool& acepta)
+void buscar(TipoBusqueda tipo, const QString& potencial, QString& campo, bool& acepta)
 {
     switch (tipo) {
     case TipoBusqueda::ClienteContrario: BuscaClienteContrario(campo, acepta); break;
@@ -63,22 +67,44 @@ void buscar(TipoBusqueda tipo, QString& campo, bool& acepta)
     case TipoBusqueda::Organismo: BuscaOrganismo(campo, acepta); break;
     case TipoBusqueda::Juzgado: BuscaJuzgado(campo, acepta); break;
     case TipoBusqueda::AbogadoPropio: BuscaAbogadoPropio(campo, acepta); break;
-    case TipoBusqueda::ClientePropio:
+    case TipoBusqueda::ClientePropio: BuscaClientePropio(campo, potencial, acepta); break;
     case TipoBusqueda::Poder: acepta = false; break;
     }
 }
 
 } // namespace
 
+QVariantList ValoresFila(const Consulta* q)
+{
+    QVariantList v;
+    if (!q->activa() || q->vacia() || q->filaActual() < 0) return v;
+    for (int i = 0; i < q->numeroCampos(); ++i) v << q->valorEn(q->filaActual(), i);
+    return v;
+}
+
+void VolverAEditar(Consulta* q, bool nueva, const QVariantList& valores)
+{
+    if (!q->activa()) return;
+    // Failed before anything was posted: the row is still being typed.
+    if (q->editando() && !q->hayCambiosPendientes()) return;
+    const QVariantList v = valores.isEmpty() ? ValoresFila(q) : valores;
+    q->cancelarActualizaciones();
+    if (nueva) q->insertar();
+    else if (!q->vacia()) q->editar();
+    else return;
+    for (int i = 0; i < v.size() && i < q->numeroCampos(); ++i) q->campo(i).setValor(v.at(i));
+}
+
 // ---------------------------------------------------------------- construction
 
 TfrmPartes::TfrmPartes(TipoParte tipo, QWidget* parent)
-    : TfrmHijoM(parent), m_d(descripcionParte(tipo)), ui(std::make_unique<Ui::TfrmPartes>())
+    : VentanaRegistro(descripcionParte(tipo).variante, parent), m_d(descripcionParte(tipo)), ui(std::make_unique<Ui::TfrmPartes>())
 {
     setObjectName(m_d.objeto);
     setWindowTitle(m_d.titulo);
     ui->setupUi(panel());
-    qryDatos->setSql(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(m_d.tabla, m_d.campoNombre));
+    qryDatos->setSql(m_d.sqlDatos.isEmpty() ? QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(m_d.tabla, m_d.campoNombre)
+                                            : m_d.sqlDatos);
     qryDatos->setTablaActualizacion(m_d.tabla);
     spCodigo->setProcedimiento(m_d.procedimiento);
     construir();
@@ -95,6 +121,13 @@ RejillaDatos* TfrmPartes::grListado() const { return ui->grListado; }
 
 QWidget* TfrmPartes::control(const QString& nombre) const { return panel()->findChild<QWidget*>(nombre); }
 
+QTabWidget* TfrmPartes::pestanasDetalle() const { return ui->PageControl2; }
+
+QAction* TfrmPartes::accionImprimir(const QString& nombre) const
+{
+    return m_menuImprimir ? m_menuImprimir->findChild<QAction*>(nombre) : nullptr;
+}
+
 void TfrmPartes::construir()
 {
     QFont negrita = ui->lblTitulo->font();
@@ -102,9 +135,16 @@ void TfrmPartes::construir()
     negrita.setPointSizeF(negrita.pointSizeF() * 1.3);
     ui->lblTitulo->setFont(negrita);
     ui->PageControl1->setTabText(1, m_d.tituloLista);
+    ui->PageControl2->setTabText(ui->PageControl2->indexOf(ui->tsObservaciones), m_d.tituloNotas);
 
     m_enlazador = new Enlazador(qryDatos, this);
     enlazarCasillas();
+    if (m_d.codigoEditable) {
+        // A code can be typed only while its row is new: a stored client keeps the code its
+        // case files, invoices and documents folder are filed under.
+        ui->edCodigo->setReadOnly(true);
+        connect(qryDatos, &Consulta::estadoCambiado, this, [this] { ui->edCodigo->setReadOnly(!(qryDatos->editando() && esNueva())); });
+    }
 
     m_notas = new EditorNotas(ui->tsObservaciones);
     m_notas->setObjectName(QStringLiteral("notas"));
@@ -121,7 +161,7 @@ void TfrmPartes::construir()
     dsDatosDataChange();
 
     conectarBoton(QStringLiteral("btnBuscar"), [this] { btnBuscarClick(); });
-    if (m_d.imprimir) construirImprimir();
+    if (!m_d.impresiones.isEmpty()) construirImprimir();
     else if (QAction* a = boton(QStringLiteral("btnImprimir"))) a->setVisible(false);
 
     const auto paso = [this](void (TfrmPartes::*metodo)()) { return [this, metodo] { ejecutarConAviso([&] { (this->*metodo)(); }); }; };
@@ -153,7 +193,8 @@ void TfrmPartes::enlazarCasillas()
         if (auto* f = qobject_cast<EditorFecha*>(w)) m_enlazador->enlazar(f, c->campo, Enlazador::FechaVacia::Nula);
         else if (auto* cb = qobject_cast<QComboBox*>(w)) m_enlazador->enlazar(cb, c->campo);
         else if (auto* e = qobject_cast<QLineEdit*>(w))
-            m_enlazador->enlazar(e, c->campo, c->campo == QLatin1String("CODIGO") ? Enlazador::SoloLectura : Enlazador::Opciones());
+            m_enlazador->enlazar(e, c->campo,
+                                 c->campo == QLatin1String("CODIGO") && !m_d.codigoEditable ? Enlazador::SoloLectura : Enlazador::Opciones());
     }
     ui->Button1->setVisible(m_d.letra && casillas.contains(QStringLiteral("edNif")));
     ui->FlaTcxButton2->setVisible(m_d.botonMail);
@@ -198,7 +239,10 @@ void TfrmPartes::construirExpedientes()
         auto* g = new RejillaDatos(pagina);
         g->setObjectName(QStringLiteral("gr") + p.consulta.mid(3));
         g->setConsulta(q);
-        g->setColumnas(columnas);
+        QList<ColumnaRejilla> c = columnas;
+        if (p.conContrario)
+            c.insert(2, {.campo = QStringLiteral("NOMBRECONTRARIO"), .titulo = QStringLiteral("Contrario"), .ancho = 200});
+        g->setColumnas(c);
         g->setPistaDobleClic(kPistaExpediente);
         if (m_d.vistaPrevia)
             g->setVistaPrevia([](const RegistroConsulta& r) { return r.campo(QStringLiteral("DESCRIPCION")).texto(); });
@@ -221,19 +265,21 @@ void TfrmPartes::construirImprimir()
 {
     m_menuImprimir = new QMenu(this);
     m_menuImprimir->setObjectName(QStringLiteral("mnuImprimir"));
-    const auto accion = [this](const char* nombre, const char* texto, void (TfrmPartes::*metodo)()) {
-        QAction* a = m_menuImprimir->addAction(QString::fromUtf8(texto));
-        a->setObjectName(QString::fromLatin1(nombre));
-        connect(a, &QAction::triggered, this, [this, metodo] { ejecutarConAviso([&] { (this->*metodo)(); }); });
-        return a;
-    };
-    m_acFicha = accion("ImprimirFicha", "Imprimir ficha del contrario", &TfrmPartes::ImprimirFichaClick);
-    m_acListado = accion("ImprimirListado", "Imprimir listado de contrarios", &TfrmPartes::ImprimirListadoClick);
-    m_acPlantillas = accion("ImprimirPlantillas", "Imprimir plantillas en Word", &TfrmPartes::ImprimirPlantillasClick);
+    QList<QAction*> plantillas;
+    for (const ImpresionParte& i : m_d.impresiones) {
+        QAction* a = m_menuImprimir->addAction(i.texto);
+        a->setObjectName(i.nombre);
+        if (i.plantilla.isEmpty()) {
+            plantillas << a;
+            connect(a, &QAction::triggered, this, [this] { ejecutarConAviso([&] { ImprimirPlantillasClick(); }); });
+        } else {
+            connect(a, &QAction::triggered, this, [this, i] { ejecutarConAviso([&] { imprimir(i.plantilla, i.soloActual); }); });
+        }
+    }
     // Word templates need the documents subsystem, which may be registered after the window exists.
-    connect(m_menuImprimir, &QMenu::aboutToShow, this, [this] {
+    connect(m_menuImprimir, &QMenu::aboutToShow, this, [this, plantillas] {
         const ServiciosPartes& s = serviciosPartes();
-        m_acPlantillas->setEnabled(bool(s.BuscaPlantilla) && bool(s.ejecutarInformePorNombre));
+        for (QAction* a : plantillas) a->setEnabled(bool(s.BuscaPlantilla) && bool(s.ejecutarInformePorNombre));
     });
     QAction* imprimir = boton(QStringLiteral("btnImprimir"));
     if (auto* b = qobject_cast<QToolButton*>(barraBotones()->widgetForAction(imprimir))) {
@@ -264,13 +310,13 @@ void TfrmPartes::irACodigo(int codigo)
 
 void TfrmPartes::FormCreate()
 {
-    TfrmHijoM::FormCreate();
+    VentanaRegistro::FormCreate();
     m_notas->CrearMenusColor();
 }
 
 void TfrmPartes::botonesEdicion(bool edicion)
 {
-    TfrmHijoM::botonesEdicion(edicion);
+    VentanaRegistro::botonesEdicion(edicion);
     // The list cannot be reached with changes not saved: only the tab shown stays available.
     QTabWidget* p = ui->PageControl1;
     for (int i = 0; i < p->count(); ++i)
@@ -280,16 +326,92 @@ void TfrmPartes::botonesEdicion(bool edicion)
 void TfrmPartes::bInsertClick()
 {
     ui->PageControl1->setCurrentIndex(0);
-    TfrmHijoM::bInsertClick();
+    VentanaRegistro::bInsertClick();
     ui->edNombre->setFocus();
 }
 
 void TfrmPartes::qryDatosNewRecord()
 {
-    TfrmHijoM::qryDatosNewRecord(); // CODIGO from the key procedure
+    VentanaRegistro::qryDatosNewRecord(); // CODIGO from the key procedure
+    for (auto v = m_d.valoresNuevos.cbegin(); v != m_d.valoresNuevos.cend(); ++v) qryDatos->campo(v.key()).setValor(v.value());
     if (!m_d.altaConFechas) return;
     qryDatos->campo(QStringLiteral("FECHAALTA")).setFecha(QDate::currentDate());
     qryDatos->campo(QStringLiteral("FECHA_NACIMIENTO")).setNulo();
+}
+
+void TfrmPartes::qryDatosAfterPost()
+{
+    if (!m_enUnidad) {
+        VentanaRegistro::qryDatosAfterPost();
+        return;
+    }
+    // Inside a unit of work: written here, made durable when the unit ends.
+    if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+    botonesEdicion(false);
+}
+
+void TfrmPartes::qryDatosBeforeDelete()
+{
+    if (!m_enUnidad) {
+        VentanaRegistro::qryDatosBeforeDelete();
+        return;
+    }
+    if (!qryDatos->editando() && qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+}
+
+void TfrmPartes::grabarEnUnidad(const std::function<void()>& preparar)
+{
+    const bool nueva = esNueva();
+    for (int intento = 1;; ++intento) {
+        QVariantList tecleado;
+        m_enUnidad = true;
+        try {
+            UnidadTrabajo uow;
+            if (intento == 1) preparar();
+            tecleado = ValoresFila(qryDatos);
+            qryDatos->grabar(); // the after-post step writes it in this unit
+            if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+            uow.confirmar();
+            m_enUnidad = false;
+            return;
+        } catch (const fb::ErrorBD& e) {
+            m_enUnidad = false;
+            // The unit is undone; the row goes back to what was typed, in edit.
+            VolverAEditar(qryDatos, nueva, tecleado);
+            // Another workstation stored a row with this code between the count and the write.
+            if (nueva && e.esDuplicado() && intento < kIntentosCodigo) {
+                qryDatos->campo(QStringLiteral("CODIGO")).setEntero(spCodigo->ejecutar());
+                continue;
+            }
+            throw;
+        } catch (...) {
+            m_enUnidad = false;
+            VolverAEditar(qryDatos, nueva, tecleado);
+            throw;
+        }
+    }
+}
+
+void TfrmPartes::borrarEnUnidad()
+{
+    if (!qryDatos->activa() || qryDatos->vacia()) return;
+    if (MostrarMensaje(textosRegistro::preguntaBorrar(), politica().tipoPreguntaBorrar, mbSi | mbNo) != mrSi) return;
+    const QVariant codigo = qryDatos->valor(QStringLiteral("CODIGO"));
+    m_enUnidad = true;
+    try {
+        UnidadTrabajo uow;
+        qryDatos->borrar();
+        qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
+        uow.confirmar();
+    } catch (const fb::ErrorBD&) {
+        m_enUnidad = false;
+        // Nothing of the refused delete stays pending; the row is back and current.
+        qryDatos->cancelarActualizaciones();
+        qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
+        MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
+        return;
+    }
+    m_enUnidad = false;
 }
 
 void TfrmPartes::bPostClick()
@@ -297,7 +419,7 @@ void TfrmPartes::bPostClick()
     if (!CompruebaDatos()) return;
     ExisteCodigo();
     if (m_d.fechasAlGrabar) escribirFechas();
-    TfrmHijoM::bPostClick();
+    VentanaRegistro::bPostClick();
 }
 
 void TfrmPartes::escribirFechas()
@@ -313,13 +435,20 @@ void TfrmPartes::escribirFechas()
 bool TfrmPartes::CompruebaDatos()
 {
     const auto texto = [this](const char* campo) { return Recortar(qryDatos->campo(QString::fromLatin1(campo)).texto()); };
-    const bool conBanco = m_d.validacion == Validacion::Completa && m_d.bloqueBancario;
+    const bool cliente = m_d.validacion == Validacion::Cliente;
+    const bool conBanco = m_d.validacion != Validacion::SoloNombre && m_d.bloqueBancario;
     if (conBanco && texto("BANCO").isEmpty())
         for (const CajaBanco& b : kBanco) qryDatos->campo(QString::fromLatin1(b.campo)).setNulo();
 
     if (Recortar(qryDatos->campo(m_d.campoNombre).texto()).isEmpty()) {
-        MostrarMensaje(QStringLiteral("Debe indicar el Nombre"), mtError, mbOk);
+        MostrarMensaje(cliente ? QStringLiteral("Debe indicar el nombre del cliente") : QStringLiteral("Debe indicar el Nombre"), mtError,
+                       mbOk);
         ui->edNombre->setFocus();
+        return false;
+    }
+    if (cliente && texto("NIF").isEmpty()) {
+        MostrarMensaje(QStringLiteral("Debe indicar el Nif del cliente"), mtError, mbOk);
+        ui->edNif->setFocus();
         return false;
     }
     if (!conBanco || texto("BANCO").isEmpty()) return true;
@@ -343,15 +472,22 @@ bool TfrmPartes::CompruebaDatos()
     return true;
 }
 
+bool TfrmPartes::esNueva() const
+{
+    return qryDatos->estado() == Consulta::Estado::Insertando
+           || (qryDatos->activa() && !qryDatos->vacia() && qryDatos->cambioDeFila(qryDatos->filaActual()) == Consulta::Cambio::Insertada);
+}
+
 void TfrmPartes::ExisteCodigo()
 {
-    if (qryDatos->estado() != Consulta::Estado::Insertando) return;
+    if (!esNueva()) return;
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :CODIGO").arg(m_d.tabla);
     // Counted again after each fresh code: the one taken next may be gone as well.
-    for (int i = 0; i < kIntentosCodigo; ++i) {
-        const int codigo = qryDatos->campo(QStringLiteral("CODIGO")).entero();
-        if (dm->escalar(sql, {{QStringLiteral("CODIGO"), codigo}}).toInt() == 0) return;
-        qryDatos->campo(QStringLiteral("CODIGO")).setEntero(spCodigo->ejecutar());
+    for (int i = 0; i < kCodigosProbados; ++i) {
+        Campo campo = qryDatos->campo(QStringLiteral("CODIGO"));
+        // A code box emptied (or a code below 1 typed) takes a fresh code as well.
+        if (!campo.esNulo() && campo.entero() > 0 && dm->escalar(sql, {{QStringLiteral("CODIGO"), campo.entero()}}).toInt() == 0) return;
+        campo.setEntero(spCodigo->ejecutar());
     }
 }
 
@@ -370,14 +506,14 @@ void TfrmPartes::bDeleteClick()
 {
     if (!qryDatos->activa() || qryDatos->vacia()) return;
     if (TieneExpedientes()) return;
-    TfrmHijoM::bDeleteClick();
+    VentanaRegistro::bDeleteClick();
 }
 
 void TfrmPartes::btnBuscarClick()
 {
     QString campo = QStringLiteral("CODIGO");
     bool acepta = false;
-    buscar(m_d.busqueda, campo, acepta);
+    buscar(m_d.busqueda, m_d.potencial, campo, acepta);
     if (!acepta) return;
     const int codigo = campo.toInt();
     // A party added by another workstation after the list was read is there once it is read again.
@@ -392,7 +528,16 @@ void TfrmPartes::dsDatosDataChange()
                                                                 : QString();
     };
     ui->lblTitulo->setText(m_d.tituloFijo ? m_d.prefijo : m_d.prefijo + texto(qPrintable(m_d.campoNombre)));
-    if (!m_d.bloqueBancario) return;
+    if (m_d.bloqueBancario) mostrarCuenta();
+    alCambiarDatos();
+}
+
+void TfrmPartes::mostrarCuenta()
+{
+    const auto texto = [this](const char* campo) {
+        return qryDatos->tieneCampo(QString::fromLatin1(campo)) ? Recortar(qryDatos->valor(QString::fromLatin1(campo)).toString())
+                                                                : QString();
+    };
     ui->edccc->setText(texto("BANCO") + '-' + texto("SUCURSAL") + '-' + texto("DC") + '-' + texto("CUENTA"));
     const QString banco = texto("BANCO");
     if (!m_haySwift || banco != m_bancoSwift) {
@@ -483,14 +628,21 @@ void TfrmPartes::imprimir(const QString& plantilla, bool soloActual)
         for (int f = 0; f < qryDatos->filasLeidas(); ++f) anadir(f);
     }
     informe::FuentesInforme fuentes;
-    fuentes.registrar(QStringLiteral("fsListadoContrarios"), std::move(filas));
-    fuentes.registrarEmpresa(QStringLiteral("fsEmpresaContrario"));
+    fuentes.registrar(m_d.fuenteInforme, std::move(filas));
+    fuentes.registrarEmpresa(m_d.fuenteEmpresa);
+    anadirFuentesInforme(fuentes);
     MostrarInforme(plantilla, fuentes, VentanaInforme::Reutilizada);
 }
 
-void TfrmPartes::ImprimirFichaClick() { imprimir(QStringLiteral("\\informes\\contrario.fr3"), true); }
+void TfrmPartes::ImprimirFichaClick()
+{
+    if (QAction* a = acImprimirFicha()) a->trigger();
+}
 
-void TfrmPartes::ImprimirListadoClick() { imprimir(QStringLiteral("\\informes\\contrarios.fr3"), false); }
+void TfrmPartes::ImprimirListadoClick()
+{
+    if (QAction* a = acImprimirListado()) a->trigger();
+}
 
 void TfrmPartes::ImprimirPlantillasClick()
 {
@@ -498,9 +650,9 @@ void TfrmPartes::ImprimirPlantillasClick()
     if (!s.BuscaPlantilla || !s.ejecutarInformePorNombre || !qryDatos->activa() || qryDatos->vacia()) return;
     QString campo = QStringLiteral("NOMBRECORTO");
     bool acepta = false;
-    s.BuscaPlantilla(campo, 58, acepta);
+    s.BuscaPlantilla(campo, m_d.fuentePlantillas, acepta);
     if (acepta)
-        s.ejecutarInformePorNombre(campo, QStringLiteral("WHERE CODIGO = ") + QString::number(qryDatos->campo(QStringLiteral("CODIGO")).entero()),
+        s.ejecutarInformePorNombre(campo, m_d.condicionPlantillas + QString::number(qryDatos->campo(QStringLiteral("CODIGO")).entero()),
                                    false);
 }
 
@@ -517,6 +669,8 @@ TfrmPartes* crearVentanaParte(TipoParte tipo)
     case TipoParte::Organismo: return new TfrmOrganismos;
     case TipoParte::Juzgado: return new TfrmJuzgados;
     case TipoParte::AbogadoPropio: return new TfrmAbogadosPropios;
+    case TipoParte::ClientePropio: return new TfrmClientesPropios;
+    case TipoParte::ClientePotencial: return new TfrmClientesPotenciales;
     }
     return nullptr;
 }

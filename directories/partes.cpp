@@ -13,11 +13,7 @@
 
 #include <optional>
 
-namespace {
-
-// Shows the kind's window: the one open, or a new one; with a code, the list is read again and
-// stands on that row. A new window whose list could not be opened is dropped (the error shown).
-void mostrarParte(TipoParte tipo, std::optional<int> codigo)
+TfrmPartes* MostrarVentanaParte(TipoParte tipo, std::optional<int> codigo)
 {
     const DescripcionParte& d = descripcionParte(tipo);
     TfrmPartes* f = VentanaAbierta<TfrmPartes>(d.objeto);
@@ -34,15 +30,20 @@ void mostrarParte(TipoParte tipo, std::optional<int> codigo)
         if (mover) f->irACodigo(*codigo);
         else f->abrirConsultas();
     });
-    if (!ventana) return;
+    if (!ventana) return nullptr;
     if (!bien && nueva) {
         delete f;
-        return;
+        return nullptr;
     }
     f->mostrar();
     if (d.focoNombreAlMostrar)
         if (auto* nombre = f->findChild<QLineEdit*>(QStringLiteral("edNombre"))) nombre->setFocus();
+    return f;
 }
+
+namespace {
+
+void mostrarParte(TipoParte tipo, std::optional<int> codigo) { MostrarVentanaParte(tipo, codigo); }
 
 } // namespace
 
@@ -68,8 +69,9 @@ void registrarVentanasPartes()
     ServiciosExpediente& s = serviciosExpediente();
     s.AbrirParte = [anterior = s.AbrirParte](TipoBusqueda busqueda, int codigo) {
         TipoParte tipo;
-        // Own lawyers take part in no case file and have no procedure to open one.
-        if (tipoParteDeBusqueda(busqueda, tipo) && tipo != TipoParte::AbogadoPropio) mostrarParte(tipo, codigo);
+        // Own lawyers take part in no case file and have no procedure to open one; the client
+        // windows register their own (clientes.h).
+        if (tipoParteDeBusqueda(busqueda, tipo) && tipo != TipoParte::AbogadoPropio && !esCliente(tipo)) mostrarParte(tipo, codigo);
         else if (anterior) anterior(busqueda, codigo);
     };
 }

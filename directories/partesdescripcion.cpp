@@ -13,10 +13,12 @@ QString soloJudicial() { return kTipo + QStringLiteral(" = 'JUDICIAL'"); }
 QString abiertos() { return QStringLiteral("e.cerrado = 'N'"); }
 QString cerrados() { return QStringLiteral("e.cerrado = 'S'"); }
 
-QList<PestanaExpedientes> cuatroPestanas()
+// The judicial tabs may show the case file's opposing party.
+QList<PestanaExpedientes> cuatroPestanas(bool conContrario = false)
 {
-    return {{QStringLiteral("Expedientes"), QStringLiteral("qryExpedientes"), abiertos() + " and " + judicial()},
-            {QStringLiteral("Expedientes Cerrados"), QStringLiteral("qryExpedientesCerrados"), cerrados() + " and " + judicial()},
+    return {{QStringLiteral("Expedientes"), QStringLiteral("qryExpedientes"), abiertos() + " and " + judicial(), {}, conContrario},
+            {QStringLiteral("Expedientes Cerrados"), QStringLiteral("qryExpedientesCerrados"), cerrados() + " and " + judicial(), {},
+             conContrario},
             {QStringLiteral("Extrajudiciales"), QStringLiteral("qryExtrajudiciales"), abiertos() + " and " + extrajudicial()},
             {QStringLiteral("Extrajudiciales Cerrados"), QStringLiteral("qryExtrajudicialesCerrados"),
              cerrados() + " and " + extrajudicial()}};
@@ -126,7 +128,15 @@ QList<DescripcionParte> construir()
     con.ultimaCasillaPersonal = QStringLiteral("edEstudios");
     enlace(con, "EXPEDIENTES_CONTRARIOS", "CODCLIENTE", cuatroPestanas(), "No se puede eliminar este contrario");
     con.vistaPrevia = true;
-    con.imprimir = true;
+    con.impresiones = {{QStringLiteral("ImprimirFicha"), QStringLiteral("Imprimir ficha del contrario"),
+                        QStringLiteral("\\informes\\contrario.fr3"), true},
+                       {QStringLiteral("ImprimirListado"), QStringLiteral("Imprimir listado de contrarios"),
+                        QStringLiteral("\\informes\\contrarios.fr3"), false},
+                       {QStringLiteral("ImprimirPlantillas"), QStringLiteral("Imprimir plantillas en Word"), {}, false}};
+    con.fuenteInforme = QStringLiteral("fsListadoContrarios");
+    con.fuenteEmpresa = QStringLiteral("fsEmpresaContrario");
+    con.fuentePlantillas = 58;
+    con.condicionPlantillas = QStringLiteral("WHERE CODIGO = ");
     t << con;
 
     DescripcionParte abc = persona(TipoParte::AbogadoContrario, "TfrmAbogadosContrarios", "Fichero de ABOGADOS CONTRARIOS",
@@ -203,6 +213,59 @@ QList<DescripcionParte> construir()
                                    "CODABOGADO", " ABOGADO PROPIO: ", "Listado de Abogados Propios",
                                    TipoBusqueda::AbogadoPropio);
     t << abp;
+
+    // Own and prospective clients: one table in two populations. The list leaves out the columns
+    // other windows keep (label mark, direct-debit mandate), so that saving a client never
+    // writes them; the prospective window leaves out the web access too.
+    QStringList columnas = {"CODIGO",     "APEYNOM",          "NIF",           "TRATO",          "FECHAALTA",
+                            "DIRSIGLA",   "DIR",              "DIRNUM",        "POB",            "CP",
+                            "PROVINCIA",  "PAIS",             "TEL",           "TEL_TRABAJO",    "TEL_MOVIL",
+                            "FAX",        "MAIL",             "SEXO",          "FECHA_NACIMIENTO", "ESTADO_CIVIL",
+                            "NIVEL_ESTUDIOS", "SITUACION",    "TITULAR",       "IBAN",           "BANCO",
+                            "SUCURSAL",   "DC",               "CUENTA",        "OBSERVACIONES",  "CLIENTE_POTENCIAL",
+                            "CUENTACONTABLE", "CUENTACONTABLE2", "CUENTACONTABLE3"};
+    const auto lista = [](const QStringList& c, const char* potencial) {
+        return QStringLiteral("select %1 from clientes where cliente_potencial ='%2' order by apeynom")
+            .arg(c.join(QStringLiteral(", ")), QLatin1String(potencial));
+    };
+
+    DescripcionParte cli = persona(TipoParte::ClientePropio, "TfrmClientesPropios", "Fichero de CLIENTES PROPIOS", "CLIENTES",
+                                   "CODCLIENTE", " CLIENTE PROPIO: ", "Listado de Clientes Propios",
+                                   TipoBusqueda::ClientePropio);
+    cli.variante = VarianteRegistro::HijoClientes;
+    cli.sqlDatos = lista(columnas + QStringList{"WEBUSUARIO", "WEBPASS"}, "N");
+    cli.potencial = QStringLiteral("N");
+    cli.casillas = casillasPersona({.estadoCivilYEstudios = true});
+    cli.ultimaCasillaPersonal = QStringLiteral("edEstudios");
+    cli.validacion = Validacion::Cliente;
+    cli.valoresNuevos = {{QStringLiteral("CLIENTE_POTENCIAL"), QStringLiteral("N")}};
+    cli.codigoEditable = true;
+    enlace(cli, "EXPEDIENTES_CLIENTES", "CODCLIENTE", cuatroPestanas(true), "No se puede eliminar este cliente");
+    cli.vistaPrevia = true;
+    cli.tituloNotas = QStringLiteral("Notas");
+    cli.impresiones = {{QStringLiteral("ImprimirFicha"), QStringLiteral("Imprimir ficha del cliente"),
+                        QStringLiteral("\\informes\\propio.fr3"), true},
+                       {QStringLiteral("ImprimirCaratula"), QStringLiteral("Imprimir carátula"),
+                        QStringLiteral("\\informes\\propiocaratula.fr3"), true},
+                       {QStringLiteral("ImprimirListado"), QStringLiteral("Imprimir listado de clientes"),
+                        QStringLiteral("\\informes\\propios.fr3"), false},
+                       {QStringLiteral("ImprimirPlantillas"), QStringLiteral("Imprimir plantillas word"), {}, false}};
+    cli.fuenteInforme = QStringLiteral("fsListadoPropios");
+    cli.fuenteEmpresa = QStringLiteral("fsEmpresaPropio");
+    cli.fuentePlantillas = 56;
+    cli.condicionPlantillas = QStringLiteral("where c.cliente_potencial ='N' AND CODIGO = ");
+    t << cli;
+
+    DescripcionParte pot = persona(TipoParte::ClientePotencial, "TfrmClientesPotenciales", "Fichero de CLIENTES POTENCIALES",
+                                   "CLIENTES", "CODCLIENTE", " CLIENTE POTENCIAL: ", "Listado de Clientes Potenciales",
+                                   TipoBusqueda::ClientePropio);
+    pot.sqlDatos = lista(columnas, "S");
+    pot.potencial = QStringLiteral("S");
+    pot.casillas = casillasPersona({.estadoCivilYEstudios = true});
+    pot.ultimaCasillaPersonal = QStringLiteral("edEstudios");
+    pot.valoresNuevos = {{QStringLiteral("CLIENTE_POTENCIAL"), QStringLiteral("S")}};
+    pot.focoNombreAlMostrar = false;
+    t << pot;
     return t;
 }
 
@@ -226,6 +289,8 @@ const QList<TipoParte>& tiposParte()
     return t;
 }
 
+bool esCliente(TipoParte tipo) { return tipo == TipoParte::ClientePropio || tipo == TipoParte::ClientePotencial; }
+
 bool tipoParteDeBusqueda(TipoBusqueda busqueda, TipoParte& tipo)
 {
     for (const DescripcionParte& d : tabla())
@@ -247,7 +312,7 @@ QString sqlExpedientesParte(const DescripcionParte& d, const PestanaExpedientes&
     // case file is listed once).
     const QString enlace = p.condicionEnlace.isEmpty() ? QString() : QStringLiteral(" and ") + p.condicionEnlace;
     return QStringLiteral("select e.codigo as codexpediente, e.numero || '/' || e.ano as expediente, e.fechaalta, e.refpropia,\n"
-                          "  e.descripcion, p.descripcion as procedimiento, a.descripcion as asunto\n"
+                          "  e.descripcion, p.descripcion as procedimiento, a.descripcion as asunto, e.nombrecontrario\n"
                           "from (select distinct codexpediente from %1 where %2 = :codigo%3) c\n"
                           "join expedientes e on e.codigo = c.codexpediente\n"
                           "left join tipo_procedimientos p on p.codigo = e.codtipoprocedimiento\n"

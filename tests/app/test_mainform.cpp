@@ -71,6 +71,8 @@ const QStringList kDisponibles = {
     // Party directories.
     "acClientesContrarios", "acAbogadosPropios",  "acAbogadosContrarios", "acProcuradoresPropios",
     "acProcuradoresContrarios", "acJuzgados",     "acOrganismos",     "acColaboradores",
+    // Clients and powers of attorney.
+    "acClientesPropios",   "acClientesPotenciales", "acPoderes",
     // Accounting.
     "acCuentasContables",  "acGestionEjercicios", "acCierreEjercicio",  "acAsientoApertura",
     "acSumasYSaldos",      "acLibroIngresos",     "acLibroGastos",      "acLibroProvisiones",
@@ -85,6 +87,8 @@ const QStringList kDisponibles = {
     "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
     // Case lists, query and statistics.
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
+    // Agenda.
+    "acAgenda", "acConfiguraAgenda",
 };
 
 } // namespace
@@ -199,7 +203,7 @@ TEST(VentanaPrincipal, MenusYBarrasConTodasLasOrdenes)
         "  Cuentas Contables", "  Gestión de ejercicios", "  Realizar cierre de ejercicio",
         "  Deshacer cierre de ejercicio", "  Generar asiento de apertura",
         "Agendas",
-        "  Agendas",
+        "  Agendas", "  Configuración de la Agenda",
         "Plantillas",
         "  Diseño de Plantillas de clientes", "  Diseño de Plantillas para expedientes",
         "  Diseño de Plantillas de contrarios",

@@ -8,8 +8,8 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
-#include "casefiles/carpetas.h"
-#include "casefiles/documentos.h"
+#include "core/util/carpetas.h"
+#include "core/ui/documentos.h"
 #include "casefiles/enlacesexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"

@@ -427,7 +427,7 @@ private slots:
                                          << QStringList{noEspanol, PreguntaGrabar}
                                          << QVariantList{"DE89", "2100", "0418", "45", "0200051332"};
         QTest::newRow("fuera de España") << "Portugal" << QStringList{"", "12", "", "", "123"} << QStringList{PreguntaGrabar}
-                                         << QVariantList{"0000", "0012", "0000", "00", "0000000123"};
+                                         << QVariantList{QVariant(), "0012", "0000", "00", "0000000123"};
     }
     void banco()
     {
@@ -610,9 +610,8 @@ private slots:
         QCOMPARE(filaOtra("ABOGADOS_CON", codigo).value("APEYNOM").toString(), QStringLiteral("ABOGADO RECHAZADO"));
     }
 
-    // Dates: the kinds that rewrite them store an empty birth date as the zero date and an empty
-    // "Fecha Alta" as today; the collaborator keeps an empty birth date empty; a typed date is
-    // stored without time.
+    // Dates: the kinds that rewrite them store an empty "Fecha Alta" as today and an empty birth
+    // date empty (null, as the directory windows do); a typed date is stored without time.
     void fechas_data()
     {
         QTest::addColumn<TipoAlta>("tipo");
@@ -621,9 +620,8 @@ private slots:
         QTest::addColumn<QVariant>("altaGuardada");
         QTest::addColumn<QVariant>("nacimientoGuardado");
         const QVariant hoy = QDateTime(QDate::currentDate(), QTime(0, 0));
-        const QVariant cero = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
         const QVariant dia = QDateTime(QDate(1980, 2, 1), QTime(0, 0));
-        QTest::newRow("contrario, vacías") << TipoAlta::Contrario << "" << "" << hoy << cero;
+        QTest::newRow("contrario, vacías") << TipoAlta::Contrario << "" << "" << hoy << QVariant();
         QTest::newRow("procurador, nacimiento") << TipoAlta::ProcuradorContrario << "15032020" << "01021980"
                                                 << QVariant(QDateTime(QDate(2020, 3, 15), QTime(0, 0))) << dia;
         QTest::newRow("colaborador, vacías") << TipoAlta::Colaborador << "15032020" << "" << QVariant(QDateTime(QDate(2020, 3, 15), QTime(0, 0))) << QVariant();

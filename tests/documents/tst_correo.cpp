@@ -50,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 const QString kConfirmacion = QStringLiteral("El mail se ha enviado correctamente y se ha adjuntado al \r\nexpediente");
@@ -772,8 +774,13 @@ private slots:
         enviar(w, true);
         QTRY_COMPARE(leer(llamadas).count('\x1e'), 2);
         const QList<QByteArray> veces = leer(llamadas).split('\x1e');
+        // The two hand-overs may finish in either order: each is told apart by its recipient.
+        QList<QStringList> llamadasPorDestinatario;
+        for (int i = 0; i < 2; ++i) llamadasPorDestinatario << QString::fromUtf8(veces[i]).split(QChar(0x1F), Qt::SkipEmptyParts);
+        std::sort(llamadasPorDestinatario.begin(), llamadasPorDestinatario.end(),
+                  [](const QStringList& a, const QStringList& b) { return a.value(a.size() - 1) < b.value(b.size() - 1); });
         for (int i = 0; i < 2; ++i) {
-            const QStringList args = QString::fromUtf8(veces[i]).split(QChar(0x1F), Qt::SkipEmptyParts);
+            const QStringList& args = llamadasPorDestinatario[i];
             // The copy goes with the first message only.
             QStringList esperado = {"--utf8", "--cc", "cc@ejemplo.es", "--subject", "Señalamiento", "--body",
                                     "Línea uno\nLínea dos", "--attach", dir->filePath("escrito.pdf"), "ana@ejemplo.es"};

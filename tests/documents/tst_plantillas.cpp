@@ -8,7 +8,7 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
-#include "casefiles/carpetas.h"
+#include "core/util/carpetas.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "core/servicios/serviciosexpediente.h"

@@ -1,7 +1,7 @@
 // The documents folder of a record; see documentos.h.
-#include "documentos.h"
+#include "core/ui/documentos.h"
 
-#include "carpetas.h"
+#include "core/util/carpetas.h"
 #include "core/servicios/serviciosexpediente.h"
 
 #include "core/bases/ventanaregistro.h"

@@ -1,6 +1,6 @@
 // Names of the documents tree: each record's folder is its number filled with zeros to the
 // width of its kind, and a longer number keeps every digit (two records never share a folder).
-#include "casefiles/carpetas.h"
+#include "core/util/carpetas.h"
 #include "core/state/globales.h"
 
 #include <gtest/gtest.h>

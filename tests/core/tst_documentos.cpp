@@ -6,8 +6,8 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
-#include "casefiles/carpetas.h"
-#include "casefiles/documentos.h"
+#include "core/util/carpetas.h"
+#include "core/ui/documentos.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/state/globales.h"
 #include "platform/escritorio.h"

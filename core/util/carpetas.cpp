@@ -1,5 +1,5 @@
 // The documents tree; see carpetas.h.
-#include "carpetas.h"
+#include "core/util/carpetas.h"
 
 #include "core/state/globales.h"
 

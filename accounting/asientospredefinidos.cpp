@@ -1,10 +1,12 @@
 // The guided-posting windows; see asientospredefinidos.h. What each writes is in lineasguiadas.cpp.
 #include "asientospredefinidos.h"
+#include "ui_altafactura2.h"
 #include "ui_bieninversion.h"
 #include "ui_nominas.h"
 #include "ui_pagofactura.h"
 #include "ui_seguros.h"
 
+#include "accounting/cuentas.h"
 #include "core/dataset/editores.h"
 #include "core/ui/mensajes.h"
 #include "core/util/formato.h"
@@ -25,6 +27,163 @@ void enfocarTexto(QLineEdit* e)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- sales and purchase invoices
+
+TfrmAltaFactura2::TfrmAltaFactura2(bool venta, QWidget* parent)
+    : GuidedPosting(parent), ui(std::make_unique<Ui::TfrmAltaFactura2>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmAltaFactura2"));
+    prepararGuidedPosting(ui->edFecha, ui->btnAceptar, ui->btnCerrar);
+    PrepararCuenta(ui->edCuentaBanco, ui->edBanco, kBancoDesde, kBancoHasta);
+    ui->cbSerie->setSqlLista(QStringLiteral("SELECT *  FROM SERIE_FACTURACION ORDER BY CODIGO"), QStringLiteral("CODIGO"),
+                             {QStringLiteral("DESCRIPCION")});
+    ui->cbSerie->releer();
+    if (Consulta* l = ui->cbSerie->lista(); l && l->activa() && !l->vacia()) ui->cbSerie->setClave(l->valorEn(0, QStringLiteral("CODIGO")));
+    connect(ui->edCuentaHaber, &QLineEdit::textChanged, this, [this] { cuentaParteCambiada(); });
+    connect(ui->edCuentaDebe, &QLineEdit::textChanged, this, [this] {
+        ui->edConcepto->setText(HayCuenta(ui->edCuentaDebe->cuenta()) ? DescripcionCuenta(ui->edCuentaDebe->cuenta().trimmed())
+                                                                      : QString());
+    });
+    connect(ui->edCuentaIva, &QLineEdit::textChanged, this, [this] { cuentaIvaCambiada(); });
+    connect(ui->edCuentaIrpf, &QLineEdit::textChanged, this, [this] { cuentaIrpfCambiada(); });
+    connect(ui->iTotal, &EditorImporte::importeEditado, this, [this] { calculaDesdeTotal(); });
+    connect(ui->oBase, &EditorImporte::importeEditado, this, [this] { calculaDesdeBase(); });
+    connect(ui->chkVenta, &QRadioButton::toggled, this, [this](bool v) { setVenta(v); });
+    setVenta(venta);
+}
+
+TfrmAltaFactura2::~TfrmAltaFactura2() = default;
+
+bool TfrmAltaFactura2::venta() const { return ui->chkVenta->isChecked(); }
+
+void TfrmAltaFactura2::setVenta(bool venta)
+{
+    const QSignalBlocker b(ui->chkVenta);
+    ui->chkVenta->setChecked(venta);
+    ui->chkCompra->setChecked(!venta);
+    ui->lbCuentaHaber->setText(venta ? QStringLiteral("Cta.Cliente") : QStringLiteral("Proveedor"));
+    ui->lbCuentaDebe->setText(venta ? QStringLiteral("Cta.Haber") : QStringLiteral("Cta.Debe"));
+    PrepararCuenta(ui->edCuentaHaber, nullptr, venta ? QStringLiteral("430-0000000") : QStringLiteral("400-0000000"),
+                   venta ? QStringLiteral("459-9999999") : QStringLiteral("429-9999999"));
+    PrepararCuenta(ui->edCuentaDebe, nullptr, venta ? QStringLiteral("700-0000000") : QStringLiteral("600-0000000"),
+                   venta ? QStringLiteral("799-9999999") : QStringLiteral("699-9999999"));
+    PrepararCuenta(ui->edCuentaIva, nullptr, venta ? QStringLiteral("477-0000000") : QStringLiteral("472-0000000"),
+                   venta ? QStringLiteral("477-9999999") : QStringLiteral("472-9999999"));
+    ui->edCuentaIrpf->setSelector(venta ? SelectorCuentaIrpfVentas() : SelectorCuentaIrpfOtras());
+    // Everything typed goes, the date and the series stay.
+    for (EditorCuenta* c : {ui->edCuentaHaber, ui->edCuentaDebe, ui->edCuentaIva, ui->edCuentaIrpf}) c->clear();
+    for (QLineEdit* e : {ui->edNombre, ui->edNif, ui->edConcepto, ui->edNumero, ui->edDoc, ui->edObservaciones}) e->clear();
+    m_porcentajes = {};
+    m_importes = {};
+    mostrarImportes();
+}
+
+void TfrmAltaFactura2::cuentaParteCambiada()
+{
+    const QString cuenta = ui->edCuentaHaber->cuenta().trimmed();
+    QVariantMap f;
+    if (HayCuenta(cuenta))
+        f = dm->primeraFila(QStringLiteral("SELECT * FROM CONTA_CUENTAS WHERE CUENTA =:CUENTA"), {{QStringLiteral("CUENTA"), cuenta}});
+    ui->edNombre->setText(f.value(QStringLiteral("DESCRIPCION")).toString());
+    ui->edNif->setText(f.value(QStringLiteral("NIF")).toString());
+}
+
+void TfrmAltaFactura2::cuentaIvaCambiada()
+{
+    const QString cuenta = ui->edCuentaIva->cuenta().trimmed();
+    QVariantMap f;
+    if (HayCuenta(cuenta))
+        f = dm->primeraFila(QStringLiteral("SELECT * FROM CONTA_CUENTAS WHERE CUENTA =:CUENTA"), {{QStringLiteral("CUENTA"), cuenta}});
+    m_porcentajes.iva = Currency::deDouble(f.value(QStringLiteral("PORCENTAJEIVA")).toDouble());
+    m_porcentajes.recargo = Currency::deDouble(f.value(QStringLiteral("REC_EQUI")).toDouble());
+    calculaDesdeTotal();
+}
+
+void TfrmAltaFactura2::cuentaIrpfCambiada()
+{
+    const QString cuenta = ui->edCuentaIrpf->cuenta().trimmed();
+    QVariantMap f;
+    if (HayCuenta(cuenta))
+        f = dm->primeraFila(QStringLiteral("SELECT * FROM CONTA_CUENTAS WHERE CUENTA =:CUENTA"), {{QStringLiteral("CUENTA"), cuenta}});
+    m_porcentajes.irpf = Currency::deDouble(f.value(QStringLiteral("PORCENTAJEIRPF")).toDouble());
+    ui->edDebida->setText(f.value(QStringLiteral("TIPOIRPF")).toString().trimmed());
+    calculaDesdeTotal();
+}
+
+void TfrmAltaFactura2::calculaDesdeTotal()
+{
+    m_importes = ::calculaDesdeTotal(ui->iTotal->importe(), m_porcentajes);
+    mostrarImportes();
+}
+
+void TfrmAltaFactura2::calculaDesdeBase()
+{
+    m_importes = ::calculaDesdeBase(ui->oBase->importe(), m_porcentajes);
+    mostrarImportes();
+}
+
+void TfrmAltaFactura2::mostrarImportes()
+{
+    ui->edIva->setText(formatearImporte(m_porcentajes.iva, false, 2));
+    ui->edRec->setText(formatearImporte(m_porcentajes.recargo, false, 2));
+    ui->edIrpf->setText(formatearImporte(m_porcentajes.irpf, false, 2));
+    ui->edImpuesto->setImporte(m_importes.iva);
+    ui->edRecargo->setImporte(m_importes.recargo);
+    ui->oIva->setImporte(m_importes.iva);
+    ui->oIrpf->setImporte(m_importes.irpf);
+    ui->oTotal->setImporte(m_importes.total);
+    // The box being typed in keeps its text.
+    if (!ui->oBase->hasFocus()) ui->oBase->setImporte(m_importes.base);
+    if (!ui->iTotal->hasFocus()) ui->iTotal->setImporte(m_importes.total);
+}
+
+DatosFactura TfrmAltaFactura2::datos() const
+{
+    DatosFactura f;
+    f.compra = !venta();
+    f.numero = ui->edNumero->text().trimmed();
+    f.serie = ui->cbSerie->clave().toInt();
+    f.cuentaParte = ui->edCuentaHaber->cuenta();
+    f.nombre = ui->edNombre->text();
+    f.nif = ui->edNif->text();
+    f.cuentaGastoIngreso = ui->edCuentaDebe->cuenta();
+    f.cuentaIva = ui->edCuentaIva->cuenta();
+    f.cuentaIrpf = ui->edCuentaIrpf->cuenta();
+    f.documento = ui->edDoc->text();
+    f.observaciones = ui->edObservaciones->text();
+    f.porcentajes = m_porcentajes;
+    f.importes = m_importes;
+    return f;
+}
+
+std::optional<GuidedPosting::Fallo> TfrmAltaFactura2::validaDatos()
+{
+    if (const auto r = ValidarFactura(datos())) return Fallo{r->mensaje, findChild<QWidget*>(r->campo), r->tipo};
+    return std::nullopt;
+}
+
+QList<LineasAsiento> TfrmAltaFactura2::asientos() const { return AsientosFactura(datos(), ui->edCuentaBanco->cuenta()); }
+
+QString TfrmAltaFactura2::mensajeGrabado() const { return QStringLiteral("Factura grabada correctamente"); }
+
+void TfrmAltaFactura2::limpiaDatos()
+{
+    // The date, the mode and the series stay for the next invoice.
+    for (QLineEdit* e : {ui->edNumero, ui->edDoc, ui->edObservaciones, ui->edNombre, ui->edNif, ui->edConcepto}) e->clear();
+    for (EditorCuenta* c : {ui->edCuentaHaber, ui->edCuentaDebe, ui->edCuentaBanco, ui->edCuentaIva, ui->edCuentaIrpf}) c->clear();
+    ui->iTotal->setImporte(Currency());
+    m_importes = {};
+    mostrarImportes();
+    enfocarFecha();
+}
+
+void TfrmAltaFactura2::showEvent(QShowEvent* e)
+{
+    GuidedPosting::showEvent(e);
+    enfocarFecha();
+}
 
 // ---------------------------------------------------------------- collection and payment
 
@@ -306,6 +465,8 @@ void abrirGuiado(Args... args)
 
 } // namespace
 
+void NuevaFacturaVenta() { abrirGuiado<TfrmAltaFactura2>(true); }
+void NuevaFacturaCompra() { abrirGuiado<TfrmAltaFactura2>(false); }
 void NuevoCobroFactura() { abrirGuiado<TfrmPagoFactura>(true); }
 void NuevoPagoFactura() { abrirGuiado<TfrmPagoFactura>(false); }
 void NuevaNomina() { abrirGuiado<TfrmNominas>(); }

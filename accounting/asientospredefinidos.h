@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace Ui {
+class TfrmAltaFactura2;
 class TfrmPagoFactura;
 class TfrmNominas;
 class TfrmSeguros;
@@ -29,6 +30,42 @@ void NuevoPagoSeguros();    // F7 "Contabilizar seguros sociales"
 void NuevoDevengoSeguros(); // F8 "Contabilizar devengo seguros sociales"
 
 // ---------------------------------------------------------------- windows
+
+// "Alta de factura": a purchase or sales invoice, its amounts worked out from the total or from
+// the base, with an optional payment entry.
+class TfrmAltaFactura2 : public GuidedPosting {
+    Q_OBJECT
+public:
+    explicit TfrmAltaFactura2(bool venta, QWidget* parent = nullptr);
+    ~TfrmAltaFactura2() override;
+
+    bool venta() const;
+    // Switching mode relabels the party and expense/income boxes and clears every box but the
+    // date and the series.
+    void setVenta(bool venta);
+    // "Total factura" keyed (or a VAT or withholding account chosen): the parts from the total.
+    void calculaDesdeTotal();
+    // "TOTAL BASE" keyed: the taxes and the total from the base.
+    void calculaDesdeBase();
+    DatosFactura datos() const;
+    const DesgloseFactura& importes() const { return m_importes; }
+
+protected:
+    std::optional<Fallo> validaDatos() override;
+    QList<LineasAsiento> asientos() const override;
+    QString mensajeGrabado() const override;
+    void limpiaDatos() override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void mostrarImportes();
+    void cuentaParteCambiada();
+    void cuentaIvaCambiada();
+    void cuentaIrpfCambiada();
+    std::unique_ptr<Ui::TfrmAltaFactura2> ui;
+    PorcentajesFactura m_porcentajes;
+    DesgloseFactura m_importes;
+};
 
 // "Cobro factura de ventas" / "Pago factura de compras".
 class TfrmPagoFactura : public GuidedPosting {

@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <cmath>
@@ -268,17 +270,22 @@ ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
 
     // Accounts posted to before they were in the chart (billing of earlier versions) join it, with
     // the description their lines carry, so that the closing can post to them.
-    modulo.ejecutar(QStringLiteral(
-                        "INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, PORCENTAJEIVA, PORCENTAJEIRPF)"
-                        " SELECT L.CUENTA, MAX(L.DESCRIPCION), 0, 0 FROM ("
-                        "  SELECT TRIM(CUENTA_DEBE) AS CUENTA, DESCRIPCION_CUENTA AS DESCRIPCION FROM DIARIO"
-                        "   WHERE EJERCICIO_CONTABLE = :EJERCICIO"
-                        "  UNION ALL"
-                        "  SELECT TRIM(CUENTA_HABER), DESCRIPCION_CUENTA FROM DIARIO WHERE EJERCICIO_CONTABLE = :EJERCICIO) L"
-                        " WHERE L.CUENTA SIMILAR TO '[0-9]{3}\\-[0-9]{7}' ESCAPE '\\'"
-                        "  AND NOT EXISTS (SELECT 1 FROM CONTA_CUENTAS C WHERE C.CUENTA = L.CUENTA)"
-                        " GROUP BY L.CUENTA"),
-                    p);
+    QSet<QString> enPlan;
+    {
+        fb::Sentencia c(modulo.datos, modulo.transacion, QStringLiteral("SELECT CUENTA FROM CONTA_CUENTAS"));
+        c.ejecutar();
+        while (c.siguiente()) enPlan.insert(Recortar(c.valor(0).toString()));
+    }
+    static const QRegularExpression codigoEntero(QStringLiteral("^[0-9]{3}-[0-9]{7}$"));
+    for (const SaldoCuenta& s : saldos) {
+        if (enPlan.contains(s.cuenta) || !codigoEntero.match(s.cuenta).hasMatch()) continue;
+        const QVariantMap c{{QStringLiteral("CUENTA"), s.cuenta}};
+        const QVariant descripcion = modulo.escalar(
+            QStringLiteral("SELECT FIRST 1 DESCRIPCION_CUENTA FROM DIARIO WHERE CUENTA_DEBE = :CUENTA OR CUENTA_HABER = :CUENTA"), c);
+        modulo.ejecutar(QStringLiteral("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, PORCENTAJEIVA, PORCENTAJEIRPF) "
+                                       "VALUES (:CUENTA, :DESCRIPCION, 0, 0)"),
+                        {{QStringLiteral("CUENTA"), s.cuenta}, {QStringLiteral("DESCRIPCION"), descripcion}});
+    }
 
     const PlanCierre plan = PlanificarCierre(saldos);
     const QDate fecha(ejercicio, 12, 31);

@@ -166,3 +166,44 @@ QList<LineasAsiento> AsientosBienInversion(const DatosBienInversion& d)
         }
     return r;
 }
+
+// ---------------------------------------------------------------- sales and purchase invoices
+
+std::optional<RechazoAsiento> ValidarFactura(const DatosFactura& f)
+{
+    const QString m = QStringLiteral("Debe indicar la cuenta contable");
+    if (!HayCuenta(f.cuentaParte)) return RechazoAsiento{m, mtInformacion, QStringLiteral("edCuentaHaber")};
+    if (!HayCuenta(f.cuentaGastoIngreso)) return RechazoAsiento{m, mtInformacion, QStringLiteral("edCuentaDebe")};
+    return std::nullopt;
+}
+
+QList<LineasAsiento> AsientosFactura(const DatosFactura& f, const QString& cuentaBanco)
+{
+    LineasAsiento factura;
+    for (const LineaFactura& l : lineasFactura(f)) {
+        Apunte a = linea(l.cuentaDebe, l.cuentaHaber, l.importe, l.comentario);
+        a.documento = l.documento;
+        a.observaciones = l.observaciones;
+        a.factura = l.numeroFactura;
+        a.contrapartida = l.contrapartida;
+        a.baseImponible = l.baseImponible;
+        a.porcentajeIva = l.porcentajeIvaIrpf;
+        a.porcentajeReca = l.porcentajeRec;
+        a.serie = l.codSerie;
+        a.tipo = l.tipo;
+        a.gastosBase = l.gastosBase;
+        a.gastosIva = l.gastosIva;
+        a.gastosIrpf = l.gastosIrpf;
+        a.gastosTotal = l.gastosTotal;
+        a.gastosProveedor = l.proveedor;
+        a.gastosNif = l.proveedorNif;
+        factura << a;
+    }
+    QList<LineasAsiento> r{factura};
+    if (HayCuenta(cuentaBanco)) {
+        const Currency total = f.importes.total;
+        if (f.compra) r.append({alDebe(f.cuentaParte, total, f.documento), alHaber(cuentaBanco, total, f.documento)});
+        else r.append({alDebe(cuentaBanco, total, f.documento), alHaber(f.cuentaParte, total, f.documento)});
+    }
+    return r;
+}

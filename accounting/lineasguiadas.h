@@ -6,6 +6,7 @@
 #pragma once
 
 #include "accounting/asientosguiados.h"
+#include "accounting/calculoimpuestos.h"
 
 #include <QString>
 
@@ -98,3 +99,13 @@ std::optional<RechazoAsiento> ValidarBienInversion(const DatosBienInversion& d);
 // entry n+1 Dr supplier / Cr bank for net + tax. Concept, remarks, document and invoice number on
 // every line; counter-account "-" where no other is said.
 QList<LineasAsiento> AsientosBienInversion(const DatosBienInversion& d);
+
+// ---------------------------------------------------------------- sales and purchase invoices
+
+// The party account, then the expense or income account, each "Debe indicar la cuenta contable".
+std::optional<RechazoAsiento> ValidarFactura(const DatosFactura& f);
+// Entry n: the invoice's lines (lineasFactura: expense or income, VAT, withholding, party) with
+// "Concepto" as comment and document, the invoice number and series. With a bank account, entry
+// n+1 for "TOTAL FACTURA": purchase Dr supplier / Cr bank, sale Dr bank / Cr client, "Concepto"
+// as comment (series 1, no invoice number).
+QList<LineasAsiento> AsientosFactura(const DatosFactura& f, const QString& cuentaBanco);

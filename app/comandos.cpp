@@ -153,8 +153,10 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileDialogListView},
         // NuevaFacturaVenta / NuevaFacturaCompra / NuevoCobroFactura / NuevoPagoFactura / NuevaNomina /
         // NuevoBienInversion / NuevoPagoSeguros / NuevoDevengoSeguros / GestionAmortizaciones
-        {.objeto = "acAsientoFacturaVenta", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Ventas"}},
-        {.objeto = "acAsientoFacturaCompra", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Compras"}},
+        {.objeto = "acAsientoFacturaVenta", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Ventas"},
+         .ejecutar = [](TMainForm&) { NuevaFacturaVenta(); }},
+        {.objeto = "acAsientoFacturaCompra", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Compras"},
+         .ejecutar = [](TMainForm&) { NuevaFacturaCompra(); }},
         {.objeto = "acAsientoCobroFactura", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Cobro factura de ventas"},
          .ejecutar = [](TMainForm&) { NuevoCobroFactura(); }},
         {.objeto = "acAsientoPagoFactura", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Pago facturas de compras"},

@@ -65,10 +65,11 @@ QList<QStringList> textos(const QList<LineasAsiento>& asientos, const QStringLis
 void plan()
 {
     const char* cuentas[] = {"211-0000001", "400-0000001", "430-0000001", "465-0000001", "475-0000001", "476-0000001",
-                             "472-0000021", "570-0000001", "572-0000001", "640-0000001", "642-0000001"};
+                             "472-0000021", "477-0000021", "570-0000001", "572-0000001", "600-0000001", "640-0000001",
+                             "642-0000001", "700-0000001"};
     for (const char* c : cuentas)
         dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, PORCENTAJEIVA) VALUES (:C, :D, :P)",
-                     {{"C", c}, {"D", QString("CUENTA ") + c}, {"P", QString(c) == "472-0000021" ? 21 : 0}});
+                     {{"C", c}, {"D", QString("CUENTA ") + c}, {"P", QString(c).startsWith("47") && QString(c).endsWith("21") ? 21 : 0}});
 }
 
 // Every line of the journal as "entry date D account amount", entries numbered from the first.
@@ -175,6 +176,86 @@ TEST(AsientosGuiados, EntradasDeCadaAsiento)
     EXPECT_EQ(PorcentajeIrpfNomina(eur("300"), eur("2000")), eur("15"));
     EXPECT_EQ(PorcentajeIrpfNomina(eur("100"), eur("0")), Currency());
     EXPECT_EQ(PorcentajeIrpfNomina(eur("75"), eur("1000")), eur("7.5"));
+}
+
+TEST(AsientosGuiados, EntradasDeUnaFactura)
+{
+    const auto factura = [](bool compra, const char* iva, const char* recargo, const char* irpf) {
+        DatosFactura f;
+        f.compra = compra;
+        f.numero = "F-12";
+        f.serie = 2;
+        f.cuentaParte = compra ? "400-0000001" : "430-0000001";
+        f.nombre = "PROVEEDOR SL";
+        f.nif = "B1";
+        f.cuentaGastoIngreso = compra ? "600-0000001" : "700-0000001";
+        f.cuentaIva = compra ? "472-0000021" : "477-0000021";
+        f.cuentaIrpf = QString(irpf) == "0" ? "-" : (compra ? "475-0000001" : "473-0000001");
+        f.documento = "Minuta";
+        f.porcentajes = {eur(iva), eur(recargo), eur(irpf)};
+        return f;
+    };
+    struct Caso {
+        const char* nombre;
+        DatosFactura f;
+        std::optional<Currency> total, base; // the one keyed
+        const char* banco;
+        QStringList extras;
+        QList<QStringList> esperado;
+    };
+    const Caso casos[] = {
+        {"venta de 121 al 21 % cobrada", factura(false, "21", "0", "0"), eur("121"), {}, "572-0000001", {"tipo"},
+         {{"D 430-0000001 121.00 t=", "H 477-0000021 21.00 t=V", "H 700-0000001 100.00 t="},
+          {"D 572-0000001 121.00 t=", "H 430-0000001 121.00 t="}}},
+        {"la misma sin banco", factura(false, "21", "0", "0"), eur("121"), {}, "-", {}, {{"D 430-0000001 121.00", "H 477-0000021 21.00", "H 700-0000001 100.00"}}},
+        {"compra por la base con retención", factura(true, "21", "0", "15"), {}, eur("100"), "-", {"contrapartida", "base", "porcentaje", "tipo"},
+         {{"D 600-0000001 100.00 c= b=0.00 p=0.00 t=", "D 472-0000021 21.00 c=400-0000001 b=100.00 p=21.00 t=C",
+           "H 475-0000001 15.00 c=400-0000001 b=100.00 p=15.00 t=", "H 400-0000001 106.00 c= b=0.00 p=0.00 t="}}},
+        // 82.64 + 17.35 would be 99.99 against 100.00: the cent goes to the tax.
+        {"compra con total tecleado de 100 al 21 %", factura(true, "21", "0", "0"), eur("100"), {}, "-", {},
+         {{"D 600-0000001 82.64", "D 472-0000021 17.36", "H 400-0000001 100.00"}}},
+        // 102.33 + 10.23 + 1.43 is 113.99: the cent goes to the VAT (the VAT line holds the surcharge).
+        {"compra al 10 % con recargo", factura(true, "10", "1.4", "0"), eur("114"), {}, "-", {"base", "porcentaje"},
+         {{"D 600-0000001 102.33 b=0.00 p=0.00", "D 472-0000021 11.67 b=102.33 p=10.00", "H 400-0000001 114.00 b=0.00 p=0.00"}}},
+        {"venta con retención por el total", factura(false, "21", "0", "15"), eur("106"), {}, "-", {},
+         {{"D 430-0000001 106.00", "H 477-0000021 21.00", "D 473-0000001 15.00", "H 700-0000001 100.00"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DatosFactura f = c.f;
+        f.importes = c.total ? calculaDesdeTotal(*c.total, f.porcentajes) : calculaDesdeBase(*c.base, f.porcentajes);
+        const QList<LineasAsiento> a = AsientosFactura(f, c.banco);
+        EXPECT_EQ(textos(a, c.extras), c.esperado);
+        for (const LineasAsiento& x : a) EXPECT_EQ(DescuadreAsiento(x), Currency());
+        // The invoice's lines carry its number, series and texts; the payment's only the comment.
+        for (const Apunte& l : a.first()) {
+            EXPECT_EQ(l.factura, "F-12");
+            EXPECT_EQ(l.serie, 2);
+            EXPECT_EQ(l.comentario, "Minuta");
+            EXPECT_EQ(l.documento, "Minuta");
+        }
+        if (a.size() > 1)
+            for (const Apunte& l : a[1]) {
+                EXPECT_TRUE(l.factura.isEmpty());
+                EXPECT_EQ(l.serie, 0);
+                EXPECT_EQ(l.comentario, "Minuta");
+            }
+    }
+    // The expense register on the expense line of a purchase.
+    DatosFactura f = factura(true, "21", "0", "15");
+    f.importes = calculaDesdeBase(eur("100"), f.porcentajes);
+    const Apunte gasto = AsientosFactura(f, "-").first().first();
+    EXPECT_EQ(gasto.gastosBase, eur("100"));
+    EXPECT_EQ(gasto.gastosIva, eur("21"));
+    EXPECT_EQ(gasto.gastosIrpf, eur("15"));
+    EXPECT_EQ(gasto.gastosTotal, eur("106"));
+    EXPECT_EQ(gasto.gastosProveedor, "PROVEEDOR SL");
+    EXPECT_EQ(gasto.gastosNif, "B1");
+    // The party first, then the expense or income account.
+    EXPECT_EQ(ValidarFactura(DatosFactura{}), (RechazoAsiento{"Debe indicar la cuenta contable", mtInformacion, "edCuentaHaber"}));
+    DatosFactura sinGasto = factura(true, "21", "0", "0");
+    sinGasto.cuentaGastoIngreso = "-";
+    EXPECT_EQ(ValidarFactura(sinGasto), (RechazoAsiento{"Debe indicar la cuenta contable", mtInformacion, "edCuentaDebe"}));
 }
 
 TEST(AsientosGuiados, ComprobacionesEnOrden)
@@ -309,6 +390,48 @@ TEST(AsientosGuiados, VentanasDeCadaAsiento)
         std::function<void(QWidget*)> despues; // what stays and what is cleared
     };
     const Caso casos[] = {
+        {"factura de compra con total tecleado", [] { NuevaFacturaCompra(); },
+         [](QWidget* w) {
+             EXPECT_EQ(w->windowTitle(), "Alta de factura");
+             EXPECT_TRUE(caja<QRadioButton>(w, "chkCompra")->isChecked());
+             EXPECT_EQ(caja<QLabel>(w, "lbCuentaDebe")->text(), "Cta.Debe");
+             texto(w, "edNumero", "A-1");
+             cuenta(w, "edCuentaHaber", "400-0000001");
+             EXPECT_EQ(caja<QLineEdit>(w, "edNombre")->text(), "CUENTA 400-0000001");
+             cuenta(w, "edCuentaDebe", "600-0000001");
+             EXPECT_EQ(caja<QLineEdit>(w, "edConcepto")->text(), "CUENTA 600-0000001");
+             texto(w, "edDoc", "Material");
+             importe(w, "iTotal", "100");
+             cuenta(w, "edCuentaIva", "472-0000021");
+             EXPECT_EQ(caja<QLineEdit>(w, "edIva")->text(), "21,00");
+             EXPECT_EQ(caja<EditorImporte>(w, "oBase")->importe(), eur("82.64"));
+             EXPECT_EQ(caja<EditorImporte>(w, "oIva")->importe(), eur("17.36"));
+             EXPECT_EQ(caja<EditorImporte>(w, "oTotal")->importe(), eur("100"));
+         },
+         "Factura grabada correctamente", {"1 D 600-0000001 82.64", "1 D 472-0000021 17.36", "1 H 400-0000001 100.00"},
+         [](QWidget* w) {
+             for (const char* c : {"edNumero", "edDoc", "edNombre", "edConcepto"}) EXPECT_TRUE(caja<QLineEdit>(w, c)->text().isEmpty()) << c;
+             EXPECT_TRUE(caja<EditorCuenta>(w, "edCuentaIva")->vacia());
+             EXPECT_TRUE(caja<EditorImporte>(w, "iTotal")->importe().esCero());
+             EXPECT_TRUE(caja<QRadioButton>(w, "chkCompra")->isChecked());
+             EXPECT_FALSE(caja<ComboBusqueda>(w, "cbSerie")->clave().isNull());
+             EXPECT_EQ(caja<EditorFecha>(w, "edFecha")->fecha(), QDate(Y, 12, 31));
+         }},
+        {"factura de venta por la base, cobrada", [] { NuevaFacturaVenta(); },
+         [](QWidget* w) {
+             EXPECT_TRUE(caja<QRadioButton>(w, "chkVenta")->isChecked());
+             EXPECT_EQ(caja<QLabel>(w, "lbCuentaHaber")->text(), "Cta.Cliente");
+             cuenta(w, "edCuentaHaber", "430-0000001");
+             cuenta(w, "edCuentaDebe", "700-0000001");
+             cuenta(w, "edCuentaIva", "477-0000021");
+             importe(w, "oBase", "100");
+             EXPECT_EQ(caja<EditorImporte>(w, "iTotal")->importe(), eur("121"));
+             cuenta(w, "edCuentaBanco", "572-0000001");
+         },
+         "Factura grabada correctamente",
+         {"1 D 430-0000001 121.00", "1 H 477-0000021 21.00", "1 H 700-0000001 100.00", "2 D 572-0000001 121.00",
+          "2 H 430-0000001 121.00"},
+         [](QWidget*) {}},
         {"cobro", [] { NuevoCobroFactura(); },
          [](QWidget* w) {
              EXPECT_EQ(w->windowTitle(), "Cobro factura de ventas");
@@ -470,7 +593,7 @@ TEST(AsientosGuiados, ConElEjercicioCerradoNoSeAbren)
     BaseDatosPrueba bd;
     plan();
     ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
-    for (const auto& abrir : {NuevoCobroFactura, NuevoPagoFactura, NuevaNomina, NuevoBienInversion, NuevoPagoSeguros, NuevoDevengoSeguros}) {
+    for (const auto& abrir : {NuevaFacturaVenta, NuevaFacturaCompra, NuevoCobroFactura, NuevoPagoFactura, NuevaNomina, NuevoBienInversion, NuevoPagoSeguros, NuevoDevengoSeguros}) {
         Respuestas r({mrOk});
         bool visto = false;
         prueba::alAparecer<GuidedPosting>([](GuidedPosting* w) { w->reject(); }, &visto, 300);

@@ -79,7 +79,8 @@ const QStringList kDisponibles = {
     "acLibroSuplidos",     "acLibroIva",          "acIrpfVentas",       "acIrpfNominas",
     "acIrpfAlquileres",    "acIrpfProfesionales",
     // Guided postings and depreciation.
-    "acAsientoCobroFactura", "acAsientoPagoFactura", "acAsientoNomina", "acAsientoBienInversion",
+    "acAsientoFacturaVenta", "acAsientoFacturaCompra", "acAsientoCobroFactura", "acAsientoPagoFactura",
+    "acAsientoNomina",     "acAsientoBienInversion",
     "acAsientoPagoSeguros", "acAsientoDevengoSeguros", "acAmortizaciones",
     // Mail.
     "acEnviarMail",

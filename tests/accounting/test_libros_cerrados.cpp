@@ -7,7 +7,9 @@
 #include "support/respuestas.h"
 #include "accounting/cuadre.h"
 
+#include "accounting/amortizaciones.h"
 #include "accounting/ejercicios.h"
+#include "accounting/lineasguiadas.h"
 #include "accounting/ejercicios_dialogos.h"
 #include "core/data/esquema.h"
 #include "core/util/apuntes.h"
@@ -222,12 +224,16 @@ TEST(Cierre, LasBasesAntiguasRecibenLaClasePorElComentario)
 
 TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
 {
+    // Each writer returns the refusal it met ("" when it wrote); a refusal of the database is
+    // the exception's text.
     struct Caso {
         const char* nombre;
-        std::function<void()> escribir;
+        std::function<QString()> escribir;
+        bool delPrograma = false; // refused by the program before the database is asked
     };
-    const auto sql = [](const QString& s) { return [s] { dm->ejecutar(s); }; };
+    const auto sql = [](const QString& s) { return [s] { dm->ejecutar(s); return QString(); }; };
     const QString y = QString::number(Y), y1 = QString::number(Y - 1);
+    const QString guardia = "El ejercicio " + y + " está cerrado: no se pueden añadir, modificar ni eliminar sus apuntes";
     const Caso casos[] = {
         {"añadir", sql("INSERT INTO DIARIO (CODIGO, ASIENTO, EJERCICIO_CONTABLE, ASIENTODIRECTO, CUENTA_DEBE, IMPORTE_DEBE) "
                        "VALUES (GEN_ID(GEN_DIARIO, 1), 9, " + y + ", 'S', '572-0000001', 1)")},
@@ -237,18 +243,38 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
          sql("UPDATE DIARIO_HISTORICO SET EJERCICIO_CONTABLE = " + y + " WHERE EJERCICIO_CONTABLE = " + y1)},
         {"borrar", sql("DELETE FROM DIARIO")},
         {"renumerar", sql("UPDATE DIARIO SET ASIENTO = ASIENTO + 100")},
-        {"escritor de apuntes", [] { linea(9, "572-0000001", "-", "1.00", QDate(Y, 3, 3)); }},
+        {"escritor de apuntes", [] { linea(9, "572-0000001", "-", "1.00", QDate(Y, 3, 3)); return QString(); }},
         {"apuntes de la base de datos",
          [] {
              dm->procedimiento("APUNTE_DIARIO", {{"ASIENTO", 9}, {"FECHA", QDate(Y, 3, 3)}, {"CUENTA", "572-0000001"},
                                                  {"LADO", "D"}, {"IMPORTE", 1.0}, {"COMENTARIOS", "Cobro"}});
+             return QString();
          }},
+        {"asiento guiado",
+         [] {
+             const auto r = GrabarAsientos(AsientosCobroPago({.cuentaParte = "430-0000001", .cuentaBanco = "572-0000001",
+                                                               .total = eur("10")}),
+                                           QDate(Y, 3, 3));
+             return r.estado == ResultadoAsientos::EjercicioCerrado ? kMensajeEjercicioCerrado : QString();
+         },
+         true},
+        {"amortización",
+         [] {
+             // Recorded ahead for this year, before it was closed.
+             const int codigo = dm->escalar("SELECT MIN(CODIGO) FROM AMORTIZACIONES").toInt();
+             return ContabilizarAmortizacion(codigo).estado == ResultadoContabilizar::EjercicioCerrado ? kMensajeEjercicioCerrado
+                                                                                                       : QString();
+         },
+         true},
+        {"otro cierre", [] { return RealizarCierre(Y).estado == ResultadoCierre::YaCerrado ? QString("cerrado") : QString(); }, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         plan();
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('681-0000001', 'AMORTIZACION')");
         anoCuadrado();
+        GrabarAltaAmortizacion({.fecha = QDate(Y, 12, 31), .concepto = "Ordenador", .importe = eur("100"), .cuenta = "681-0000001"});
         // Last year, open, in the other journal.
         anoCuadrado(QDate(Y - 1, 5, 1));
         dm->ejecutar("INSERT INTO DIARIO_HISTORICO SELECT * FROM DIARIO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y - 1}});
@@ -256,16 +282,17 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
         dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (50, :E, 'N', 'N')", {{"E", Y - 1}});
         ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
         const QString antes = prueba::huellaDiario();
+        QString rechazo;
         try {
             UnidadTrabajo uow;
-            c.escribir();
+            rechazo = c.escribir();
             uow.confirmar();
-            ADD_FAILURE() << "written";
         } catch (const fb::ErrorBD& e) {
             EXPECT_TRUE(e.esExcepcion()) << e.mensaje().toStdString();
-            EXPECT_EQ(e.textoExcepcion(),
-                      "El ejercicio " + y + " está cerrado: no se pueden añadir, modificar ni eliminar sus apuntes");
+            rechazo = e.textoExcepcion();
         }
+        if (c.delPrograma) EXPECT_FALSE(rechazo.isEmpty());
+        else EXPECT_EQ(rechazo, guardia);
         EXPECT_EQ(prueba::huellaDiario(), antes);
         // Another workstation sees the year as it was closed.
         auto otra = bd.segundaConexion();

@@ -179,6 +179,18 @@ ResultadoApertura GenerarAsientoApertura(int ejercicio, int origen, Tdm& modulo)
         r.asiento = 0;
         return r;
     }
+    const QVariantMap sumas =
+        modulo.primeraFila(QStringLiteral("SELECT SUM(%1) AS D, SUM(%2) AS H FROM DIARIO WHERE ASIENTO = :ASIENTO AND CLASE_ASIENTO = :CLASE")
+                               .arg(kCentimosDebe, kCentimosHaber),
+                           {{QStringLiteral("ASIENTO"), r.asiento}, {QStringLiteral("CLASE"), kClaseApertura}});
+    r.diferencia = deCentimos(sumas.value(QStringLiteral("D"))) - deCentimos(sumas.value(QStringLiteral("H")));
+    if (!r.diferencia.esCero()) {
+        uow.deshacer();
+        r.estado = ResultadoApertura::Descuadrado;
+        r.lineas = 0;
+        r.asiento = 0;
+        return r;
+    }
     uow.confirmar();
     return r;
 }

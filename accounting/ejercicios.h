@@ -73,16 +73,19 @@ struct ResultadoApertura {
         YaExiste,     // the year has an opening entry
         Cerrado,      // the year is closed
         SinOrigen,    // the year to open from does not exist
-        SinSaldos     // that year has no balance to open with
+        SinSaldos,    // that year has no balance to open with
+        Descuadrado   // that year's lines in cents do not balance: neither would the opening
     };
     Estado estado = Hecha;
     int lineas = 0;   // lines written
     int asiento = 0;  // its entry number
+    Currency diferencia; // Descuadrado: debits - credits the opening would have had
 };
 // Writes the opening entry of the active year `ejercicio` from the balances that year `origen`
 // ended with, as one unit of work. The year's row is held while its checks are made again (still
 // the active year, not closed, no opening yet), so two workstations never write two openings.
-// Anything but Hecha leaves nothing written.
+// An opening that would not balance in cents is not kept. Anything but Hecha leaves nothing
+// written.
 ResultadoApertura GenerarAsientoApertura(int ejercicio, int origen, Tdm& modulo = *dm);
 
 // One account's movements in a year, each line taken in whole cents.

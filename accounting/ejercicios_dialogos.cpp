@@ -12,6 +12,7 @@
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
+#include "core/util/formato.h"
 #include "core/util/utilidades.h"
 
 #include <QCloseEvent>
@@ -233,6 +234,17 @@ void TfrmApertura::btnGenerarClick()
         informar(QStringLiteral("No se ha generado el asiento de apertura porque no existe el ejercicio %1").arg(origen));
         ui->edAno->setFocus();
         return;
+    case ResultadoApertura::Descuadrado: {
+        const bool debe = r.diferencia > Currency();
+        MostrarMensaje(QStringLiteral("No se ha generado el asiento de apertura porque los apuntes del ejercicio %1 no cuadran: "
+                                      "el %2 supera al %3 en %4")
+                           .arg(QString::number(origen), debe ? QStringLiteral("debe") : QStringLiteral("haber"),
+                                debe ? QStringLiteral("haber") : QStringLiteral("debe"),
+                                formatearImporte(debe ? r.diferencia : -r.diferencia, false, 2)),
+                       mtAtencion, mbOk);
+        ui->edAno->setFocus();
+        return;
+    }
     case ResultadoApertura::SinSaldos:
         // A year that ended with every account at nothing opens nothing.
         informar(QStringLiteral("No se ha generado el asiento de apertura porque el ejercicio %1 no tiene saldos").arg(origen));

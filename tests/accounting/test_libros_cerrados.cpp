@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,41 @@ TEST(Apertura, DosPuestosALaVezEscribenUnaSola)
     dm->commitRetaining();
     EXPECT_EQ(dm->escalar("SELECT COUNT(DISTINCT ASIENTO) FROM DIARIO WHERE CLASE_ASIENTO = 'A'").toInt(), 1);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CLASE_ASIENTO = 'A'").toInt(), 3);
+    prueba::comprobarCuadre();
+}
+
+// An earlier year whose lines do not balance in cents would open a year with an entry that does
+// not balance either: it is not written, and the window says by how much.
+TEST(Apertura, NoSeEscribeSiNoCuadraEnCentimos)
+{
+    BaseDatosPrueba bd;
+    plan();
+    dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (71, :E, 'N', 'N')", {{"E", Y - 1}});
+    for (int i = 0; i < 3; ++i) linea(1, "572-0000001", "-", "10.005", QDate(Y - 1, 5, 1));
+    linea(1, "-", "430-0000001", "30.015", QDate(Y - 1, 5, 1));
+    ActivarEjercicio(Y);
+    dm->commitRetaining();
+    const QString antes = prueba::huellaDiario();
+    const ResultadoApertura r = GenerarAsientoApertura(Y, Y - 1);
+    EXPECT_EQ(r.estado, ResultadoApertura::Descuadrado);
+    EXPECT_EQ(r.diferencia, eur("0.01"));
+    EXPECT_EQ(prueba::huellaDiario(), antes);
+    {
+        Respuestas m({mrOk});
+        prueba::alAparecer<TfrmApertura>([](TfrmApertura* a) {
+            a->edAno()->setValue(Y - 1);
+            a->btnGenerar()->click();
+            EXPECT_TRUE(a->isVisible());
+            a->btnCancelar()->click();
+        });
+        AsientoApertura();
+        EXPECT_EQ(m.textos(), QStringList({"No se ha generado el asiento de apertura porque los apuntes del ejercicio " +
+                                           QString::number(Y - 1) + " no cuadran: el debe supera al haber en 0,01"}));
+    }
+    // Put right in the earlier year, the opening is written.
+    dm->ejecutar("UPDATE DIARIO_HISTORICO SET IMPORTE_HABER = 30.03 WHERE IMPORTE_HABER <> 0");
+    dm->commitRetaining();
+    EXPECT_EQ(GenerarAsientoApertura(Y, Y - 1).estado, ResultadoApertura::Hecha);
     prueba::comprobarCuadre();
 }
 

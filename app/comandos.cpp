@@ -12,6 +12,9 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/proformas.h"
+#include "casefiles/actuaciones.h"
+#include "casefiles/actuacionespredefinidas.h"
 #include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
@@ -101,7 +104,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileDialogContentsView},
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
-         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
+         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"},
+         .ejecutar = [](TMainForm&) { MostrarGestionActuaciones(); }, .icono = SP::SP_FileDialogInfoView},
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
          .navegacion = {kAgenda, 1, "Agenda"}, .ejecutar = [](TMainForm&) { MostrarAgenda(); },
          .icono = SP::SP_FileDialogDetailedView},
@@ -115,7 +119,8 @@ QList<Comando> construirTabla()
         {.objeto = "acTiposAsuntos", .menus = {"Documentos > Tipos de Expedientes > Tipos de asuntos"},
          .ejecutar = [](TMainForm&) { EditaTiposAsuntos(); }},
         // MostrarActuacionesPredefinidas
-        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"}},
+        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"},
+         .ejecutar = [](TMainForm&) { MostrarActuacionesPredefinidas(); }},
         // MostrarEtiquetas
         {.objeto = "acEtiquetas", .menus = {"Documentos > Impresión de Etiquetas"}, .inferior = {4, "Etiquetas"},
          .icono = SP::SP_FileDialogListView},
@@ -134,7 +139,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileIcon},
         // GestionProformas
         {.objeto = "acProformas", .menus = {"Facturación > Gestión facturas proforma"},
-         .navegacion = {kIngresos, 2, "Facturas proforma"}, .icono = SP::SP_FileDialogNewFolder},
+         .navegacion = {kIngresos, 2, "Facturas proforma"}, .ejecutar = [](TMainForm&) { GestionProformas(); },
+         .icono = SP::SP_FileDialogNewFolder},
         {.menus = {"Facturación > -"}, .clase = Clase::Separador},
         // ListadoFacturasEmitidas / ListadoFacturasCobradas
         {.objeto = "acListadoEmitidas", .menus = {"Facturación > Listado de Facturas emitidas"}},

@@ -6,10 +6,12 @@
 #include "support/modales.h"
 #include "support/respuestas.h"
 #include "accounting/cuadre.h"
+#include "billing/filas_facturacion.h"
 
 #include "accounting/amortizaciones.h"
 #include "accounting/ejercicios.h"
 #include "accounting/lineasguiadas.h"
+#include "billing/motorfacturas.h"
 #include "accounting/ejercicios_dialogos.h"
 #include "core/data/esquema.h"
 #include "core/util/apuntes.h"
@@ -230,7 +232,7 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
     struct Caso {
         const char* nombre;
         std::function<QString()> escribir;
-        bool delPrograma = false; // refused by the program before the database is asked
+        QString delPrograma{}; // the program's own refusal, before the database is asked ("": the guard's)
     };
     const auto sql = [](const QString& s) { return [s] { dm->ejecutar(s); return QString(); }; };
     const QString y = QString::number(Y), y1 = QString::number(Y - 1);
@@ -258,7 +260,7 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
                                            QDate(Y, 3, 3));
              return r.estado == ResultadoAsientos::EjercicioCerrado ? kMensajeEjercicioCerrado : QString();
          },
-         true},
+         kMensajeEjercicioCerrado},
         {"amortización",
          [] {
              // Recorded ahead for this year, before it was closed.
@@ -266,14 +268,44 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
              return ContabilizarAmortizacion(codigo).estado == ResultadoContabilizar::EjercicioCerrado ? kMensajeEjercicioCerrado
                                                                                                        : QString();
          },
-         true},
-        {"otro cierre", [] { return RealizarCierre(Y).estado == ResultadoCierre::YaCerrado ? QString("cerrado") : QString(); }, true},
+         kMensajeEjercicioCerrado},
+        {"otro cierre", [] { return RealizarCierre(Y).estado == ResultadoCierre::YaCerrado ? QString("cerrado") : QString(); }, "cerrado"},
+        // Billing: a provision received on a case file posts through the database.
+        {"provisión de un expediente",
+         [] {
+             const int expediente = dm->escalar("SELECT MIN(CODIGO) FROM EXPEDIENTES").toInt();
+             datos::concepto(expediente, "PROVISION", "100", QDate(Y, 4, 4), "570-0000001", "561-0000001");
+             return QString();
+         }},
+        // Issuing an invoice of the case file's pending entries, which posts it.
+        {"factura de un expediente",
+         [] {
+             facturas::FacturaExpediente f;
+             f.codExpediente = dm->escalar("SELECT MIN(CODIGO) FROM EXPEDIENTES").toInt();
+             f.codCliente = dm->escalar("SELECT MIN(CODIGO) FROM CLIENTES").toInt();
+             f.codSerie = 1;
+             f.fecha = QDate(Y, 4, 4);
+             f.porcentajeIva = 21;
+             f.apeynom = "CLIENTE";
+             f.totales = facturas::CalculaTotales({}, {}, eur("100"), {}, {}, eur("21"), {});
+             f.cuentaCliente = "430-0000001";
+             f.cuentaHonorarios = "700-0000001";
+             f.cuentaIva = "477-0000021";
+             f.conceptos = {dm->escalar("SELECT MIN(CODIGO) FROM ESPEDIENTES_CUENTAS").toInt()};
+             facturas::EmitirFacturaExpediente(*dm, f);
+             return QString();
+         },
+         facturas::kEjercicioCerrado},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
-        plan();
-        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('681-0000001', 'AMORTIZACION')");
+        datos::planContable();
+        for (const char* c : {"430-0000001", "561-0000001", "600-0000001", "681-0000001"})
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES (:C, 'CUENTA')", {{"C", c}});
+        // A case file with fees pending to invoice.
+        const int cliente = datos::cliente("CLIENTE", "430-0000001", "561-0000001");
+        datos::concepto(datos::expediente(Y, 1, {cliente}), "HONORARIOS", "100", QDate(Y, 3, 3), {}, {}, "Demanda");
         anoCuadrado();
         GrabarAltaAmortizacion({.fecha = QDate(Y, 12, 31), .concepto = "Ordenador", .importe = eur("100"), .cuenta = "681-0000001"});
         // Last year, open, in the other journal.
@@ -292,8 +324,7 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
             EXPECT_TRUE(e.esExcepcion()) << e.mensaje().toStdString();
             rechazo = e.textoExcepcion();
         }
-        if (c.delPrograma) EXPECT_FALSE(rechazo.isEmpty());
-        else EXPECT_EQ(rechazo, guardia);
+        EXPECT_EQ(rechazo, c.delPrograma.isEmpty() ? guardia : c.delPrograma);
         EXPECT_EQ(prueba::huellaDiario(), antes);
         // Another workstation sees the year as it was closed.
         auto otra = bd.segundaConexion();

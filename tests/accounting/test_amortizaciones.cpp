@@ -7,7 +7,9 @@
 #include "accounting/cuadre.h"
 
 #include "accounting/amortizaciones.h"
+#include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
+#include "accounting/frmlistadocuentas.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
 #include "core/ui/ventanas.h"
@@ -349,6 +351,22 @@ TEST(Amortizaciones, LasCuentasDeUnCargoPendienteSiguenEnElPlan)
                 EXPECT_EQ(e.textoExcepcion(), "No se puede eliminar esta cuenta porque la usan amortizaciones pendientes de contabilizar");
             }
         }
+    }
+    // The chart's list says why.
+    {
+        BaseDatosPrueba bd;
+        plan();
+        cargo(QDate(Y, 6, 30));
+        dm->commitRetaining();
+        Respuestas r({mrSi, mrOk});
+        prueba::alAparecer<TfrmListadoCuentas>([](TfrmListadoCuentas* l) {
+            ASSERT_TRUE(l->qryDatos->localizar("CUENTA", "681-0000001"));
+            l->btnBorrar()->click();
+            l->btnCancelar()->click();
+        });
+        MostrarCuentasContables();
+        EXPECT_EQ(r.ultimo().texto, "No se puede eliminar esta cuenta porque la usan amortizaciones pendientes de contabilizar");
+        EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM CONTA_CUENTAS WHERE CUENTA = '681-0000001'").toInt(), 1);
     }
     // Once posted, the journal's own guard keeps them.
     BaseDatosPrueba bd;

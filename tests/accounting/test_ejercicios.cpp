@@ -474,6 +474,9 @@ TEST(Ejercicios, Rechazos)
         {"apertura de un año sin saldos", {anterior}, apertura(Y - 1),
          {"No se ha generado el asiento de apertura porque el ejercicio " + y1 + " no tiene saldos"}, {},
          {y1 + ":NS", y + ":SN"}, 0},
+        // A year that was never created has nothing to open from either.
+        {"apertura de un año que no existe", {}, apertura(Y - 1),
+         {"No se ha generado el asiento de apertura porque no existe el ejercicio " + y1}, {}, {y + ":SN"}, 0},
         {"apertura en un año cerrado", {"UPDATE EJERCICIOS SET CERRADO = 'S'"}, [] { AsientoApertura(); },
          {"La operación no se puede realizar porque el ejercicio está cerrado"}, {}, {y + ":SS"}, 0},
         // The existing opening is found before the closed year, also after the closing.

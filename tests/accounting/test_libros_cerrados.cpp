@@ -345,12 +345,15 @@ TEST(EjercicioCerrado, SoloElTraspasoAlActivarMueveSusApuntes)
     const int lineas = dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt();
     ActivarEjercicio(Y + 1);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO_HISTORICO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y}}).toInt(), lineas);
-    // The marker went with the move: in the same transaction the closed year is closed again.
-    EXPECT_THROW(dm->ejecutar("DELETE FROM DIARIO_HISTORICO"), fb::ErrorBD);
-    EXPECT_TRUE(dm->escalar("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', 'TRASPASO_DIARIO') FROM RDB$DATABASE").isNull());
     ActivarEjercicio(Y);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), lineas);
     prueba::comprobarCuadre();
+    // The marker goes with the move: in the very transaction that moved the lines, the closed
+    // year is closed again at once.
+    UnidadTrabajo uow;
+    ActivarEjercicio(Y + 1);
+    EXPECT_THROW(dm->ejecutar("DELETE FROM DIARIO_HISTORICO"), fb::ErrorBD);
+    EXPECT_TRUE(dm->escalar("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', 'TRASPASO_DIARIO') FROM RDB$DATABASE").isNull());
 }
 
 // ---------------------------------------------------------------- the opening

@@ -94,6 +94,8 @@ const QStringList kDisponibles = {
     "acAgenda", "acConfiguraAgenda",
     // Billing.
     "acProformas",
+    // Issued invoices and their listings.
+    "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "accounting/amortizaciones.h"
 #include "accounting/ejercicios.h"
 #include "accounting/lineasguiadas.h"
+#include "billing/cobros.h"
 #include "billing/motorfacturas.h"
 #include "accounting/ejercicios_dialogos.h"
 #include "core/data/esquema.h"
@@ -57,6 +58,24 @@ void anoCuadrado(const QDate& fecha = QDate(Y, 6, 1))
     linea(1, "-", "700-0000001", "121.00", fecha);
     linea(2, "600-0000001", "-", "40.00", fecha);
     linea(2, "-", "572-0000001", "40.00", fecha);
+}
+
+// An invoice of one of the case file's entries of fees, dated in spring, with 21 % VAT.
+facturas::FacturaExpediente facturaDe(int concepto, const char* honorarios)
+{
+    facturas::FacturaExpediente f;
+    f.codExpediente = dm->escalar("SELECT CODEXPEDIENTE FROM ESPEDIENTES_CUENTAS WHERE CODIGO = :C", {{"C", concepto}}).toInt();
+    f.codCliente = dm->escalar("SELECT MIN(CODIGO) FROM CLIENTES").toInt();
+    f.codSerie = 1;
+    f.fecha = QDate(Y, 4, 4);
+    f.porcentajeIva = 21;
+    f.apeynom = "CLIENTE";
+    f.totales = facturas::CalculaTotales({}, {}, eur(honorarios), {}, {}, eur("21"), {});
+    f.cuentaCliente = "430-0000001";
+    f.cuentaHonorarios = "700-0000001";
+    f.cuentaIva = "477-0000021";
+    f.conceptos = {concepto};
+    return f;
 }
 
 QString cerrado(Tdm& modulo = *dm)
@@ -280,22 +299,19 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
         // Issuing an invoice of the case file's pending entries, which posts it.
         {"factura de un expediente",
          [] {
-             facturas::FacturaExpediente f;
-             f.codExpediente = dm->escalar("SELECT MIN(CODIGO) FROM EXPEDIENTES").toInt();
-             f.codCliente = dm->escalar("SELECT MIN(CODIGO) FROM CLIENTES").toInt();
-             f.codSerie = 1;
-             f.fecha = QDate(Y, 4, 4);
-             f.porcentajeIva = 21;
-             f.apeynom = "CLIENTE";
-             f.totales = facturas::CalculaTotales({}, {}, eur("100"), {}, {}, eur("21"), {});
-             f.cuentaCliente = "430-0000001";
-             f.cuentaHonorarios = "700-0000001";
-             f.cuentaIva = "477-0000021";
-             f.conceptos = {dm->escalar("SELECT MIN(CODIGO) FROM ESPEDIENTES_CUENTAS").toInt()};
-             facturas::EmitirFacturaExpediente(*dm, f);
+             facturas::EmitirFacturaExpediente(
+                 *dm, facturaDe(dm->escalar("SELECT MAX(CODIGO) FROM ESPEDIENTES_CUENTAS WHERE FACTURADO = 'N'").toInt(), "50"));
              return QString();
          },
          facturas::kEjercicioCerrado},
+        // Collecting an invoice issued before the closing.
+        {"cobro de una factura",
+         [] {
+             RegistrarCobro({.codRecaudacion = dm->escalar("SELECT MIN(CODRECAUDACION) FROM VOLUNTA").toInt(),
+                             .fecha = QDate(Y, 5, 5), .importe = eur("121"), .concepto = "Cobro", .contrapartida = "572-0000001", .documento = {}, .observaciones = {}});
+             return QString();
+         },
+         "No es posible realizar el pago porque el ejercicio está cerrado"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -303,9 +319,11 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
         datos::planContable();
         for (const char* c : {"430-0000001", "561-0000001", "600-0000001", "681-0000001"})
             dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES (:C, 'CUENTA')", {{"C", c}});
-        // A case file with fees pending to invoice.
+        // A case file with fees invoiced and fees pending to invoice.
         const int cliente = datos::cliente("CLIENTE", "430-0000001", "561-0000001");
-        datos::concepto(datos::expediente(Y, 1, {cliente}), "HONORARIOS", "100", QDate(Y, 3, 3), {}, {}, "Demanda");
+        const int expediente = datos::expediente(Y, 1, {cliente});
+        facturas::EmitirFacturaExpediente(*dm, facturaDe(datos::concepto(expediente, "HONORARIOS", "100", QDate(Y, 3, 3)), "100"));
+        datos::concepto(expediente, "HONORARIOS", "50", QDate(Y, 3, 3), {}, {}, "Demanda");
         anoCuadrado();
         GrabarAltaAmortizacion({.fecha = QDate(Y, 12, 31), .concepto = "Ordenador", .importe = eur("100"), .cuenta = "681-0000001"});
         // Last year, open, in the other journal.

@@ -190,7 +190,6 @@ void TfrmListadoCuentas::btnBorrarClick()
                        e.esExcepcion() ? mtInformacion : mtError, mbOk);
         return;
     }
-    dm->commitRetaining();
 }
 
 // ---------------------------------------------------------------- procedures

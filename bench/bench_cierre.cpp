@@ -51,7 +51,6 @@ void llenarDiario(int lineas, int ano)
                             " IF (I <= 5) THEN INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('572-' || LPAD(:I, 7, '0'), 'BANCO ' || :I); "
                             " I = I + 1; END "
                             "INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('472-0000021', 'IVA SOPORTADO'); END"));
-    dm->commitRetaining();
     // Committed every 50,000 entries, as days of work are.
     const int asientos = lineas / 2;
     for (int desde = 1; desde <= asientos; desde += 50000) {
@@ -76,7 +75,6 @@ void llenarDiario(int lineas, int ano)
                 .arg(desde)
                 .arg(std::min(desde + 49999, asientos))
                 .arg(ano));
-        dm->commitRetaining();
     }
 }
 
@@ -148,19 +146,16 @@ int main(int argc, char** argv)
 
     // One cent out: refused, with the entry named.
     InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(ano, 6, 1), .importe = Currency::deTexto("0.01")});
-    dm->commitRetaining();
     ResultadoCierre r;
     const double rechazo = medir([&] { r = RealizarCierre(ano); });
     std::printf("%-66s %10.0f   (%s)\n", "RealizarCierre refused for a cent", rechazo,
                 MensajeDescuadre(r).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).toUtf8().constData());
     dm->ejecutar(QStringLiteral("DELETE FROM DIARIO WHERE ASIENTO = 1 AND IMPORTE_DEBE = 0.01"));
-    dm->commitRetaining();
 
     // The year closed, another activated: every line moves through the guard, with its marker.
     if (RealizarCierre(ano).estado != ResultadoCierre::Hecho) std::printf("closing refused!\n");
     dm->ejecutar(QStringLiteral("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (999, :E, 'N', 'N')"),
                  {{QStringLiteral("E"), ano + 1}});
-    dm->commitRetaining();
     std::printf("%-66s %10.0f\n", "activating the next year: the closed year's lines to the other journal",
                 medir([&] { ActivarEjercicio(ano + 1); }));
     std::printf("%-66s %10.0f\n", "activating the closed year again: its lines back", medir([&] { ActivarEjercicio(ano); }));
@@ -168,7 +163,6 @@ int main(int argc, char** argv)
     // The same moves without the guard, to see what it costs.
     for (const char* t : {"DIARIO_EJERCICIO_CERRADO", "DIARIOH_EJERCICIO_CERRADO"})
         fb::ejecutarDirecto(dm->datos, dm->transacion, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(t)));
-    dm->commitRetaining();
     std::printf("%-66s %10.0f\n", "the same two moves without the closed-year guard",
                 medir([&] {
                     ActivarEjercicio(ano + 1);

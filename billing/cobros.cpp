@@ -315,6 +315,11 @@ void RefrescarListasFacturas(const QStringList& ventanas, bool meses)
         const bool deDatos = nombre == kCaja || nombre == kDiario;
         if (auto* q = w->findChild<Consulta*>(deDatos ? QStringLiteral("qryDatos") : QStringLiteral("qryFacturas")))
             if (q->activa()) RefrescarQuery(q);
+        // The register's movements belong to the invoice it stands on, which may be the same one
+        // after the refresh: its details are read again too.
+        if (nombre == kCaja)
+            if (auto* q = w->findChild<Consulta*>(QStringLiteral("qryMovimientos")))
+                if (q->activa()) RefrescarQuery(q);
         if (meses && nombre == kIgualas)
             if (auto* q = w->findChild<Consulta*>(QStringLiteral("qryMeses")))
                 if (q->activa()) RefrescarQuery(q);

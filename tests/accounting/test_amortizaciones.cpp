@@ -204,7 +204,6 @@ TEST(Amortizaciones, DosPuestosALaVezLaContabilizanUnaVez)
     BaseDatosPrueba bd;
     plan();
     const int codigo = cargo(QDate(Y, 6, 30));
-    dm->commitRetaining();
     auto a = bd.segundaConexion();
     auto b = bd.segundaConexion();
     std::atomic<int> listos{0};
@@ -222,7 +221,6 @@ TEST(Amortizaciones, DosPuestosALaVezLaContabilizanUnaVez)
     EXPECT_EQ(QList<int>({ra.estado, rb.estado}).count(ResultadoContabilizar::YaContabilizada), 1);
     a->desconectar();
     b->desconectar();
-    dm->commitRetaining();
     EXPECT_EQ(lineas().size(), 2);
     EXPECT_EQ(contabilizado(codigo), "S");
     prueba::comprobarCuadre();
@@ -236,13 +234,11 @@ TEST(Amortizaciones, UnFalloEntreLasLineasYLaMarcaNoDejaNiLoUnoNiLoOtro)
     // The credit line fails: the debit line and the mark were already written.
     dm->ejecutar("CREATE TRIGGER FALLO FOR DIARIO BEFORE INSERT AS BEGIN IF (NEW.CUENTA_HABER = '281-0000000') THEN "
                  "EXCEPTION E_CUENTA_EN_DIARIO; END");
-    dm->commitRetaining();
     EXPECT_THROW(ContabilizarAmortizacion(codigo), fb::ErrorBD);
     EXPECT_TRUE(lineas().isEmpty());
     EXPECT_EQ(contabilizado(codigo), "N");
     // Once the fault is gone, the same charge posts.
     dm->ejecutar("DROP TRIGGER FALLO");
-    dm->commitRetaining();
     EXPECT_EQ(ContabilizarAmortizacion(codigo).estado, ResultadoContabilizar::Hecho);
     prueba::comprobarCuadre();
 }
@@ -338,7 +334,6 @@ TEST(Amortizaciones, LasCuentasDeUnCargoPendienteSiguenEnElPlan)
         BaseDatosPrueba bd;
         plan();
         cargo(QDate(Y, 6, 30));
-        dm->commitRetaining();
         for (const char* sql : {"UPDATE CONTA_CUENTAS SET CUENTA = '689-0000009' WHERE CUENTA = :C", "DELETE FROM CONTA_CUENTAS WHERE CUENTA = :C"}) {
             SCOPED_TRACE(sql);
             try {
@@ -357,7 +352,6 @@ TEST(Amortizaciones, LasCuentasDeUnCargoPendienteSiguenEnElPlan)
         BaseDatosPrueba bd;
         plan();
         cargo(QDate(Y, 6, 30));
-        dm->commitRetaining();
         Respuestas r({mrSi, mrOk});
         prueba::alAparecer<TfrmListadoCuentas>([](TfrmListadoCuentas* l) {
             ASSERT_TRUE(l->qryDatos->localizar("CUENTA", "681-0000001"));

@@ -347,11 +347,9 @@ TEST(AsientosGuiados, SeEscribenEnterosONada)
     // The second entry fails at its last line: the first goes too.
     dm->ejecutar("CREATE TRIGGER FALLO FOR DIARIO BEFORE INSERT AS BEGIN IF (NEW.ASIENTO = 2 AND NEW.CUENTA_HABER IS NOT NULL) THEN "
                  "EXCEPTION E_CUENTA_EN_DIARIO; END");
-    dm->commitRetaining();
     EXPECT_THROW(GrabarAsientos({bueno, bueno}, QDate(Y, 5, 5)), fb::ErrorBD);
     EXPECT_TRUE(diario().isEmpty());
     dm->ejecutar("DROP TRIGGER FALLO");
-    dm->commitRetaining();
 
     // An account missing from the chart stops the entry before anything is written.
     LineasAsiento sinPlan = bueno;
@@ -539,7 +537,6 @@ TEST(AsientosGuiados, VentanasDeCadaAsiento)
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         plan();
-        dm->commitRetaining();
         QMdiArea area;
         setAreaMdi(&area);
         auto* ventanaDiario = new QWidget;
@@ -611,7 +608,6 @@ TEST(AsientosGuiados, CerradoMientrasLaVentanaEstabaAbierta)
 {
     BaseDatosPrueba bd;
     plan();
-    dm->commitRetaining();
     Respuestas r({mrOk});
     prueba::alAparecer<TfrmSeguros>([&](TfrmSeguros* w) {
         texto(w, "edComentario", "TC1");

@@ -93,7 +93,6 @@ void lineaDirecta(int asiento, const QString& debe, const QString& haber, const 
 void cargarDiario(int ano)
 {
     for (const Linea& l : kDiario) lineaDirecta(l.asiento, l.debe, l.haber, QDate(ano, 6, 15), eur(l.importe));
-    dm->commitRetaining();
 }
 
 QList<QVariantMap> filas(const QString& sql, const QVariantMap& params = {}, Tdm& modulo = *dm)
@@ -497,7 +496,6 @@ TEST(Ejercicios, Rechazos)
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         for (const QString& s : c.preparar) dm->ejecutar(s);
-        dm->commitRetaining();
         Respuestas r;
         if (c.respuestas.isEmpty())
             for (int i = 0; i < c.mensajes.size(); ++i) r << mrOk;
@@ -521,7 +519,6 @@ TEST(Ejercicios, ListaDeAnos)
     dm->ejecutar("DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y - 2}});
     dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (20, %1, 'N', 'S')").arg(Y - 2));
     dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (21, %1, 'N', 'N')").arg(Y - 1));
-    dm->commitRetaining();
     const QString borrar = "ATENCION: Si elimina el ejercicio contable eliminará todos los \r\nmovimientos de dicho ejercicio, ¿Está seguro de continuar?";
 
     {
@@ -567,7 +564,6 @@ TEST(Ejercicios, ListaDeAnos)
 
     // With no year at all the list refuses to close.
     dm->ejecutar("DELETE FROM EJERCICIOS");
-    dm->commitRetaining();
     Respuestas r2({mrOk, mrOk});
     prueba::alAparecer<TfrmEjercicios>([&](TfrmEjercicios* f) {
         f->btnAceptar()->click();
@@ -586,7 +582,6 @@ TEST(Ejercicios, ElegirElAnoActivoNoMueveNada)
 {
     BaseDatosPrueba bd;
     lineaDirecta(1, "572-0000001", "-", QDate(Y - 1, 5, 5), eur("5"));
-    dm->commitRetaining();
     Respuestas r;
     prueba::alAparecer<TfrmEjercicios>([](TfrmEjercicios* f) { elegirAno(f, Y); });
     GestionEjercicios();
@@ -681,7 +676,6 @@ TEST(Ejercicios, UnFalloAMitadNoDejaNada)
         cargarDiario(Y);
         ActivarEjercicio(Y);
         dm->ejecutar(c.disparador);
-        dm->commitRetaining();
         const QList<QVariantMap> diario = diarioCompleto();
         const QList<QVariantMap> historico = filas("SELECT * FROM DIARIO_HISTORICO ORDER BY CODIGO");
         const QStringList anos = ejercicios(*dm);
@@ -752,7 +746,10 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     cargarPlan();
     cargarDiario(Y);
     auto otra = bd.segundaConexion();
-    // The other workstation is closing right now (its work not committed yet).
+    // The other workstation is closing right now (its work not committed yet); this one waits
+    // for it a second.
+    dm->setEsperaBloqueo(1);
+    auto unidad = std::make_unique<UnidadTrabajo>(*otra);
     otra->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE EJERCICIO = :E", {{"E", Y}});
     try {
         (void)RealizarCierre(Y);
@@ -762,7 +759,7 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     }
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     // Once it is done, this one finds the year closed.
-    otra->commitRetaining();
+    unidad->confirmar();
     EXPECT_EQ(RealizarCierre(Y).estado, ResultadoCierre::YaCerrado);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     otra->desconectar();

@@ -116,7 +116,6 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
         plan();
         anoCuadrado();
         c.descuadre();
-        dm->commitRetaining();
         const QString antes = prueba::huellaDiario();
         const auto cerrar = [] {
             prueba::alAparecer<TfrmCierreEjercicio>([](TfrmCierreEjercicio* f) { f->btnCerrar()->click(); });
@@ -136,7 +135,6 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
 
         // Put right, the year closes and its books balance.
         c.arreglo();
-        dm->commitRetaining();
         {
             Respuestas r({mrSi, mrOk});
             cerrar();
@@ -157,7 +155,6 @@ TEST(Cierre, LasEntradasDelCierreLlevanSuClaseYDeshacerQuitaSoloEsas)
     // A user's own entry with the comments the closing writes: it is no closing entry.
     linea(3, "572-0000001", "-", "5.00", QDate(Y, 7, 1), "Asiento de Cierre");
     linea(3, "-", "430-0000001", "5.00", QDate(Y, 7, 1), "Asiento de Regularización");
-    dm->commitRetaining();
     const QList<QVariantMap> antes = [] {
         QList<QVariantMap> r;
         fb::Sentencia s(dm->datos, dm->transacion, "SELECT * FROM DIARIO ORDER BY CODIGO");
@@ -386,7 +383,6 @@ TEST(Apertura, DosPuestosALaVezEscribenUnaSola)
     // A user's own line commented as an opening does not stand for one.
     linea(1, "572-0000001", "-", "3.00", QDate(Y, 1, 2), "Asiento de Apertura");
     linea(1, "-", "430-0000001", "3.00", QDate(Y, 1, 2), "Asiento de Apertura");
-    dm->commitRetaining();
 
     auto a = bd.segundaConexion();
     auto b = bd.segundaConexion();
@@ -406,7 +402,6 @@ TEST(Apertura, DosPuestosALaVezEscribenUnaSola)
     EXPECT_TRUE(estados.contains(ResultadoApertura::YaExiste));
     a->desconectar();
     b->desconectar();
-    dm->commitRetaining();
     EXPECT_EQ(dm->escalar("SELECT COUNT(DISTINCT ASIENTO) FROM DIARIO WHERE CLASE_ASIENTO = 'A'").toInt(), 1);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CLASE_ASIENTO = 'A'").toInt(), 3);
     prueba::comprobarCuadre();
@@ -422,7 +417,6 @@ TEST(Apertura, NoSeEscribeSiNoCuadraEnCentimos)
     for (int i = 0; i < 3; ++i) linea(1, "572-0000001", "-", "10.005", QDate(Y - 1, 5, 1));
     linea(1, "-", "430-0000001", "30.015", QDate(Y - 1, 5, 1));
     ActivarEjercicio(Y);
-    dm->commitRetaining();
     const QString antes = prueba::huellaDiario();
     const ResultadoApertura r = GenerarAsientoApertura(Y, Y - 1);
     EXPECT_EQ(r.estado, ResultadoApertura::Descuadrado);
@@ -442,7 +436,6 @@ TEST(Apertura, NoSeEscribeSiNoCuadraEnCentimos)
     }
     // Put right in the earlier year, the opening is written.
     dm->ejecutar("UPDATE DIARIO_HISTORICO SET IMPORTE_HABER = 30.03 WHERE IMPORTE_HABER <> 0");
-    dm->commitRetaining();
     EXPECT_EQ(GenerarAsientoApertura(Y, Y - 1).estado, ResultadoApertura::Hecha);
     prueba::comprobarCuadre();
 }
@@ -511,7 +504,6 @@ TEST(EliminarEjercicio, DiceElMotivoCuandoOtroPuestoLoCambio)
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (80, :E, 'N', 'N')", {{"E", Y - 3}});
-        dm->commitRetaining();
         Respuestas r({mrSi, mrOk});
         prueba::alAparecer<TfrmEjercicios>([&](TfrmEjercicios* f) {
             ASSERT_TRUE(f->qryEjercicios->localizar("EJERCICIO", Y - 3));

@@ -7,8 +7,14 @@
 #include "core/util/apuntes.h"
 #include "core/util/utilidades.h"
 
+#include "core/util/formato.h"
+
 #include <QDate>
+#include <QElapsedTimer>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 
 #include <cmath>
 
@@ -37,7 +43,9 @@ Currency deCentimos(const QVariant& v)
     return Currency::deDiezmilesimas(static_cast<int64_t>(std::llround(v.toDouble())) * 100);
 }
 
-void escribir(const QList<LineaCierre>& lineas, int asiento, const QDate& fecha, const QString& comentario)
+// Writes the lines of one entry of the closing and gives them their kind.
+void escribir(Tdm& modulo, const QList<LineaCierre>& lineas, int asiento, const QDate& fecha, const QString& comentario,
+              const QString& clase)
 {
     for (const LineaCierre& l : lineas) {
         Apunte a;
@@ -47,15 +55,40 @@ void escribir(const QList<LineaCierre>& lineas, int asiento, const QDate& fecha,
         a.fecha = fecha;
         a.importe = l.importe;
         a.comentario = comentario;
-        InsertarApunte(a);
+        InsertarApunte(a, modulo);
+    }
+    modulo.ejecutar(QStringLiteral("UPDATE DIARIO SET CLASE_ASIENTO = :CLASE WHERE ASIENTO = :ASIENTO AND EJERCICIO_CONTABLE = :EJERCICIO"),
+                    {{QStringLiteral("CLASE"), clase}, {QStringLiteral("ASIENTO"), asiento},
+                     {QStringLiteral("EJERCICIO"), fecha.year()}});
+}
+
+// Reads a row under lock, held until the unit of work ends. Another workstation holding it (a
+// lock conflict, or an update conflict once it has ended) is waited for a few seconds: once it
+// has ended, the row is read as it left it.
+QVariantMap filaBloqueada(Tdm& modulo, const QString& sql, const QVariantMap& params)
+{
+    constexpr qint64 limiteMs = 10000;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        try {
+            return modulo.primeraFila(sql, params);
+        } catch (const fb::ErrorBD& e) {
+            if (!e.esBloqueo() || reloj.elapsed() >= limiteMs) throw;
+            QThread::msleep(25);
+        }
     }
 }
 
+// The lines of a year in whole cents (halves away from zero), as the closing takes them.
+const QString kCentimosDebe = QStringLiteral("ROUND(ROUND(IMPORTE_DEBE * 10000, 0) / 100, 0)");
+const QString kCentimosHaber = QStringLiteral("ROUND(ROUND(IMPORTE_HABER * 10000, 0) / 100, 0)");
+
 } // namespace
 
-std::optional<FilaEjercicio> EjercicioActivoActual()
+std::optional<FilaEjercicio> EjercicioActivoActual(Tdm& modulo)
 {
-    const QVariantMap f = dm->primeraFila(QStringLiteral("select * from EJERCICIOS where activado ='S'"));
+    const QVariantMap f = modulo.primeraFila(QStringLiteral("select * from EJERCICIOS where activado ='S'"));
     if (f.isEmpty()) return std::nullopt;
     return FilaEjercicio{f.value(QStringLiteral("CODIGO")).toInt(), f.value(QStringLiteral("EJERCICIO")).toInt(),
                          Recortar(f.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")};
@@ -81,14 +114,14 @@ void ActivarEjercicio(int ejercicio)
     EjercicioActivo = ejercicio;
 }
 
-bool EliminarEjercicio(int codigo)
+ResultadoEliminar EliminarEjercicio(int codigo)
 {
     UnidadTrabajo uow;
-    const QVariantMap fila =
-        dm->primeraFila(QStringLiteral("select EJERCICIO from EJERCICIOS where CODIGO = :CODIGO and "
-                                       "COALESCE(ACTIVADO, 'N') <> 'S' and COALESCE(CERRADO, 'N') <> 'S' with lock"),
-                        {{QStringLiteral("CODIGO"), codigo}});
-    if (fila.isEmpty()) return false;
+    const QVariantMap fila = filaBloqueada(*dm, QStringLiteral("select EJERCICIO, ACTIVADO, CERRADO from EJERCICIOS where CODIGO = :CODIGO with lock"),
+                                           {{QStringLiteral("CODIGO"), codigo}});
+    if (fila.isEmpty()) return ResultadoEliminar::NoExiste;
+    if (Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) return ResultadoEliminar::Cerrado;
+    if (Recortar(fila.value(QStringLiteral("ACTIVADO")).toString()) == QLatin1String("S")) return ResultadoEliminar::Activo;
     const QVariantMap p{{QStringLiteral("ejercicio"), fila.value(QStringLiteral("EJERCICIO"))}};
     dm->ejecutar(QStringLiteral("delete from EJERCICIOS where CODIGO = :OLD_CODIGO"), {{QStringLiteral("OLD_CODIGO"), codigo}});
     dm->ejecutar(QStringLiteral("DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE = :ejercicio "), p);
@@ -96,44 +129,86 @@ bool EliminarEjercicio(int codigo)
     // A year created again under the same number numbers its entries from 1.
     dm->ejecutar(QStringLiteral("DELETE FROM CONTADOR_ASIENTOS WHERE EJERCICIO = :ejercicio "), p);
     uow.confirmar();
-    return true;
+    return ResultadoEliminar::Eliminado;
 }
 
-int GenerarAsientoApertura(int ejercicio, int origen)
+ResultadoApertura GenerarAsientoApertura(int ejercicio, int origen, Tdm& modulo)
 {
-    UnidadTrabajo uow;
-    const int asiento = SiguienteAsiento();
-    const int lineas = dm->procedimiento(QStringLiteral("ASIENTO_APERTURA"),
-                                         {{QStringLiteral("CREAR_EJERCICIO"), QStringLiteral("N")},
-                                          {QStringLiteral("EJERCICIO_NUEVO"), ejercicio},
-                                          {QStringLiteral("EJERCICIO_ANTERIOR"), origen},
-                                          {QStringLiteral("ASIENTO"), asiento},
-                                          {QStringLiteral("CODUSUARIO"), personal.CodUsuario}})
-                           .valor(QStringLiteral("LINEAS"))
-                           .toInt();
-    if (lineas == 0) {
+    ResultadoApertura r;
+    UnidadTrabajo uow(modulo);
+    // The year's row is held: a second workstation opening the same year waits here and then
+    // finds this opening.
+    const QVariantMap fila = filaBloqueada(modulo,
+                                           QStringLiteral("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO = :EJERCICIO "
+                                                          "AND ACTIVADO = 'S' WITH LOCK"),
+                                           {{QStringLiteral("EJERCICIO"), ejercicio}});
+    if (fila.isEmpty()) {
+        r.estado = ResultadoApertura::SinEjercicio;
+        return r;
+    }
+    if (modulo.escalar(QStringLiteral("SELECT COUNT(*) FROM DIARIO WHERE CLASE_ASIENTO = :CLASE AND EJERCICIO_CONTABLE = :EJERCICIO"),
+                       {{QStringLiteral("CLASE"), kClaseApertura}, {QStringLiteral("EJERCICIO"), ejercicio}})
+            .toInt()
+        != 0) {
+        r.estado = ResultadoApertura::YaExiste;
+        return r;
+    }
+    if (Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) {
+        r.estado = ResultadoApertura::Cerrado;
+        return r;
+    }
+    if (modulo.escalar(QStringLiteral("SELECT COUNT(*) FROM EJERCICIOS WHERE EJERCICIO = :EJERCICIO"),
+                       {{QStringLiteral("EJERCICIO"), origen}})
+            .toInt()
+        == 0) {
+        r.estado = ResultadoApertura::SinOrigen;
+        return r;
+    }
+    r.asiento = SiguienteAsiento(modulo);
+    r.lineas = modulo.procedimiento(QStringLiteral("ASIENTO_APERTURA"),
+                                    {{QStringLiteral("CREAR_EJERCICIO"), QStringLiteral("N")},
+                                     {QStringLiteral("EJERCICIO_NUEVO"), ejercicio},
+                                     {QStringLiteral("EJERCICIO_ANTERIOR"), origen},
+                                     {QStringLiteral("ASIENTO"), r.asiento},
+                                     {QStringLiteral("CODUSUARIO"), personal.CodUsuario}})
+                   .valor(QStringLiteral("LINEAS"))
+                   .toInt();
+    if (r.lineas == 0) {
         uow.deshacer();
-        return 0;
+        r.estado = ResultadoApertura::SinSaldos;
+        r.asiento = 0;
+        return r;
+    }
+    const QVariantMap sumas =
+        modulo.primeraFila(QStringLiteral("SELECT SUM(%1) AS D, SUM(%2) AS H FROM DIARIO WHERE ASIENTO = :ASIENTO AND CLASE_ASIENTO = :CLASE")
+                               .arg(kCentimosDebe, kCentimosHaber),
+                           {{QStringLiteral("ASIENTO"), r.asiento}, {QStringLiteral("CLASE"), kClaseApertura}});
+    r.diferencia = deCentimos(sumas.value(QStringLiteral("D"))) - deCentimos(sumas.value(QStringLiteral("H")));
+    if (!r.diferencia.esCero()) {
+        uow.deshacer();
+        r.estado = ResultadoApertura::Descuadrado;
+        r.lineas = 0;
+        r.asiento = 0;
+        return r;
     }
     uow.confirmar();
-    return lineas;
+    return r;
 }
 
-QList<SaldoCuenta> SaldosEjercicio(int ejercicio)
+QList<SaldoCuenta> SaldosEjercicio(int ejercicio, Tdm& modulo)
 {
     // Each line in whole cents (halves away from zero), as the closing entry takes it, summed
     // exactly: the database adds integers.
-    fb::Sentencia s(dm->datos, dm->transacion,
-                    QStringLiteral(
-                        "SELECT L.CUENTA, SUM(L.DEBE) AS DEBE, SUM(L.HABER) AS HABER FROM ("
-                        " SELECT TRIM(CUENTA_DEBE) AS CUENTA, ROUND(ROUND(IMPORTE_DEBE * 10000, 0) / 100, 0) AS DEBE,"
-                        "  CAST(0 AS DOUBLE PRECISION) AS HABER FROM DIARIO"
-                        "  WHERE EJERCICIO_CONTABLE = :EJERCICIO AND TRIM(CUENTA_DEBE) NOT IN ('', '-')"
-                        " UNION ALL"
-                        " SELECT TRIM(CUENTA_HABER), CAST(0 AS DOUBLE PRECISION),"
-                        "  ROUND(ROUND(IMPORTE_HABER * 10000, 0) / 100, 0) FROM DIARIO"
-                        "  WHERE EJERCICIO_CONTABLE = :EJERCICIO AND TRIM(CUENTA_HABER) NOT IN ('', '-')) L"
-                        " GROUP BY L.CUENTA ORDER BY L.CUENTA"));
+    fb::Sentencia s(modulo.datos, modulo.transacion,
+                    QStringLiteral("SELECT L.CUENTA, SUM(L.DEBE) AS DEBE, SUM(L.HABER) AS HABER FROM ("
+                                   " SELECT TRIM(CUENTA_DEBE) AS CUENTA, %1 AS DEBE,"
+                                   "  CAST(0 AS DOUBLE PRECISION) AS HABER FROM DIARIO"
+                                   "  WHERE EJERCICIO_CONTABLE = :EJERCICIO AND TRIM(CUENTA_DEBE) NOT IN ('', '-')"
+                                   " UNION ALL"
+                                   " SELECT TRIM(CUENTA_HABER), CAST(0 AS DOUBLE PRECISION), %2 FROM DIARIO"
+                                   "  WHERE EJERCICIO_CONTABLE = :EJERCICIO AND TRIM(CUENTA_HABER) NOT IN ('', '-')) L"
+                                   " GROUP BY L.CUENTA ORDER BY L.CUENTA")
+                        .arg(kCentimosDebe, kCentimosHaber));
     s.setParam(QStringLiteral("EJERCICIO"), ejercicio);
     s.ejecutar();
     QList<SaldoCuenta> r;
@@ -172,20 +247,94 @@ PlanCierre PlanificarCierre(const QList<SaldoCuenta>& saldos)
     return plan;
 }
 
-bool RealizarCierre(int ejercicio)
+ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
 {
+    ResultadoCierre r;
     const QVariantMap p{{QStringLiteral("EJERCICIO"), ejercicio}};
-    UnidadTrabajo uow;
+    UnidadTrabajo uow(modulo);
     // The year's row is held from the start: a second workstation closing at the same time is
-    // refused instead of writing a second closing.
+    // refused instead of writing a second closing, and writers that hold the year wait.
     const QVariantMap fila =
-        dm->primeraFila(QStringLiteral("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
-    if (fila.isEmpty() || Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) return false;
-    const PlanCierre plan = PlanificarCierre(SaldosEjercicio(ejercicio));
+        modulo.primeraFila(QStringLiteral("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
+    if (fila.isEmpty() || Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) {
+        r.estado = ResultadoCierre::YaCerrado;
+        return r;
+    }
+    // The regularisation's number is taken before the balances are read: entries that take
+    // their numbers after it wait for the closing to end.
+    const int regularizacion = SiguienteAsiento(modulo);
+
+    const QList<SaldoCuenta> saldos = SaldosEjercicio(ejercicio, modulo);
+    Currency diferencia;
+    for (const SaldoCuenta& s : saldos) diferencia += s.debe - s.haber;
+    if (!diferencia.esCero()) {
+        r.estado = ResultadoCierre::Descuadrado;
+        r.diferencia = diferencia;
+        fb::Sentencia d(modulo.datos, modulo.transacion,
+                        QStringLiteral("SELECT FIRST 10 ASIENTO FROM DIARIO WHERE EJERCICIO_CONTABLE = :EJERCICIO"
+                                       " GROUP BY ASIENTO HAVING SUM(%1) <> SUM(%2) ORDER BY ASIENTO")
+                            .arg(kCentimosDebe, kCentimosHaber));
+        d.setParam(QStringLiteral("EJERCICIO"), ejercicio);
+        d.ejecutar();
+        while (d.siguiente()) r.descuadrados.append(d.valor(0).toInt());
+        return r;
+    }
+
+    // Accounts posted to before they were in the chart (billing of earlier versions) join it, with
+    // the description their lines carry, so that the closing can post to them.
+    QSet<QString> enPlan;
+    {
+        fb::Sentencia c(modulo.datos, modulo.transacion, QStringLiteral("SELECT CUENTA FROM CONTA_CUENTAS"));
+        c.ejecutar();
+        while (c.siguiente()) enPlan.insert(Recortar(c.valor(0).toString()));
+    }
+    static const QRegularExpression codigoEntero(QStringLiteral("^[0-9]{3}-[0-9]{7}$"));
+    for (const SaldoCuenta& s : saldos) {
+        if (enPlan.contains(s.cuenta) || !codigoEntero.match(s.cuenta).hasMatch()) continue;
+        const QVariantMap c{{QStringLiteral("CUENTA"), s.cuenta}};
+        const QVariant descripcion = modulo.escalar(
+            QStringLiteral("SELECT FIRST 1 DESCRIPCION_CUENTA FROM DIARIO WHERE CUENTA_DEBE = :CUENTA OR CUENTA_HABER = :CUENTA"), c);
+        modulo.ejecutar(QStringLiteral("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, PORCENTAJEIVA, PORCENTAJEIRPF) "
+                                       "VALUES (:CUENTA, :DESCRIPCION, 0, 0)"),
+                        {{QStringLiteral("CUENTA"), s.cuenta}, {QStringLiteral("DESCRIPCION"), descripcion}});
+    }
+
+    const PlanCierre plan = PlanificarCierre(saldos);
     const QDate fecha(ejercicio, 12, 31);
-    escribir(plan.regularizacion, SiguienteAsiento(), fecha, kComentarioRegularizacion);
-    if (!plan.cierre.isEmpty()) escribir(plan.cierre, SiguienteAsiento(), fecha, kComentarioCierre);
-    dm->ejecutar(QStringLiteral("UPDATE EJERCICIOS SET CERRADO ='S' WHERE EJERCICIO =:EJERCICIO"), p);
+    escribir(modulo, plan.regularizacion, regularizacion, fecha, kComentarioRegularizacion, kClaseRegularizacion);
+    if (!plan.cierre.isEmpty())
+        escribir(modulo, plan.cierre, SiguienteAsiento(modulo), fecha, kComentarioCierre, kClaseCierre);
+    // Marked closed last: from here on the year's lines no longer change.
+    modulo.ejecutar(QStringLiteral("UPDATE EJERCICIOS SET CERRADO ='S' WHERE EJERCICIO =:EJERCICIO"), p);
     uow.confirmar();
-    return true;
+    return r;
+}
+
+QString MensajeDescuadre(const ResultadoCierre& r)
+{
+    const bool debe = r.diferencia > Currency();
+    QString t = QStringLiteral("No se puede cerrar el ejercicio porque sus apuntes no cuadran: el %1 supera al %2 en %3")
+                    .arg(debe ? QStringLiteral("debe") : QStringLiteral("haber"), debe ? QStringLiteral("haber") : QStringLiteral("debe"),
+                         formatearImporte(debe ? r.diferencia : -r.diferencia, false, 2));
+    if (!r.descuadrados.isEmpty()) {
+        QStringList n;
+        for (int a : r.descuadrados) n << QString::number(a);
+        t += QStringLiteral(".\r\nAsientos descuadrados: ") + n.join(QStringLiteral(", "));
+    }
+    return t;
+}
+
+int DeshacerCierre(Tdm& modulo)
+{
+    UnidadTrabajo uow(modulo);
+    const QVariantMap fila = filaBloqueada(
+        modulo, QStringLiteral("select EJERCICIO from EJERCICIOS where activado ='S' and cerrado ='S' with lock"), {});
+    const int ejercicio = fila.value(QStringLiteral("EJERCICIO")).toInt();
+    if (fila.isEmpty() || ejercicio <= 0) return 0;
+    const QVariantMap p{{QStringLiteral("EJERCICIO"), ejercicio}};
+    // Open first: the closed year's lines admit no change.
+    modulo.ejecutar(QStringLiteral("update ejercicios set cerrado ='N' where EJERCICIO = :EJERCICIO"), p);
+    modulo.ejecutar(QStringLiteral("DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE = :EJERCICIO AND CLASE_ASIENTO IN ('R', 'C')"), p);
+    uow.confirmar();
+    return ejercicio;
 }

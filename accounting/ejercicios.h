@@ -4,6 +4,7 @@
 // and durable once it has been done.
 #pragma once
 
+#include "core/data/dm.h"
 #include "core/util/currency.h"
 
 #include <QList>
@@ -27,11 +28,15 @@ void CierreEjercicio();
 
 // ---------------------------------------------------------------- the work behind them
 
-// Comment texts that mark the entries of the year's opening and closing (the undo of the closing
-// finds its entries by them).
+// Comment texts of the entries of the year's opening and closing.
 inline const QString kComentarioApertura = QStringLiteral("Asiento de Apertura");
 inline const QString kComentarioRegularizacion = QStringLiteral("Asiento de Regularización");
 inline const QString kComentarioCierre = QStringLiteral("Asiento de Cierre");
+// Their kinds in CLASE_ASIENTO, by which they are found (the undo of the closing, the check for
+// an existing opening), whatever other lines are commented.
+inline const QString kClaseApertura = QStringLiteral("A");
+inline const QString kClaseRegularizacion = QStringLiteral("R");
+inline const QString kClaseCierre = QStringLiteral("C");
 // The account that takes the year's result.
 inline const QString kCuentaResultado = QStringLiteral("129-0000000");
 
@@ -42,7 +47,12 @@ struct FilaEjercicio {
     bool cerrado = false;
 };
 // The active year; none when no year is active.
-std::optional<FilaEjercicio> EjercicioActivoActual();
+std::optional<FilaEjercicio> EjercicioActivoActual(Tdm& modulo = *dm);
+
+// Closes the windows that show the active year's journal lines (the journal and the ledger), each
+// with its own close handling, before a year operation changes those lines. False when one of
+// them stays open.
+bool CerrarVentanasDiario();
 
 // Creates the year (neither active nor closed), bringing into the chart the accounts that the
 // lines of `importarDe` use and the chart lacks (0: import nothing).
@@ -50,12 +60,33 @@ void CrearEjercicio(int ejercicio, int importarDe);
 // Makes `ejercicio` the only active year and moves the journal lines so that DIARIO holds that
 // year's and DIARIO_HISTORICO every other year's. Sets EjercicioActivo.
 void ActivarEjercicio(int ejercicio);
-// Deletes the year of that row with every journal line of the year and its entry counter.
-// False (nothing done) when the row is gone, active or closed.
-bool EliminarEjercicio(int codigo);
+// Deletes the year of that row with every journal line of the year and its entry counter. The
+// row is read again under lock: nothing is done when it is gone, active or closed.
+enum class ResultadoEliminar { Eliminado, NoExiste, Activo, Cerrado };
+ResultadoEliminar EliminarEjercicio(int codigo);
+
+// What the opening of a year found.
+struct ResultadoApertura {
+    enum Estado {
+        Hecha,        // written
+        SinEjercicio, // the year is not the active one (any more)
+        YaExiste,     // the year has an opening entry
+        Cerrado,      // the year is closed
+        SinOrigen,    // the year to open from does not exist
+        SinSaldos,    // that year has no balance to open with
+        Descuadrado   // that year's lines in cents do not balance: neither would the opening
+    };
+    Estado estado = Hecha;
+    int lineas = 0;   // lines written
+    int asiento = 0;  // its entry number
+    Currency diferencia; // Descuadrado: debits - credits the opening would have had
+};
 // Writes the opening entry of the active year `ejercicio` from the balances that year `origen`
-// ended with. Returns the number of lines written; with none, nothing is left of the attempt.
-int GenerarAsientoApertura(int ejercicio, int origen);
+// ended with, as one unit of work. The year's row is held while its checks are made again (still
+// the active year, not closed, no opening yet), so two workstations never write two openings.
+// An opening that would not balance in cents is not kept. Anything but Hecha leaves nothing
+// written.
+ResultadoApertura GenerarAsientoApertura(int ejercicio, int origen, Tdm& modulo = *dm);
 
 // One account's movements in a year, each line taken in whole cents.
 struct SaldoCuenta {
@@ -79,12 +110,33 @@ struct PlanCierre {
 
 // The movements of every account the year's lines in DIARIO use, in account order (codes the
 // chart lacks included).
-QList<SaldoCuenta> SaldosEjercicio(int ejercicio);
+QList<SaldoCuenta> SaldosEjercicio(int ejercicio, Tdm& modulo = *dm);
 // What the closing writes for those movements. Income (groups 700-799) and expense (600-699)
 // accounts are brought to nothing, each on the side that does it, with the difference on
 // 129-0000000 (always written, also for a nil result); then every other account with a balance
 // gets the line that brings it to nothing.
 PlanCierre PlanificarCierre(const QList<SaldoCuenta>& saldos);
-// Closes the year: the regularisation and the closing entry dated 31 December, then the year is
-// marked closed. False (nothing written) when the year is already closed.
-bool RealizarCierre(int ejercicio);
+// What a closing found.
+struct ResultadoCierre {
+    enum Estado {
+        Hecho,
+        YaCerrado,   // closed already (or no such year)
+        Descuadrado  // the year's lines in cents do not balance: its closing entry would not
+    };
+    Estado estado = Hecho;
+    Currency diferencia;       // Descuadrado: debits - credits of the year's lines, in cents
+    QList<int> descuadrados;   // Descuadrado: the first entries whose lines do not balance in cents
+};
+// Closes the year as one unit of work: the regularisation and the closing entry dated 31
+// December, each of its kind, then the year is marked closed. The year's row is held from the
+// start. Accounts the year's lines use that the chart lacks join the chart (with the description
+// the lines carry), so that the closing can post to them. Refused, nothing written, when the
+// year is closed or its lines in whole cents do not balance.
+ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo = *dm);
+// The text that tells the user why a closing was refused for not balancing.
+QString MensajeDescuadre(const ResultadoCierre& r);
+
+// "Deshacer cierre de ejercicio": the active year, if closed, is marked open and its
+// regularisation and closing entries go, as one unit of work. Returns the year reopened; 0 when
+// the active year is not closed.
+int DeshacerCierre(Tdm& modulo = *dm);

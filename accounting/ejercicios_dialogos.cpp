@@ -12,6 +12,7 @@
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
+#include "core/util/formato.h"
 #include "core/util/utilidades.h"
 
 #include <QCloseEvent>
@@ -23,10 +24,17 @@ namespace {
 const QString kSinEjercicio = QStringLiteral("Debe dar de alta un ejercicio contable");
 const QString kNingunoActivo = QStringLiteral("No hay ningún ejercicio contable activo");
 
-// The windows that show the active year's journal lines (the journal and the ledger) close before
-// the year's lines change under them, each with its own close handling. False when one of them
-// stays open.
-bool cerrarVentanasDiario()
+void informar(const QString& texto) { MostrarMensaje(texto, mtInformacion, mbOk); }
+
+const QString kBorrarCerrado = QStringLiteral("No se puede eliminar el ejercicio porque está cerrado, si desea \r\neliminarlo debe "
+                                              "abrirlo antes");
+const QString kBorrarActivo = QStringLiteral("No se puede eliminar el ejercicio porque está activado");
+const QString kAperturaExiste = QStringLiteral("La operación no se puede realizar porque ya existe el asiento \r\nde apertura");
+const QString kAperturaCerrado = QStringLiteral("La operación no se puede realizar porque el ejercicio está cerrado");
+
+} // namespace
+
+bool CerrarVentanasDiario()
 {
     for (const QString& nombre : {QStringLiteral("frmDiario"), QStringLiteral("frmMayor")}) {
         QWidget* w = VentanaAbierta(nombre);
@@ -37,10 +45,6 @@ bool cerrarVentanasDiario()
     }
     return true;
 }
-
-void informar(const QString& texto) { MostrarMensaje(texto, mtInformacion, mbOk); }
-
-} // namespace
 
 // ---------------------------------------------------------------- the list of years
 
@@ -108,19 +112,25 @@ void TfrmEjercicios::FlaTcxButton1Click()
         != mrSi)
         return;
     if (Recortar(qryEjercicios->campo(QStringLiteral("CERRADO")).texto()) == QLatin1String("S")) {
-        MostrarMensaje(QStringLiteral("No se puede eliminar el ejercicio porque está cerrado, si desea \r\neliminarlo debe "
-                                      "abrirlo antes"),
-                       mtAtencion, mbOk);
+        MostrarMensaje(kBorrarCerrado, mtAtencion, mbOk);
         return;
     }
     if (Recortar(qryEjercicios->campo(QStringLiteral("ACTIVADO")).texto()) == QLatin1String("S")) {
-        MostrarMensaje(QStringLiteral("No se puede eliminar el ejercicio porque está activado"), mtAtencion, mbOk);
+        MostrarMensaje(kBorrarActivo, mtAtencion, mbOk);
         return;
     }
-    // The row is read again under lock: another workstation may have activated or closed it.
-    const bool eliminado = EliminarEjercicio(qryEjercicios->campo(QStringLiteral("CODIGO")).entero());
+    // The row is read again under lock: another workstation may have activated, closed or
+    // deleted it meanwhile, and the user is told which.
+    const ResultadoEliminar r = EliminarEjercicio(qryEjercicios->campo(QStringLiteral("CODIGO")).entero());
     abrir();
-    if (eliminado) informar(QStringLiteral("El ejercicio se ha eliminado correctamente"));
+    switch (r) {
+    case ResultadoEliminar::Eliminado: informar(QStringLiteral("El ejercicio se ha eliminado correctamente")); break;
+    case ResultadoEliminar::Cerrado: MostrarMensaje(kBorrarCerrado, mtAtencion, mbOk); break;
+    case ResultadoEliminar::Activo: MostrarMensaje(kBorrarActivo, mtAtencion, mbOk); break;
+    case ResultadoEliminar::NoExiste:
+        MostrarMensaje(QStringLiteral("El ejercicio ya no existe: se ha eliminado desde otro puesto"), mtAtencion, mbOk);
+        break;
+    }
 }
 
 void TfrmEjercicios::reject()
@@ -209,14 +219,39 @@ void TfrmApertura::btnGenerarClick()
         ui->edAno->setFocus();
         return;
     }
-    if (GenerarAsientoApertura(m_ejercicio, origen) == 0) {
-        // A year that does not exist, or ended with every account at nothing, opens nothing.
+    // The checks made before the window opened are made again under the year's lock: another
+    // workstation may have opened or closed the year meanwhile.
+    const ResultadoApertura r = GenerarAsientoApertura(m_ejercicio, origen);
+    switch (r.estado) {
+    case ResultadoApertura::Hecha:
+        informar(QStringLiteral("El asiento de apertura se ha generado correctamente"));
+        accept();
+        return;
+    case ResultadoApertura::YaExiste: informar(kAperturaExiste); break;
+    case ResultadoApertura::Cerrado: informar(kAperturaCerrado); break;
+    case ResultadoApertura::SinEjercicio: informar(kNingunoActivo); break;
+    case ResultadoApertura::SinOrigen:
+        informar(QStringLiteral("No se ha generado el asiento de apertura porque no existe el ejercicio %1").arg(origen));
+        ui->edAno->setFocus();
+        return;
+    case ResultadoApertura::Descuadrado: {
+        const bool debe = r.diferencia > Currency();
+        MostrarMensaje(QStringLiteral("No se ha generado el asiento de apertura porque los apuntes del ejercicio %1 no cuadran: "
+                                      "el %2 supera al %3 en %4")
+                           .arg(QString::number(origen), debe ? QStringLiteral("debe") : QStringLiteral("haber"),
+                                debe ? QStringLiteral("haber") : QStringLiteral("debe"),
+                                formatearImporte(debe ? r.diferencia : -r.diferencia, false, 2)),
+                       mtAtencion, mbOk);
+        ui->edAno->setFocus();
+        return;
+    }
+    case ResultadoApertura::SinSaldos:
+        // A year that ended with every account at nothing opens nothing.
         informar(QStringLiteral("No se ha generado el asiento de apertura porque el ejercicio %1 no tiene saldos").arg(origen));
         ui->edAno->setFocus();
         return;
     }
-    informar(QStringLiteral("El asiento de apertura se ha generado correctamente"));
-    accept();
+    reject();
 }
 
 // ---------------------------------------------------------------- the closing
@@ -241,21 +276,30 @@ void TfrmCierreEjercicio::btnCerrarClick()
 {
     if (MostrarMensaje(QStringLiteral("¿Está seguro de realizar el cierre de ejercicio?"), mtConfirmacion, mbSi | mbNo) != mrSi)
         return;
-    if (!RealizarCierre(m_ejercicio)) {
+    const ResultadoCierre r = RealizarCierre(m_ejercicio);
+    switch (r.estado) {
+    case ResultadoCierre::Hecho:
+        informar(QStringLiteral("Cierre realizado correctamente"));
+        accept();
+        return;
+    case ResultadoCierre::YaCerrado:
         // Closed meanwhile from another workstation.
         informar(QStringLiteral("El ejercicio ya está cerrado"));
         reject();
         return;
+    case ResultadoCierre::Descuadrado:
+        // Nothing written, the year still open: the entries named are to be put right first.
+        MostrarMensaje(MensajeDescuadre(r), mtAtencion, mbOk);
+        reject();
+        return;
     }
-    informar(QStringLiteral("Cierre realizado correctamente"));
-    accept();
 }
 
 // ---------------------------------------------------------------- procedures
 
 void GestionEjercicios()
 {
-    if (!cerrarVentanasDiario()) return;
+    if (!CerrarVentanasDiario()) return;
     TfrmEjercicios w;
     if (ejecutarConAviso([&] { w.abrir(); })) w.exec();
 }
@@ -268,22 +312,23 @@ void AltaEjercicio(QWidget* padre)
 
 void AsientoApertura()
 {
-    if (!cerrarVentanasDiario()) return;
+    if (!CerrarVentanasDiario()) return;
     const auto activo = EjercicioActivoActual();
     if (!activo) {
         informar(kNingunoActivo);
         return;
     }
-    if (dm->escalar(QStringLiteral("SELECT COUNT(*) FROM DIARIO WHERE COMENTARIOS ='Asiento de Apertura' and "
+    // The opening entry is known by its kind, not by a comment any line may carry.
+    if (dm->escalar(QStringLiteral("SELECT COUNT(*) FROM DIARIO WHERE CLASE_ASIENTO = :CLASE and "
                                    "ejercicio_contable =:ejercicio"),
-                    {{QStringLiteral("ejercicio"), activo->ejercicio}})
+                    {{QStringLiteral("CLASE"), kClaseApertura}, {QStringLiteral("ejercicio"), activo->ejercicio}})
             .toInt()
         != 0) {
-        informar(QStringLiteral("La operación no se puede realizar porque ya existe el asiento \r\nde apertura"));
+        informar(kAperturaExiste);
         return;
     }
     if (activo->cerrado) {
-        informar(QStringLiteral("La operación no se puede realizar porque el ejercicio está cerrado"));
+        informar(kAperturaCerrado);
         return;
     }
     TfrmApertura w(activo->ejercicio);
@@ -301,7 +346,7 @@ void CierreEjercicio()
         informar(QStringLiteral("El ejercicio ya está cerrado"));
         return;
     }
-    if (!cerrarVentanasDiario()) return;
+    if (!CerrarVentanasDiario()) return;
     TfrmCierreEjercicio w(activo->ejercicio);
     w.exec();
 }

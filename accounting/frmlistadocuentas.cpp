@@ -184,7 +184,10 @@ void TfrmListadoCuentas::btnBorrarClick()
         qryDatos->cancelarActualizaciones();
         qryDatos->localizar(QStringLiteral("CUENTA"), cuenta);
         // Lines written meanwhile by another workstation: the database refuses as the count would.
-        MostrarMensaje(e.esExcepcion() ? kEnDiario : e.mensaje(), e.esExcepcion() ? mtInformacion : mtError, mbOk);
+        // A depreciation charge still to post keeps its accounts too, and says so.
+        const bool porAmortizaciones = e.esExcepcion() && e.mensaje().contains(QLatin1String("E_CUENTA_EN_AMORTIZACIONES"));
+        MostrarMensaje(porAmortizaciones ? e.textoExcepcion() : e.esExcepcion() ? kEnDiario : e.mensaje(),
+                       e.esExcepcion() ? mtInformacion : mtError, mbOk);
         return;
     }
 }

@@ -6,6 +6,8 @@
 
 #include "mainform.h"
 
+#include "accounting/amortizaciones.h"
+#include "accounting/asientospredefinidos.h"
 #include "accounting/balance.h"
 #include "accounting/cuentas.h"
 #include "accounting/diario.h"
@@ -160,15 +162,24 @@ QList<Comando> construirTabla()
          .ejecutar = [](TMainForm&) { AbreDiario(); }, .icono = SP::SP_FileDialogListView},
         // NuevaFacturaVenta / NuevaFacturaCompra / NuevoCobroFactura / NuevoPagoFactura / NuevaNomina /
         // NuevoBienInversion / NuevoPagoSeguros / NuevoDevengoSeguros / GestionAmortizaciones
-        {.objeto = "acAsientoFacturaVenta", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Ventas"}},
-        {.objeto = "acAsientoFacturaCompra", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Compras"}},
-        {.objeto = "acAsientoCobroFactura", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Cobro factura de ventas"}},
-        {.objeto = "acAsientoPagoFactura", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Pago facturas de compras"}},
-        {.objeto = "acAsientoNomina", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Nominas"}},
-        {.objeto = "acAsientoBienInversion", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Compra bienes de inversión"}},
-        {.objeto = "acAsientoPagoSeguros", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Pagos seguros sociales"}},
-        {.objeto = "acAsientoDevengoSeguros", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Devengo seguros sociales"}},
-        {.objeto = "acAmortizaciones", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Amortizaciones"}},
+        {.objeto = "acAsientoFacturaVenta", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Ventas"},
+         .ejecutar = [](TMainForm&) { NuevaFacturaVenta(); }},
+        {.objeto = "acAsientoFacturaCompra", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Facturas de Compras"},
+         .ejecutar = [](TMainForm&) { NuevaFacturaCompra(); }},
+        {.objeto = "acAsientoCobroFactura", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Cobro factura de ventas"},
+         .ejecutar = [](TMainForm&) { NuevoCobroFactura(); }},
+        {.objeto = "acAsientoPagoFactura", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Pago facturas de compras"},
+         .ejecutar = [](TMainForm&) { NuevoPagoFactura(); }},
+        {.objeto = "acAsientoNomina", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Nominas"},
+         .ejecutar = [](TMainForm&) { NuevaNomina(); }},
+        {.objeto = "acAsientoBienInversion", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Compra bienes de inversión"},
+         .ejecutar = [](TMainForm&) { NuevoBienInversion(); }},
+        {.objeto = "acAsientoPagoSeguros", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Pagos seguros sociales"},
+         .ejecutar = [](TMainForm&) { NuevoPagoSeguros(); }},
+        {.objeto = "acAsientoDevengoSeguros", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Devengo seguros sociales"},
+         .ejecutar = [](TMainForm&) { NuevoDevengoSeguros(); }},
+        {.objeto = "acAmortizaciones", .menus = {"Contabilidad > ASIENTOS PREDEFINIDOS > Amortizaciones"},
+         .ejecutar = [](TMainForm&) { GestionAmortizaciones(); }},
         // ListadoDiario / AbreMayor
         {.objeto = "acListadoDiario", .menus = {"Contabilidad > Listado del diario"},
          .navegacion = {kContabilidad, 3, "Listado del diario"}, .ejecutar = [](TMainForm&) { ListadoDiario(); },

@@ -7,6 +7,7 @@
 #include "comandos.h"
 #include "frmcalculadora.h"
 
+#include "accounting/ejercicios.h"
 #include "core/data/dm.h"
 #include "core/report/impresora.h"
 #include "core/startup/rutas.h"
@@ -116,22 +117,6 @@ QIcon iconoDe(const QStyle* estilo, QStyle::StandardPixmap sp)
         r.addPixmap(px);
     }
     return r;
-}
-
-// The frame of a child window in the client area (null when it is not in one).
-QMdiSubWindow* marcoDe(QWidget* w)
-{
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* sw = qobject_cast<QMdiSubWindow*>(p)) return sw;
-    return nullptr;
-}
-
-// Closes one child window through its frame, so that its own close handling runs. False when
-// it refused to close.
-bool cerrarHija(QWidget* w)
-{
-    QMdiSubWindow* sw = marcoDe(w);
-    return sw ? sw->close() : w->close();
 }
 
 } // namespace
@@ -610,17 +595,14 @@ void TMainForm::deshacerCierreEjercicio()
         MostrarMensaje(QStringLiteral("El ejercicio no está cerrado"), mtAtencion, mbOk, 0);
         return;
     }
-    // The journal window shows the lines about to go: it closes first, with its own close
-    // handling; kept open, nothing is undone.
-    if (QWidget* diario = VentanaAbierta(QStringLiteral("frmDiario")))
-        if (!cerrarHija(diario)) return;
-    // The closing lines have no other mark than their comment.
-    UnidadTrabajo uow;
-    dm->ejecutar(QStringLiteral(" DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE=:EJERCICIO AND ((COMENTARIOS = "
-                                "'Asiento de Regularización') or (COMENTARIOS = 'Asiento de Cierre')) "),
-                 {{QStringLiteral("EJERCICIO"), ejercicio}});
-    dm->ejecutar(QStringLiteral("update ejercicios set cerrado ='N' where activado ='S' "));
-    uow.confirmar();
+    // The journal and the ledger show the lines about to go: they close first, each with its own
+    // close handling; one kept open, nothing is undone.
+    if (!CerrarVentanasDiario()) return;
+    // The closing's entries are found by their kind; reopened meanwhile elsewhere, nothing to undo.
+    if (DeshacerCierre() == 0) {
+        MostrarMensaje(QStringLiteral("El ejercicio no está cerrado"), mtAtencion, mbOk, 0);
+        return;
+    }
     MostrarMensaje(QStringLiteral("El cierre del ejercicio se ha eliminado"), mtInformacion, mbOk, 0);
 }
 

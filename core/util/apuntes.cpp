@@ -76,12 +76,26 @@ QString DescripcionCuenta(const QString& cuenta, Tdm& modulo)
     return d.isNull() ? QString() : d.toString();
 }
 
+ErrorApunte::ErrorApunte(const QString& mensaje) : std::runtime_error(mensaje.toStdString()), m_mensaje(mensaje) {}
+
 int InsertarApunte(const Apunte& a, Tdm& modulo)
 {
     const QString debe = a.cuentaDebe.trimmed();
     const QString haber = a.cuentaHaber.trimmed();
     const bool esDebe = !cuentaVacia(debe);
     const QString cuenta = esDebe ? debe : haber;
+    // The zero date is what an empty date box holds: no date either.
+    if (!a.fecha.isValid() || a.fecha == QDate(1899, 12, 30))
+        throw ErrorApunte(QStringLiteral("Un apunte del asiento %1 no tiene una fecha válida").arg(a.asiento));
+    if (cuentaVacia(cuenta))
+        throw ErrorApunte(QStringLiteral("Falta la cuenta de un apunte del asiento %1").arg(a.asiento));
+    // A code longer than the chart's codes cannot be in it.
+    const QVariantMap enPlan = cuenta.size() > 11 ? QVariantMap()
+                                                  : modulo.primeraFila(QStringLiteral("select DESCRIPCION from CONTA_CUENTAS where CUENTA = :CUENTA"),
+                                                                       {{QStringLiteral("CUENTA"), cuenta}});
+    if (enPlan.isEmpty())
+        throw ErrorApunte(QStringLiteral("La cuenta %1 no existe en el plan contable").arg(cuenta));
+    const QString descripcion = enPlan.value(QStringLiteral("DESCRIPCION")).toString();
     const int codigo = modulo.nuevoCodigo(QStringLiteral("CODDIARIO"));
     const int ano = a.fecha.year();
 
@@ -89,7 +103,7 @@ int InsertarApunte(const Apunte& a, Tdm& modulo)
     p.insert(QStringLiteral("CODIGO"), codigo);
     p.insert(QStringLiteral("ASIENTO"), a.asiento);
     p.insert(QStringLiteral("CODUSUARIO"), a.codUsuario);
-    p.insert(QStringLiteral("FECHA"), a.fecha.isValid() ? QVariant(a.fecha) : QVariant());
+    p.insert(QStringLiteral("FECHA"), a.fecha);
     // The side the line is not on stays null.
     p.insert(QStringLiteral("CUENTA_DEBE"), esDebe ? texto(debe) : QVariant());
     p.insert(QStringLiteral("CUENTA_HABER"), esDebe || cuentaVacia(haber) ? QVariant() : texto(haber));
@@ -107,7 +121,7 @@ int InsertarApunte(const Apunte& a, Tdm& modulo)
     p.insert(QStringLiteral("CODSERIE"), a.serie == 0 ? 1 : a.serie);
     p.insert(QStringLiteral("EJERCICIO_CONTABLE"), ano);
     p.insert(QStringLiteral("TIPO"), a.tipo.trimmed().isEmpty() ? QVariant() : texto(a.tipo));
-    p.insert(QStringLiteral("DESCRIPCION_CUENTA"), texto(DescripcionCuenta(cuenta, modulo)));
+    p.insert(QStringLiteral("DESCRIPCION_CUENTA"), texto(descripcion));
     p.insert(QStringLiteral("GASTOS_BASE"), importe(a.gastosBase));
     p.insert(QStringLiteral("GASTOS_IVA"), importe(a.gastosIva));
     p.insert(QStringLiteral("GASTOS_IRPF"), importe(a.gastosIrpf));

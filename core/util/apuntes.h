@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QString>
 
+#include <stdexcept>
+
 // One journal line as InsertarApunte writes it. Each field is named after the DIARIO column it
 // fills. The line is a debit line on cuentaDebe unless that account is the lone dash "-" (or
 // empty), in which case it is a credit line on cuentaHaber.
@@ -55,8 +57,22 @@ void AjustarContadorAsientos(Tdm& modulo = *dm);
 // The account's description in the chart; "" when the chart has no such account.
 QString DescripcionCuenta(const QString& cuenta, Tdm& modulo = *dm);
 
+// A journal line InsertarApunte refuses to write; the text says why.
+class ErrorApunte : public std::runtime_error {
+public:
+    explicit ErrorApunte(const QString& mensaje);
+    const QString& mensaje() const { return m_mensaje; }
+
+private:
+    QString m_mensaje;
+};
+
 // Writes one journal line (key from CODDIARIO, ASIENTODIRECTO 'S', the case-file and collection
-// columns null, the unused account column null) and returns its CODIGO.
+// columns null, the unused account column null) and returns its CODIGO. ANO and
+// EJERCICIO_CONTABLE are the fiscal year that holds the date (the calendar year).
+// Refused with ErrorApunte, nothing written: a date that is not a valid day (or the zero date of
+// an empty date box), a line without an account (empty or the lone dash on both sides), an
+// account missing from the chart.
 int InsertarApunte(const Apunte& apunte, Tdm& modulo = *dm);
 
 // The next free sub-account of a group: the prefix as given, "-" and seven digits, one more than

@@ -74,11 +74,25 @@ void cargarPlan()
         dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES (:C, :D)", {{"C", c}, {"D", QString("CUENTA ") + c}});
 }
 
+// One line as any writer of the journal leaves it, also on an account the chart lacks (as billing
+// of earlier versions did).
+void lineaDirecta(int asiento, const QString& debe, const QString& haber, const QDate& fecha, Currency importe,
+                  const QString& comentario = "Minuta")
+{
+    const bool alDebe = debe != "-";
+    dm->ejecutar("INSERT INTO DIARIO (CODIGO, ASIENTO, CODUSUARIO, FECHA, CUENTA_DEBE, CUENTA_HABER, COMENTARIOS, IMPORTE_DEBE,"
+                 " IMPORTE_HABER, ANO, EJERCICIO_CONTABLE, ASIENTODIRECTO, DESCRIPCION_CUENTA)"
+                 " VALUES (GEN_ID(GEN_DIARIO, 1), :A, 0, :F, :D, :H, :C, :ID, :IH, :Y, :Y, 'S', :DC)",
+                 {{"A", asiento}, {"F", fecha}, {"D", alDebe ? QVariant(debe) : QVariant()},
+                  {"H", alDebe ? QVariant() : QVariant(haber)}, {"C", comentario},
+                  {"ID", QVariant::fromValue(alDebe ? importe : Currency())},
+                  {"IH", QVariant::fromValue(alDebe ? Currency() : importe)}, {"Y", fecha.year()},
+                  {"DC", "CUENTA " + (alDebe ? debe : haber)}});
+}
+
 void cargarDiario(int ano)
 {
-    for (const Linea& l : kDiario)
-        InsertarApunte({.asiento = l.asiento, .cuentaDebe = l.debe, .cuentaHaber = l.haber, .fecha = QDate(ano, 6, 15),
-                        .importe = eur(l.importe), .comentario = "Minuta"});
+    for (const Linea& l : kDiario) lineaDirecta(l.asiento, l.debe, l.haber, QDate(ano, 6, 15), eur(l.importe));
 }
 
 QList<QVariantMap> filas(const QString& sql, const QVariantMap& params = {}, Tdm& modulo = *dm)
@@ -235,11 +249,10 @@ TEST(SaldosEjercicio, CadaLineaEnCentimosYSoloLasDelAno)
 {
     BaseDatosPrueba bd;
     // Half a cent rounds away from zero line by line: 3 x 0.005 is 0.03, not 0.015 -> 0.02.
-    for (int i = 0; i < 3; ++i)
-        InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(Y, 3, 1), .importe = eur("0.005")});
-    InsertarApunte({.asiento = 1, .cuentaHaber = "572-0000001", .fecha = QDate(Y, 3, 1), .importe = eur("0.0149")});
-    InsertarApunte({.asiento = 2, .cuentaHaber = "430-0000099", .fecha = QDate(Y, 3, 1), .importe = eur("12.34")});
-    InsertarApunte({.asiento = 3, .cuentaDebe = "572-0000001", .fecha = QDate(Y - 1, 3, 1), .importe = eur("99")});
+    for (int i = 0; i < 3; ++i) lineaDirecta(1, "572-0000001", "-", QDate(Y, 3, 1), eur("0.005"));
+    lineaDirecta(1, "-", "572-0000001", QDate(Y, 3, 1), eur("0.0149"));
+    lineaDirecta(2, "-", "430-0000099", QDate(Y, 3, 1), eur("12.34"));
+    lineaDirecta(3, "572-0000001", "-", QDate(Y - 1, 3, 1), eur("99"));
     const QList<SaldoCuenta> s = SaldosEjercicio(Y);
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0].cuenta, "430-0000099");
@@ -460,12 +473,15 @@ TEST(Ejercicios, Rechazos)
         {"apertura de un año sin saldos", {anterior}, apertura(Y - 1),
          {"No se ha generado el asiento de apertura porque el ejercicio " + y1 + " no tiene saldos"}, {},
          {y1 + ":NS", y + ":SN"}, 0},
+        // A year that was never created has nothing to open from either.
+        {"apertura de un año que no existe", {}, apertura(Y - 1),
+         {"No se ha generado el asiento de apertura porque no existe el ejercicio " + y1}, {}, {y + ":SN"}, 0},
         {"apertura en un año cerrado", {"UPDATE EJERCICIOS SET CERRADO = 'S'"}, [] { AsientoApertura(); },
          {"La operación no se puede realizar porque el ejercicio está cerrado"}, {}, {y + ":SS"}, 0},
         // The existing opening is found before the closed year, also after the closing.
         {"segunda apertura tras el cierre",
-         {"UPDATE EJERCICIOS SET CERRADO = 'S'",
-          QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (900, 1, 'S', %1, 'Asiento de Apertura')").arg(Y)},
+         {QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS, CLASE_ASIENTO) VALUES (900, 1, 'S', %1, 'Asiento de Apertura', 'A')").arg(Y),
+          "UPDATE EJERCICIOS SET CERRADO = 'S'"},
          [] { AsientoApertura(); },
          {"La operación no se puede realizar porque ya existe el asiento \r\nde apertura"}, {}, {y + ":SS"}, 1},
         {"cierre de un año cerrado", {"UPDATE EJERCICIOS SET CERRADO = 'S'"}, [] { CierreEjercicio(); },
@@ -495,13 +511,14 @@ TEST(Ejercicios, ListaDeAnos)
 {
     BaseDatosPrueba bd;
     const QString y = QString::number(Y);
-    dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (20, %1, 'N', 'S')").arg(Y - 2));
-    dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (21, %1, 'N', 'N')").arg(Y - 1));
-    // Lines of the year that goes (still in DIARIO) and of one that stays (in the other journal).
-    InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(Y - 1, 5, 5), .importe = eur("5")});
-    InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(Y - 2, 5, 5), .importe = eur("7")});
+    // Lines of the year that goes (still in DIARIO) and of one that stays (in the other journal),
+    // written before that one was closed.
+    lineaDirecta(1, "572-0000001", "-", QDate(Y - 1, 5, 5), eur("5"));
+    lineaDirecta(1, "572-0000001", "-", QDate(Y - 2, 5, 5), eur("7"));
     dm->ejecutar("INSERT INTO DIARIO_HISTORICO SELECT * FROM DIARIO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y - 2}});
     dm->ejecutar("DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y - 2}});
+    dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (20, %1, 'N', 'S')").arg(Y - 2));
+    dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (21, %1, 'N', 'N')").arg(Y - 1));
     const QString borrar = "ATENCION: Si elimina el ejercicio contable eliminará todos los \r\nmovimientos de dicho ejercicio, ¿Está seguro de continuar?";
 
     {
@@ -564,7 +581,7 @@ TEST(Ejercicios, ListaDeAnos)
 TEST(Ejercicios, ElegirElAnoActivoNoMueveNada)
 {
     BaseDatosPrueba bd;
-    InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(Y - 1, 5, 5), .importe = eur("5")});
+    lineaDirecta(1, "572-0000001", "-", QDate(Y - 1, 5, 5), eur("5"));
     Respuestas r;
     prueba::alAparecer<TfrmEjercicios>([](TfrmEjercicios* f) { elegirAno(f, Y); });
     GestionEjercicios();
@@ -580,7 +597,7 @@ TEST(Ejercicios, AperturaDeUnAnoSinCerrar)
     dm->ejecutar(QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (30, %1, 'N', 'N')").arg(Y - 1));
     cargarDiario(Y - 1);
     ActivarEjercicio(Y);
-    EXPECT_EQ(GenerarAsientoApertura(Y, Y - 1), 5);
+    EXPECT_EQ(GenerarAsientoApertura(Y, Y - 1).lineas, 5);
     const QList<LineaCierre> a = lineasDe("DIARIO", kComentarioApertura, Y);
     EXPECT_EQ(saldo(a), Currency());
     EXPECT_TRUE(a.contains(LineaCierre{"129-0000000", false, eur("640")}));
@@ -735,7 +752,7 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     auto unidad = std::make_unique<UnidadTrabajo>(*otra);
     otra->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE EJERCICIO = :E", {{"E", Y}});
     try {
-        RealizarCierre(Y);
+        (void)RealizarCierre(Y);
         ADD_FAILURE() << "the year's row was not held";
     } catch (const fb::ErrorBD& e) {
         EXPECT_TRUE(e.esBloqueo()) << e.mensaje().toStdString();
@@ -743,7 +760,7 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     // Once it is done, this one finds the year closed.
     unidad->confirmar();
-    EXPECT_FALSE(RealizarCierre(Y));
+    EXPECT_EQ(RealizarCierre(Y).estado, ResultadoCierre::YaCerrado);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     otra->desconectar();
 }

@@ -81,6 +81,10 @@ const QStringList kDisponibles = {
     // Journal, ledger and their exports.
     "acDiarioOperaciones", "acListadoDiario",     "acListadoMayor",     "acExportarAscii",
     "acExportarExcel",     "acExportarHtml",      "acExportarXml",
+    // Guided postings and depreciation.
+    "acAsientoFacturaVenta", "acAsientoFacturaCompra", "acAsientoCobroFactura", "acAsientoPagoFactura",
+    "acAsientoNomina",     "acAsientoBienInversion",
+    "acAsientoPagoSeguros", "acAsientoDevengoSeguros", "acAmortizaciones",
     // Mail.
     "acEnviarMail",
     // Word templates.

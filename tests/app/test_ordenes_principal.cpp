@@ -152,13 +152,13 @@ TEST(DeshacerCierre, SoloLasLineasDelCierreDelEjercicioActivo)
         const char* cerradoDespues;
         QStringList mensajes;
     };
-    const QList<int> todas = {1, 2, 3, 4, 5, 6};
+    const QList<int> todas = {1, 2, 3, 4, 5, 6, 7};
     const QString pregunta = "¿Está seguro de eliminar el cierre de ejercicio?";
     const Caso casos[] = {
         {"abierto", "N", mrSi, Ninguno, todas, "N", {pregunta, "El ejercicio no está cerrado"}},
         {"no confirmado", "S", mrNo, Ninguno, todas, "S", {pregunta}},
-        {"cerrado", "S", mrSi, Ninguno, {3, 4, 5, 6}, "N", {pregunta, "El cierre del ejercicio se ha eliminado"}},
-        {"cerrado con el diario abierto", "S", mrSi, Acepta, {3, 4, 5, 6}, "N",
+        {"cerrado", "S", mrSi, Ninguno, {3, 4, 5, 6, 7}, "N", {pregunta, "El cierre del ejercicio se ha eliminado"}},
+        {"cerrado con el diario abierto", "S", mrSi, Acepta, {3, 4, 5, 6, 7}, "N",
          {pregunta, "El cierre del ejercicio se ha eliminado"}},
         // The journal window kept open (its own question answered No): nothing is undone.
         {"el diario no se cierra", "S", mrSi, Rechaza, todas, "S", {pregunta}},
@@ -166,14 +166,19 @@ TEST(DeshacerCierre, SoloLasLineasDelCierreDelEjercicioActivo)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         Programa p;
-        p.preparar({QString("UPDATE EJERCICIOS SET CERRADO = '%1' WHERE ACTIVADO = 'S'").arg(c.cerrado),
-                    QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (9999, %1, 'N', 'S')").arg(y - 1),
-                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (1, 1, 'S', %1, 'Asiento de Regularización')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (2, 2, 'S', %1, 'Asiento de Cierre')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (3, 3, 'S', %1, 'Asiento de Apertura')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (4, 4, 'S', %1, 'asiento de cierre')").arg(y),
-                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (5, 5, 'S', %1, 'Asiento de Cierre')").arg(y - 1),
-                    QString("INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS) VALUES (6, 6, 'S', %1, 'Minuta 12')").arg(y)});
+        // The closing's entries are known by their kind: a line a user commented the same stays. The
+        // lines are written before the years are closed (a closed year's lines admit no change).
+        const QString linea = "INSERT INTO DIARIO (CODIGO, ASIENTO, ASIENTODIRECTO, EJERCICIO_CONTABLE, COMENTARIOS, CLASE_ASIENTO) "
+                              "VALUES (%1, %1, 'S', %2, '%3', %4)";
+        p.preparar({linea.arg(1).arg(y).arg("Asiento de Regularización", "'R'"),
+                    linea.arg(2).arg(y).arg("Asiento de Cierre", "'C'"),
+                    linea.arg(3).arg(y).arg("Asiento de Apertura", "'A'"),
+                    linea.arg(4).arg(y).arg("asiento de cierre", "NULL"),
+                    linea.arg(5).arg(y - 1).arg("Asiento de Cierre", "'C'"),
+                    linea.arg(6).arg(y).arg("Minuta 12", "NULL"),
+                    linea.arg(7).arg(y).arg("Asiento de Cierre", "NULL"),
+                    QString("UPDATE EJERCICIOS SET CERRADO = '%1' WHERE ACTIVADO = 'S'").arg(c.cerrado),
+                    QString("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (9999, %1, 'N', 'S')").arg(y - 1)});
         {
             Respuestas r;
             ASSERT_TRUE(p.arrancar());

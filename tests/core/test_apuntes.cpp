@@ -160,6 +160,8 @@ TEST(InsertarApunte, CadaColumnaComoSeDa)
 {
     BaseDatosPrueba bd;
     dm->ejecutar("INSERT INTO USUARIOS (CODIGO, USUARIO) VALUES (5, 'CONTABLE')");
+    for (const char* cuenta : {"211-0000001", "572-0000001"})
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES (:C, 'CUENTA')", {{"C", cuenta}});
     // Amounts a double computation would not give back exactly.
     const Currency importe = Currency::deTexto("1234567.8912");
     const Currency base = Currency::deTexto("5878.9066");

@@ -24,6 +24,7 @@
 #include "directories/poderes.h"
 #include "directories/tablas.h"
 #include "documents/correo.h"
+#include "documents/etiquetas.h"
 #include "documents/plantillas.h"
 
 #include <QMdiSubWindow>
@@ -113,7 +114,7 @@ QList<Comando> construirTabla()
         {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"}},
         // MostrarEtiquetas
         {.objeto = "acEtiquetas", .menus = {"Documentos > Impresión de Etiquetas"}, .inferior = {4, "Etiquetas"},
-         .icono = SP::SP_FileDialogListView},
+         .ejecutar = [](TMainForm&) { MostrarEtiquetas(); }, .icono = SP::SP_FileDialogListView},
 
         // ------------------------------------------------------------ Facturación
         // SeleccionarTipoExpediente; when accepted FacturarExpedientes(tipo, 'N')

@@ -10,6 +10,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/remesas.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
@@ -139,7 +140,8 @@ QList<Comando> construirTabla()
         // ------------------------------------------------------------ Remesas Bancarias
         // GestionRemesasBancarias
         {.objeto = "acRemesas", .menus = {"Remesas Bancarias > Generar remesas bancarias"},
-         .navegacion = {kIngresos, 3, "Remesas Bancarias"}, .icono = SP::SP_DriveNetIcon},
+         .navegacion = {kIngresos, 3, "Remesas Bancarias"}, .ejecutar = [](TMainForm&) { GestionRemesasBancarias(); },
+         .icono = SP::SP_DriveNetIcon},
 
         // ------------------------------------------------------------ Contabilidad
         {.objeto = "titDiario", .menus = {"Contabilidad > DIARIO DE OPERACIONES"}, .clase = Clase::Titulo},

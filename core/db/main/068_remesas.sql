@@ -42,10 +42,13 @@ BEGIN
     V_SALTO = GEN_ID(GEN_REMESAS_BANCARIAS, V_MAXIMO - GEN_ID(GEN_REMESAS_BANCARIAS, 0));
 END^
 
--- Key procedure of the remittances; its output is named ID.
+-- Key procedure of the remittances; its output is named ID. A key some row already has (one
+-- written with its own code) is skipped.
 CREATE PROCEDURE SP_REMESASBANCARIAS RETURNS (ID INTEGER) AS
 BEGIN
   ID = GEN_ID(GEN_REMESAS_BANCARIAS, 1);
+  WHILE (EXISTS (SELECT 1 FROM REMESAS_BANCARIAS WHERE CODIGO = :ID)) DO
+    ID = GEN_ID(GEN_REMESAS_BANCARIAS, 1);
 END^
 
 -- A remittance that is deleted frees its invoices in the same transaction; an applied one stays.

@@ -10,7 +10,11 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/proformas.h"
 #include "billing/remesas.h"
+#include "casefiles/actuaciones.h"
+#include "casefiles/actuacionespredefinidas.h"
+#include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
@@ -100,10 +104,13 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileDialogContentsView},
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
-         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
-        // MostrarAgenda
+         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"},
+         .ejecutar = [](TMainForm&) { MostrarGestionActuaciones(); }, .icono = SP::SP_FileDialogInfoView},
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
-         .navegacion = {kAgenda, 1, "Agenda"}, .icono = SP::SP_FileDialogDetailedView},
+         .navegacion = {kAgenda, 1, "Agenda"}, .ejecutar = [](TMainForm&) { MostrarAgenda(); },
+         .icono = SP::SP_FileDialogDetailedView},
+        {.objeto = "acConfiguraAgenda", .menus = {"Agendas > Configuración de la Agenda"},
+         .ejecutar = [](TMainForm&) { MostrarConfiguraAgenda(); }},
         // EditaTiposExpedientes / EditaTiposProcedimientos / EditaTiposAsuntos
         {.objeto = "acTiposExpedientes", .menus = {"Documentos > Tipos de Expedientes > Tipos de Expedientes"},
          .ejecutar = [](TMainForm&) { EditaTiposExpedientes(); }},
@@ -112,7 +119,8 @@ QList<Comando> construirTabla()
         {.objeto = "acTiposAsuntos", .menus = {"Documentos > Tipos de Expedientes > Tipos de asuntos"},
          .ejecutar = [](TMainForm&) { EditaTiposAsuntos(); }},
         // MostrarActuacionesPredefinidas
-        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"}},
+        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"},
+         .ejecutar = [](TMainForm&) { MostrarActuacionesPredefinidas(); }},
         // MostrarEtiquetas
         {.objeto = "acEtiquetas", .menus = {"Documentos > Impresión de Etiquetas"}, .inferior = {4, "Etiquetas"},
          .ejecutar = [](TMainForm&) { MostrarEtiquetas(); }, .icono = SP::SP_FileDialogListView},
@@ -131,7 +139,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileIcon},
         // GestionProformas
         {.objeto = "acProformas", .menus = {"Facturación > Gestión facturas proforma"},
-         .navegacion = {kIngresos, 2, "Facturas proforma"}, .icono = SP::SP_FileDialogNewFolder},
+         .navegacion = {kIngresos, 2, "Facturas proforma"}, .ejecutar = [](TMainForm&) { GestionProformas(); },
+         .icono = SP::SP_FileDialogNewFolder},
         {.menus = {"Facturación > -"}, .clase = Clase::Separador},
         // ListadoFacturasEmitidas / ListadoFacturasCobradas
         {.objeto = "acListadoEmitidas", .menus = {"Facturación > Listado de Facturas emitidas"}},

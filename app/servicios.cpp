@@ -1,7 +1,12 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "billing/cuentasexpediente.h"
+#include "billing/proformas.h"
+#include "casefiles/actuaciones.h"
 #include "casefiles/expedientes.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
 #include "directories/clientes.h"
@@ -21,6 +26,13 @@ void RegistrarServicios()
     registrarVentanasPartes();
     // ... and the own client's window, on a linked client.
     registrarVentanasClientes();
+    // The actions of a case file (case file window) and one action (case file window, agenda).
+    serviciosExpediente().ActuacionesExpediente = [](int codExpediente, int numero, int ano) {
+        ActuacionesExpediente(codExpediente, QString::number(numero), QString::number(ano));
+    };
+    serviciosExpediente().AbrirActuacion = [](int codExpediente, int codActuacion, int numero, int ano) {
+        AbrirActuacion(codExpediente, codActuacion, QString::number(numero), QString::number(ano));
+    };
     // The case file a party window opens from its case lists.
     serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
     // The mail commands of the case file and party windows.
@@ -29,4 +41,11 @@ void RegistrarServicios()
     registrarServiciosPlantillas();
     // "Escanear" of the documents folders.
     registrarEscaner();
+    // The billable entries of a case file, where its invoices and pro-formas are issued.
+    serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
+        MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));
+    };
+    // The pro-forma transfer and delete that the case file window shares with the register.
+    serviciosFacturas().TraspasarProforma = TraspasarProformaConPreguntas;
+    serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
 }

@@ -84,6 +84,12 @@ const QStringList kDisponibles = {
     "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
     // Case lists, query and statistics.
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
+    // Case actions and the catalogue of predefined actions.
+    "acGestionActuaciones", "acActuacionesPredefinidas",
+    // Agenda.
+    "acAgenda", "acConfiguraAgenda",
+    // Billing.
+    "acProformas",
 };
 
 } // namespace
@@ -198,7 +204,7 @@ TEST(VentanaPrincipal, MenusYBarrasConTodasLasOrdenes)
         "  Cuentas Contables", "  Gestión de ejercicios", "  Realizar cierre de ejercicio",
         "  Deshacer cierre de ejercicio", "  Generar asiento de apertura",
         "Agendas",
-        "  Agendas",
+        "  Agendas", "  Configuración de la Agenda",
         "Plantillas",
         "  Diseño de Plantillas de clientes", "  Diseño de Plantillas para expedientes",
         "  Diseño de Plantillas de contrarios",

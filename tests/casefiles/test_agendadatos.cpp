@@ -1,0 +1,334 @@
+// The agenda's rules and data over a real database: working days, default end, captions, the
+// settings' hours, the listing's dates and rows, the pending actions; appointments read by range
+// (clients joined, only the user's own when restricted), recurring ones changed alone, and the
+// .ics exchange (export, change, import: updated, added, none doubled, none deleted).
+#include "support/entorno.h"
+
+#include "casefiles/agendadatos.h"
+#include "core/data/dm.h"
+#include "core/dataset/consulta.h"
+#include "core/report/fuentes.h"
+#include "core/state/globales.h"
+#include "platform/agendaics.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using agenda::Cita;
+
+namespace {
+
+QDateTime dt(int y, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi)); }
+
+Cita nueva(const QDateTime& ini, const QDateTime& fin, const QString& asunto, const QString& lugar = {})
+{
+    Cita c;
+    c.inicio = ini;
+    c.fin = fin;
+    c.asunto = asunto;
+    c.lugar = lugar;
+    return c;
+}
+
+QStringList asuntos(const QList<Cita>& l)
+{
+    QStringList r;
+    for (const Cita& c : l) r << c.asunto;
+    r.sort();
+    return r;
+}
+
+class AgendaDatos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* s : {"INSERT INTO USUARIOS (CODIGO, USUARIO) VALUES (5, 'OTRA ABOGADA')",
+                              "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (10, 'GARCIA', 'N')",
+                              "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (11, 'PÉREZ', 'N')"})
+            dm->ejecutar(QString::fromUtf8(s));
+        dm->commitRetaining();
+    }
+    prueba::BaseDatosPrueba bd;
+};
+
+} // namespace
+
+TEST(AgendaReglas, DiasFinCaptionHoras)
+{
+    struct Dias {
+        const char *sab, *dom;
+        int esperado;
+    };
+    // The last two keep the days as they were (20 stands for whatever was set before).
+    for (const Dias& d : {Dias{"N", "N", 62}, Dias{"S", "N", 126}, Dias{"S", "S", 127}, Dias{"N", "S", 20}, Dias{"", "", 20}})
+        EXPECT_EQ(DiasLaborablesAgenda(d.sab, d.dom, 20), d.esperado) << d.sab << d.dom;
+
+    EXPECT_EQ(FinPorDefecto(dt(2025, 3, 4, 10), 30), dt(2025, 3, 4, 10, 30));
+    EXPECT_EQ(FinPorDefecto(dt(2025, 3, 4, 23, 45), 30), dt(2025, 3, 5, 0, 15));
+
+    EXPECT_EQ(CaptionCita("GARCIA", "Firma", "Consulta"), "GARCIA Firma (Consulta)");
+    EXPECT_EQ(CaptionCita("", "Firma", "Consulta"), "Firma (Consulta)");
+    EXPECT_EQ(CaptionCita("GARCIA", "Firma", "  "), "GARCIA Firma");
+    EXPECT_EQ(CaptionCita("", "Firma", ""), "Firma");
+
+    struct Horas {
+        const char *inicio, *fin;
+        bool acepta;
+    };
+    for (const Horas& h : {Horas{"18:00", "18:00", false}, Horas{"23:45", "23:59", true}, Horas{"09:00", "08:45", false},
+                           Horas{"24:00", "23:59", false}, Horas{"9:00", "10:00", true}, Horas{"", "10:00", false},
+                           Horas{"07:30", "10:00", true}}) {
+        const QString e = validarHoras(h.inicio, h.fin);
+        EXPECT_EQ(e.isEmpty(), h.acepta) << h.inicio << "-" << h.fin;
+        if (!h.acepta) {
+            EXPECT_EQ(e, "La hora de inicio debe ser anterior a la hora fin");
+        }
+    }
+    const QStringList inicio = HorasConfiguracion(true), fin = HorasConfiguracion(false);
+    EXPECT_EQ(inicio.size(), 73);
+    EXPECT_EQ(inicio.first(), "06:00");
+    EXPECT_EQ(inicio[71], "23:45");
+    EXPECT_EQ(inicio.last(), "24:00");
+    EXPECT_EQ(fin.last(), "23:59");
+}
+
+TEST(AgendaReglas, FechasDelListado)
+{
+    const QDate hoy(2025, 6, 10);
+    struct Caso {
+        QDate desde, hasta;
+        QDateTime d, h;
+    };
+    for (const Caso& c : {Caso{{}, {}, dt(1900, 1, 1), QDateTime(hoy.addDays(18251), QTime(0, 0))},
+                          Caso{QDate(2025, 1, 1), QDate(2025, 1, 31), dt(2025, 1, 1), dt(2025, 2, 1)},
+                          Caso{QDate(1899, 12, 30), QDate(2025, 1, 31), dt(1900, 1, 1), dt(2025, 2, 1)}}) {
+        const RangoListado r = RangoListadoAgenda(c.desde, c.hasta, hoy);
+        EXPECT_EQ(r.desde, c.d);
+        EXPECT_EQ(r.hasta, c.h);
+    }
+    EXPECT_EQ(validarFechasListado(QDate(2025, 2, 1), QDate(2025, 1, 31)), "La fecha incio debe ser menor o igual que la fecha hasta");
+    EXPECT_EQ(validarFechasListado(QDate(2025, 2, 1), QDate(2025, 2, 1)), "");
+    EXPECT_EQ(validarFechasListado(QDate(2025, 2, 1), QDate()), "");
+    EXPECT_EQ(validarFechasListado(QDate(2025, 2, 1), QDate(1899, 12, 30)), ""); // the zero date is empty
+}
+
+// The listing takes what ends up to 00:00 after the to-date (an all-day appointment on the
+// to-date, one ending at 23:59:30), not what ends later; a user's own when a user is given; each
+// occurrence of a recurring appointment, less one deleted alone.
+TEST_F(AgendaDatos, ListadoPorFechasYUsuario)
+{
+    AlmacenAgenda a;
+    Cita todoDia = nueva(dt(2025, 1, 31), dt(2025, 2, 1), "Juicio");
+    todoDia.opciones = agenda::OpcionTodoElDia;
+    a.grabar(todoDia, 0, 10);
+    a.grabar(nueva(dt(2025, 1, 31, 23, 30), QDateTime(QDate(2025, 1, 31), QTime(23, 59, 30)), "Tarde"), 0, 0);
+    a.grabar(nueva(dt(2025, 1, 31, 23, 30), dt(2025, 2, 1, 0, 30), "Pasada"), 0, 0);
+    a.grabar(nueva(dt(2025, 1, 15, 9), dt(2025, 1, 15, 10), "Otra"), 5, 11);
+    a.grabar(nueva(dt(2024, 12, 31, 9), dt(2024, 12, 31, 10), "Antes"), 0, 0);
+    // Every Monday of January from the 13th, three times, the second one deleted alone: two lines.
+    Cita semanal = nueva(dt(2025, 1, 13, 8), dt(2025, 1, 13, 9), "Semanal");
+    semanal.tipo = agenda::CitaPatron;
+    semanal.regla = "FREQ=WEEKLY;COUNT=3";
+    const int pid = a.grabar(semanal, 5, 0);
+    a.borrarOcurrencia(*a.leerUna(pid), 1);
+
+    auto listar = [](const QDate& d, const QDate& h, int usuario) {
+        const informe::FuenteInforme f = DatosListadoAgenda(RangoListadoAgenda(d, h), usuario);
+        QStringList r2;
+        for (int i = 0; i < f.filas(); ++i)
+            r2 << f.valor(i, f.columna("MOTIVO")).toString() + "/" + f.valor(i, f.columna("NOMBRECLIENTE")).toString() + "/" +
+                      f.valor(i, f.columna("USUARIO")).toString();
+        return r2;
+    };
+    EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), -1),
+              QStringList({"Semanal//OTRA ABOGADA", "Otra/PÉREZ/OTRA ABOGADA", "Semanal//OTRA ABOGADA", "Juicio/GARCIA/ADMINISTRADOR",
+                           "Tarde//ADMINISTRADOR"}));
+    EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), 5),
+              QStringList({"Semanal//OTRA ABOGADA", "Otra/PÉREZ/OTRA ABOGADA", "Semanal//OTRA ABOGADA"}));
+    EXPECT_EQ(listar(QDate(2025, 1, 1), QDate(2025, 1, 31), 0).size(), 2);
+    EXPECT_EQ(listar({}, {}, -1).size(), 7);
+}
+
+TEST_F(AgendaDatos, ActuacionesPendientes)
+{
+    const int e1 = dm->nuevoCodigo("CODEXPEDIENTE");
+    dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODUSUARIO, DESCRIPCION) VALUES (:C, 7, 2025, 0, 'DESCRIPCION DEL EXPEDIENTE')",
+                 {{"C", e1}});
+    struct A {
+        const char* descripcion;
+        QDateTime fecha;
+        const char* realizada;
+        int usuario;
+    };
+    for (const A& a : {A{"Demanda", dt(2025, 3, 4), "N", 0}, A{"Vista", dt(2025, 3, 4, 17), "N", 5}, A{"Hecha", dt(2025, 3, 1), "S", 0},
+                       A{"Futura", dt(2025, 3, 5), "N", 0}})
+        dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, FECHAACTUACION, REALIZADA, CODUSUARIO) "
+                     "VALUES (GEN_ID(GEN_EXPEDIENTES_ACTUACIONES, 1), :E, :D, :F, :R, :U)",
+                     {{"E", e1}, {"D", a.descripcion}, {"F", a.fecha}, {"R", a.realizada}, {"U", a.usuario}});
+    auto pendientes = [](bool restringido, int usuario) {
+        QVariantMap p{{"FECHA", dt(2025, 3, 5)}};
+        if (restringido) p.insert("CODUSUARIO", usuario);
+        const informe::FuenteInforme f = informe::FuenteInforme::deConsulta(SqlActuacionesPendientes(restringido), p);
+        QStringList r;
+        for (int i = 0; i < f.filas(); ++i)
+            r << f.valor(i, f.columna("DESCRIPCION")).toString() + "/" + f.valor(i, f.columna("NUMERO")).toString();
+        return r;
+    };
+    // The action's own description and user; an action at 17:00 of the day counts for the day.
+    EXPECT_EQ(pendientes(false, 0), QStringList({"Demanda/7", "Vista/7"}));
+    EXPECT_EQ(pendientes(true, 5), QStringList({"Vista/7"}));
+    EXPECT_EQ(pendientes(true, 0), QStringList({"Demanda/7"}));
+}
+
+TEST_F(AgendaDatos, RangoClienteUsuarioYPrimeraLectura)
+{
+    AlmacenAgenda a;
+    const int id = a.grabar(nueva(dt(2025, 3, 4, 10), dt(2025, 3, 4, 10, 30), "Firma", "Consulta"), 0, 10);
+    a.grabar(nueva(dt(2025, 3, 4, 11), dt(2025, 3, 4, 12), "De otra"), 5, 11);
+    // Started three days before the range and still running in it.
+    a.grabar(nueva(dt(2025, 3, 1, 9), dt(2025, 3, 6, 9), "Larga"), 0, 0);
+    a.grabar(nueva(dt(2025, 3, 5, 10), dt(2025, 3, 5, 11), "Otro día"), 0, 0);
+    EXPECT_GT(id, 0);
+    // Another workstation sees the committed row with key, owner, client and visit type.
+    const QVariantMap fila = bd.segundaConexion()->primeraFila("SELECT * FROM AGENDA WHERE ID = :ID", {{"ID", id}});
+    EXPECT_EQ(fila.value("CODUSUARIO").toInt(), 0);
+    EXPECT_EQ(fila.value("CODCLIENTE").toInt(), 10);
+    EXPECT_EQ(fila.value("LOCATION").toString(), "Consulta");
+    EXPECT_EQ(fila.value("TIPE").toInt(), agenda::CitaSimple);
+
+    const QList<Cita> dia = a.leer(dt(2025, 3, 4), dt(2025, 3, 5));
+    EXPECT_EQ(asuntos(dia), QStringList({"De otra", "Firma", "Larga"}));
+    for (const Cita& c : dia)
+        EXPECT_EQ(c.nombreCliente, c.asunto == "Firma" ? "GARCIA" : c.asunto == "De otra" ? "PÉREZ" : "") << c.asunto.toStdString();
+    a.setSoloUsuario(5);
+    EXPECT_EQ(asuntos(a.leer(dt(2025, 3, 4), dt(2025, 3, 5))), QStringList({"De otra"}));
+
+    // Editing without a client chosen keeps the client; choosing one changes it.
+    a.setSoloUsuario(0);
+    EXPECT_EQ(asuntos(a.leer(dt(2025, 3, 4), dt(2025, 3, 5))), QStringList({"Firma", "Larga"}));
+    a.setSoloUsuario(-1);
+    Cita c = *a.leerUna(id);
+    c.asunto = "Firma notarial";
+    a.grabar(c, 0, 0);
+    EXPECT_EQ(a.leerUna(id)->cliente, 10);
+    a.grabar(c, 0, 11);
+    EXPECT_EQ(a.leerUna(id)->cliente, 11);
+    // A row deleted at another workstation is not reported as saved.
+    auto otra = bd.segundaConexion();
+    otra->ejecutar("DELETE FROM AGENDA WHERE ID = :ID", {{"ID", id}});
+    otra->commitRetaining();
+    EXPECT_THROW(a.grabar(c, 0, 0), ErrorConsulta);
+    // Overlaps are the owner's only.
+    const QList<Cita> solapa = a.solapadas(0, dt(2025, 3, 4, 11, 30), dt(2025, 3, 4, 12, 30), 0);
+    EXPECT_EQ(asuntos(solapa), QStringList({"Larga"}));
+}
+
+TEST_F(AgendaDatos, SemanalConOcurrenciaCambiadaYBorrada)
+{
+    AlmacenAgenda a;
+    Cita p = nueva(dt(2025, 3, 3, 10), dt(2025, 3, 3, 11), "Reunión");
+    p.tipo = agenda::CitaPatron;
+    p.regla = "FREQ=WEEKLY;COUNT=6";
+    const int id = a.grabar(p, 0, 10);
+    EXPECT_EQ(bd.modulo().escalar("SELECT ACTUALFINISH FROM AGENDA WHERE ID = :ID", {{"ID", id}}).toDateTime(), dt(2025, 4, 7, 11));
+    // Each week of the series shows its Monday.
+    for (int s = 0; s < 6; ++s) {
+        const QDateTime lunes = dt(2025, 3, 3).addDays(7 * s);
+        const QList<Cita> r = agenda::citasEnRango(a.leer(lunes, lunes.addDays(7)), lunes, lunes.addDays(7));
+        ASSERT_EQ(r.size(), 1) << s;
+        EXPECT_EQ(r[0].inicio, lunes.addSecs(10 * 3600));
+        EXPECT_EQ(r[0].nombreCliente, "GARCIA");
+    }
+    EXPECT_TRUE(a.leer(dt(2025, 4, 14), dt(2025, 4, 21)).isEmpty()); // after the series
+
+    const Cita patron = *a.leerUna(id);
+    Cita cambio = nueva(dt(2025, 3, 12, 16), dt(2025, 3, 12, 17), "Reunión aplazada");
+    cambio.indice = 1;
+    a.grabarOcurrencia(patron, cambio, 0);
+    a.grabarOcurrencia(patron, cambio, 0); // a second save updates the same row
+    a.borrarOcurrencia(patron, 2);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE PARENTID = :ID", {{"ID", id}}).toInt(), 2);
+    // The week of the changed one shows it on Wednesday; the deleted week shows nothing, even
+    // though the changed row now lies outside that range.
+    QList<Cita> r = agenda::citasEnRango(a.leer(dt(2025, 3, 10), dt(2025, 3, 17)), dt(2025, 3, 10), dt(2025, 3, 17));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].asunto, "Reunión aplazada");
+    EXPECT_EQ(r[0].nombreCliente, "GARCIA");
+    EXPECT_TRUE(agenda::citasEnRango(a.leer(dt(2025, 3, 17), dt(2025, 3, 24)), dt(2025, 3, 17), dt(2025, 3, 24)).isEmpty());
+    // The occurrence moved into another range is found there, its original place stays empty.
+    r = agenda::citasEnRango(a.leer(dt(2025, 3, 12), dt(2025, 3, 13)), dt(2025, 3, 12), dt(2025, 3, 13));
+    EXPECT_EQ(asuntos(r), QStringList({"Reunión aplazada"}));
+    // Deleting the series takes its exceptions.
+    a.borrar(id);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 0);
+}
+
+TEST_F(AgendaDatos, IcsExportarCambiarImportar)
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("agenda.ics");
+    AlmacenAgenda a;
+    const int firma = a.grabar(nueva(dt(2025, 3, 4, 10), dt(2025, 3, 4, 10, 30), "Firma", "Consulta"), 0, 10);
+    a.grabar(nueva(dt(2025, 3, 5, 10), dt(2025, 3, 5, 11), "Vista"), 0, 0);
+    Cita p = nueva(dt(2025, 3, 3, 9), dt(2025, 3, 3, 9, 30), "Semanal");
+    p.tipo = agenda::CitaPatron;
+    p.regla = "FREQ=WEEKLY;COUNT=3";
+    const int pid = a.grabar(p, 0, 0);
+    a.borrarOcurrencia(*a.leerUna(pid), 1);
+    QString error;
+    ASSERT_TRUE(a.exportarIcs(fichero, &error)) << error.toStdString();
+    const int filas = bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt();
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE SYNCIDFIELD IS NULL AND TIPE <> 3").toInt(), 0);
+
+    // Another calendar changes one event and adds one.
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<agenda::EventoIcs> eventos;
+    ASSERT_TRUE(agenda::leerIcs(f.readAll(), &eventos));
+    f.close();
+    QList<Cita> cambiados;
+    for (agenda::EventoIcs& e : eventos) {
+        if (e.cita.asunto == "Firma") {
+            e.cita.asunto = "Firma en notaría";
+            e.cita.inicio = dt(2025, 3, 4, 12);
+            e.cita.fin = dt(2025, 3, 4, 13);
+        }
+        cambiados << e.cita;
+    }
+    Cita otra = nueva(dt(2025, 3, 6, 8), dt(2025, 3, 6, 9), "Desde el móvil");
+    otra.uid = agenda::nuevoUid();
+    cambiados << otra;
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(agenda::escribirIcs(cambiados));
+    f.close();
+
+    int anadidas = 0, actualizadas = 0;
+    ASSERT_TRUE(a.importarIcs(fichero, 5, &error, &anadidas, &actualizadas)) << error.toStdString();
+    EXPECT_EQ(anadidas, 1);
+    EXPECT_EQ(actualizadas, 3);
+    const Cita c = *a.leerUna(firma);
+    EXPECT_EQ(c.asunto, "Firma en notaría");
+    EXPECT_EQ(c.inicio, dt(2025, 3, 4, 12));
+    EXPECT_EQ(c.cliente, 10); // kept
+    EXPECT_EQ(c.usuario, 0);
+    EXPECT_EQ(bd.modulo().escalar("SELECT CODUSUARIO FROM AGENDA WHERE CAPTION = 'Desde el móvil'").toInt(), 5);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), filas + 1);
+    // A second import doubles nothing.
+    ASSERT_TRUE(a.importarIcs(fichero, 5, &error, &anadidas, &actualizadas));
+    EXPECT_EQ(anadidas, 0);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), filas + 1);
+    // The deleted occurrence is still deleted.
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE PARENTID = :P AND TIPE = 3", {{"P", pid}}).toInt(), 1);
+
+    // A file that is not a calendar changes nothing.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no es un calendario");
+    f.close();
+    error.clear();
+    EXPECT_FALSE(a.importarIcs(fichero, 5, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(a.importarIcs(dir.filePath("no-existe.ics"), 5, &error));
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), filas + 1);
+}

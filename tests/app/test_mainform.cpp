@@ -90,6 +90,8 @@ const QStringList kDisponibles = {
     "acAgenda", "acConfiguraAgenda",
     // Billing.
     "acProformas",
+    // Address labels and remittances.
+    "acEtiquetas", "acRemesas",
 };
 
 } // namespace

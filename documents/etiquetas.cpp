@@ -244,9 +244,13 @@ bool EscribirPdfEtiquetas(const QList<ClienteEtiqueta>& clientes, const FormatoE
         const QRectF dentro(
             (pos.rect.left() + formato.relleno) * porMm, (pos.rect.top() + formato.relleno) * porMm,
             (pos.rect.width() - 2 * formato.relleno) * porMm, (pos.rect.height() - 2 * formato.relleno) * porMm);
-        double y = dentro.top() + medidas.ascent();
-        for (const QString& linea : LineasEtiqueta(clientes.at(k))) {
-            if (y + medidas.descent() > dentro.bottom() + 0.5) break; // what does not fit the label is left out
+        // The lines that fit, centred from top to bottom in the label; what does not fit is left out.
+        QStringList lineas = LineasEtiqueta(clientes.at(k));
+        const int caben = std::max(1, static_cast<int>((dentro.height() - medidas.height()) / medidas.lineSpacing()) + 1);
+        while (lineas.size() > caben) lineas.removeLast();
+        const double alto = medidas.height() + (lineas.size() - 1) * medidas.lineSpacing();
+        double y = dentro.top() + std::max(0.0, (dentro.height() - alto) / 2) + medidas.ascent();
+        for (const QString& linea : lineas) {
             p.drawText(QPointF(dentro.left(), y), medidas.elidedText(linea, Qt::ElideRight, dentro.width()));
             y += medidas.lineSpacing();
         }

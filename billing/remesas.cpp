@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // What a candidate is, as a condition on VOLUNTA v (the list of the dialog and the guard of the
@@ -54,13 +56,19 @@ RemesaCreada CrearRemesa(const DatosRemesa& datos, const QList<int>& facturas, T
                      {QStringLiteral("FECHAEMISION"), FechaRemesa(datos.emision, hoy)}});
 
     // Each invoice joins only while it is still a candidate: the row count says whether it did.
+    // They are taken in key order, whatever order they were ticked in, so that two workstations
+    // taking the same invoices at once wait for one another at most once, never each for the
+    // other's rows (which would cost each of them the lock timeout, row after row).
+    QList<int> orden = facturas;
+    std::sort(orden.begin(), orden.end());
+    orden.erase(std::unique(orden.begin(), orden.end()), orden.end());
     fb::Sentencia unir(modulo.datos, modulo.transacion,
                        QStringLiteral("UPDATE VOLUNTA v SET v.codremesa_bancaria = :CODREMESA_BANCARIA "
                                       "WHERE v.CODRECAUDACION = :CODRECAUDACION and ")
                            + kCondicionCandidata);
     unir.preparar();
     int unidas = 0;
-    for (int factura : facturas) {
+    for (int factura : orden) {
         unir.setParam(QStringLiteral("CODREMESA_BANCARIA"), codigo);
         unir.setParam(QStringLiteral("CODRECAUDACION"), factura);
         try {

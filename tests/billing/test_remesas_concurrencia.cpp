@@ -64,7 +64,7 @@ TEST(RemesasConcurrencia, LasQueOtroPuestoEstaIncluyendoNoEntran)
     EXPECT_EQ(contenido(primera).recibos, 20);
 }
 
-// Both at once over the same 300 invoices, in opposite orders so that they meet in the middle.
+// Both at once over the same 300 invoices, ticked in opposite orders.
 TEST(RemesasConcurrencia, CadaFacturaEnUnaSolaRemesa)
 {
     prueba::BaseDatosPrueba bd;

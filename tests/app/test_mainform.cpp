@@ -90,6 +90,8 @@ const QStringList kDisponibles = {
     "acAgenda", "acConfiguraAgenda",
     // Billing.
     "acProformas",
+    // Issued invoices and their listings.
+    "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
     // Address labels and remittances.
     "acEtiquetas", "acRemesas",
 };

@@ -1,6 +1,7 @@
 // The remittance window; see frmremesasbancarias.h.
 #include "frmremesasbancarias.h"
 
+#include "cobros.h"
 #include "frmaltaremesabancaria.h"
 #include "remesas.h"
 
@@ -134,7 +135,7 @@ void TfrmRemesasBancarias::Pagos()
         MostrarMensaje(QStringLiteral("La remesa ya ha sido aplicada"), mtConfirmacion, mbOk);
         return;
     }
-    if (EjercicioActivoCerradoRemesa()) {
+    if (EjercicioActivoCerrado()) {
         MostrarMensaje(QStringLiteral("No es posible realizar el pago porque el ejercicio está cerrado"), mtInformacion, mbOk);
         return;
     }

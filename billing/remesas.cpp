@@ -1,12 +1,9 @@
 // Direct-debit remittances without windows; see remesas.h.
 #include "remesas.h"
 
-#include "core/dataset/consulta.h"
-#include "core/dataset/refresco.h"
-#include "core/ui/ventanas.h"
-#include "core/util/utilidades.h"
+#include "cobros.h"
 
-#include <QWidget>
+#include "core/util/utilidades.h"
 
 #include <algorithm>
 
@@ -105,11 +102,6 @@ bool RemesaAplicada(int codigo, Tdm& modulo)
         == QLatin1String("S");
 }
 
-bool EjercicioActivoCerradoRemesa(Tdm& modulo)
-{
-    return modulo.escalar(QStringLiteral("SELECT COUNT(*) FROM EJERCICIOS WHERE ACTIVADO = 'S' AND CERRADO = 'S'")).toInt() > 0;
-}
-
 void AplicarRemesa(int codigo, Tdm& modulo)
 {
     UnidadTrabajo uow(modulo);
@@ -121,16 +113,7 @@ void AplicarRemesa(int codigo, Tdm& modulo)
 
 void RefrescarListasTrasRemesa()
 {
-    // Window and data set names as every billing window refreshes them.
-    const struct {
-        const char* ventana;
-        const char* consulta;
-    } listas[] = {{"frmCaja", "qryDatos"},        {"frmproforma", "qryDatos"},       {"frmClientesPropios", "qryFacturas"},
-                  {"frmExpedientesAbiertos", "qryFacturas"}, {"frmIgualas", "qryFacturas"}, {"frmfacturas", "qryFacturas"},
-                  {"frmlistado", "qryFacturas"}, {"frmDiario", "qryDatos"}};
-    for (const auto& l : listas)
-        if (QWidget* w = VentanaAbierta(QLatin1String(l.ventana)))
-            if (auto* q = w->findChild<Consulta*>(QLatin1String(l.consulta))) RefrescarQuery(q);
+    RefrescarListasFacturas(VentanasARefrescar(QStringLiteral("frmRemesasBancarias"), CambioFactura::Cobro));
 }
 
 QString TextoErrorRemesa(const fb::ErrorBD& e)

@@ -62,9 +62,6 @@ QString MensajeRemesaCreada(int recibos);
 // The applied flag of the remittance as committed now (false when it does not exist).
 bool RemesaAplicada(int codigo, Tdm& modulo = *dm);
 
-// The active fiscal year is closed (no collection may be recorded).
-bool EjercicioActivoCerradoRemesa(Tdm& modulo = *dm);
-
 // "Pagos" in one unit of work: DARCOBRODOMI collects, under a lock of the remittance's row, the
 // amount each of its invoices still owes (paid ones are skipped) dated the charge date, with its
 // posting, and marks the remittance applied; refused when it already is, or when the fiscal year
@@ -72,7 +69,8 @@ bool EjercicioActivoCerradoRemesa(Tdm& modulo = *dm);
 void AplicarRemesa(int codigo, Tdm& modulo = *dm);
 
 // The open windows that list invoices (the register, the client and case file windows, the
-// retainers, the listings) and the journal, re-queried at their current row.
+// retainers, the listings, this window) and the journal, re-queried at their current row after
+// "Pagos" collected the invoices of a remittance.
 void RefrescarListasTrasRemesa();
 
 // The text shown for a refusal of the database (the rule's own message when it is one).

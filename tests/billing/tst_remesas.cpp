@@ -245,6 +245,55 @@ private slots:
         QCOMPARE(remesaDe(2, *otro).toInt(), 2);
     }
 
+    // "Pagos": refused without a question on an applied remittance and in a closed year; "No"
+    // does nothing; "Si" collects the invoices, the window stays on the remittance, now applied,
+    // and its invoices owe nothing.
+    void pagos()
+    {
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000001', 'CLIENTE DE PRUEBA')");
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('572-0000001', 'BANCO')");
+            dm->ejecutar("UPDATE IVA_IRPF SET CONTRA_COBROS = '572-0000001'");
+            u.confirmar();
+        }
+        remesa(1);
+        remesa(2);
+        remesa(3, "S");
+        facturas({{1, "BAJO, ANA", 121.00, 0, "2100", 2}, {2, "CANO, EVA", 60.00, 10.00, "2100", 2}, {3, "DIAZ, LUIS", 30.00, 0, "2100", 1}});
+        GestionRemesasBancarias();
+        TfrmRemesasBancarias* w = ventana();
+        prueba::Respuestas r({mrOk, mrNo, mrSi, mrOk});
+        QCOMPARE(w->remesaActual(), 3);
+        w->boton("btnAdicional")->trigger();
+        QVERIFY(w->qryDatos->localizar("CODIGO", 2));
+        w->boton("btnAdicional")->trigger();
+        QCOMPARE(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE").toInt(), 0);
+        w->boton("btnAdicional")->trigger();
+        QCOMPARE(r.textos(), QStringList({"La remesa ya ha sido aplicada", "¿Está seguro de dar como cobrados los registros de esta remesa?",
+                                          "¿Está seguro de dar como cobrados los registros de esta remesa?",
+                                          "Se han aplicado los cobros a los registros incluidos en el fichero de domiciliados"}));
+        QCOMPARE(r.mostrados().at(0).tipo, int(mtConfirmacion));
+        QCOMPARE(w->remesaActual(), 2);
+        QCOMPARE(w->qryDatos->valor("APLICADO_DOMI").toString(), QString("S"));
+        w->qryFacturas->leerTodo();
+        QCOMPARE(w->qryFacturas->filasLeidas(), 2);
+        for (int i = 0; i < 2; ++i) QCOMPARE(w->qryFacturas->valorEn(i, "DEUDA").toDouble(), 0.0);
+        QCOMPARE(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE WHERE CODREMESA = 2").toInt(), 2);
+
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE ACTIVADO = 'S'");
+            u.confirmar();
+        }
+        r.olvidar();
+        r << mrOk;
+        QVERIFY(w->qryDatos->localizar("CODIGO", 1));
+        w->boton("btnAdicional")->trigger();
+        QCOMPARE(r.textos(), QStringList({"No es posible realizar el pago porque el ejercicio está cerrado"}));
+        QVERIFY(!RemesaAplicada(1));
+    }
+
     // The invoice list into the documents folder under the remittance's name, opened with the
     // desktop's program: a workbook a reader opens with the grid's rows, and an HTML page that
     // holds them too.

@@ -378,6 +378,8 @@ private slots:
         TfrmEtiquetas f;
         QCOMPARE(f.cbFormato()->currentText(), QString("Formato 7x2"));
         f.btnFiltrar()->click();
+        QVERIFY(f.grDatos()->isColumnHidden(3) && f.grDatos()->isColumnHidden(5)); // "Codigo Postal", "Mail"
+        QVERIFY(!f.grDatos()->isColumnHidden(2) && !f.btnAceptar()->isVisibleTo(&f));
         marcar(f, 18, false);
         f.btnImprimir()->click();
 
@@ -449,6 +451,8 @@ private slots:
         QCOMPARE(r.textos(), QStringList({"Debe realizar previamente el filtrado de datos"}));
         QVERIFY(f.isVisible());
         f.btnFiltrar()->click();
+        for (int c : {2, 3, 4}) QVERIFY(f.grDatos()->isColumnHidden(c)); // still, with rows listed
+        QVERIFY(!f.grDatos()->isColumnHidden(5));
         marcar(f, 3, false);
         f.btnAceptar()->click();
         QCOMPARE(f.result(), int(QDialog::Accepted));

@@ -62,10 +62,10 @@ void crearFacturas(int facturas, int candidatas)
     ejecutarBloque(QStringLiteral(
                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO VOLUNTA (CODRECAUDACION, CODCLIENTE, CLIENTE_APEYNOM, CLIENTE_BANCO, CLIENTE_SUCURSAL, CLIENTE_DC, "
-                       "CLIENTE_CUENTA, ULTFACTURA, CODSERIE, FECHAEMISION, ANOEMISION, EUROTOTAL, AEUROIMPORTE) VALUES (:I, 1, "
+                       "CLIENTE_CUENTA, ULTFACTURA, CODSERIE, FECHAEMISION, ANOEMISION, EUROTOTAL, AEUROIMPORTE, CUENTA_CLIENTE) VALUES (:I, 1, "
                        "'CLIENTE ' || LPAD(MOD(:I * 7919, 100000), 6, '0'), IIF(MOD(:I, %2) = 0 OR MOD(:I, 2) = 0, '2100', ''), "
                        "'0001', '45', '1234567890', LPAD(:I, 10, '0'), 1, '02.04.2024', 2024, 121, "
-                       "IIF(MOD(:I, %2) = 0, 0, 121)); I = I + 1; END END")
+                       "IIF(MOD(:I, %2) = 0, 0, 121), '430-0000001'); I = I + 1; END END")
                        .arg(facturas)
                        .arg(paso));
 }
@@ -162,6 +162,21 @@ int main(int argc, char** argv)
         std::printf("%-62s %10.1f %10.1f us\n", "  raw: the same guarded updates in one database block", crudo,
                     1000 * crudo / std::max(1, recibos));
         ejecutarBloque(QStringLiteral("DELETE FROM REMESAS_BANCARIAS"));
+    }
+
+    // ---- "Pagos" of a remittance of every candidate (once: it cannot be applied twice)
+    {
+        ejecutarBloque(QStringLiteral("EXECUTE BLOCK AS BEGIN "
+                                      "INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000001', 'CLIENTE'); "
+                                      "INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('572-0000001', 'BANCO'); "
+                                      "UPDATE IVA_IRPF SET CONTRA_COBROS = '572-0000001'; END"));
+        const RemesaCreada r = CrearRemesa({QStringLiteral("PAGOS"), QDate(), QDate()}, lista);
+        QElapsedTimer p;
+        p.start();
+        AplicarRemesa(r.codigo);
+        const double pagos = ms(p);
+        std::printf("%-62s %10.1f %10.1f us  (%d collections, 2 journal lines each)\n", "AplicarRemesa (\"Pagos\", once)", pagos,
+                    1000 * pagos / std::max(1, r.recibos), r.recibos);
     }
 
     // ---- labels of every client

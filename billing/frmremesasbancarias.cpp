@@ -16,6 +16,7 @@
 #include "core/ui/ventanas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QToolBar>
@@ -144,6 +145,11 @@ void TfrmRemesasBancarias::Pagos()
         != mrSi)
         return;
     try {
+        // The wait cursor while the collections are recorded (a second or two for a few hundred).
+        struct CursorEspera {
+            CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+        } espera;
         AplicarRemesa(codigo);
     } catch (const fb::ErrorBD& e) {
         MostrarMensaje(TextoErrorRemesa(e), mtInformacion, mbOk);

@@ -16,6 +16,7 @@
 #include "accounting/mayor.h"
 #include "billing/facturasemitidas.h"
 #include "billing/proformas.h"
+#include "billing/remesas.h"
 #include "casefiles/actuaciones.h"
 #include "casefiles/actuacionespredefinidas.h"
 #include "casefiles/agenda.h"
@@ -33,6 +34,7 @@
 #include "directories/poderes.h"
 #include "directories/tablas.h"
 #include "documents/correo.h"
+#include "documents/etiquetas.h"
 #include "documents/plantillas.h"
 
 #include <QMdiSubWindow>
@@ -126,7 +128,7 @@ QList<Comando> construirTabla()
          .ejecutar = [](TMainForm&) { MostrarActuacionesPredefinidas(); }},
         // MostrarEtiquetas
         {.objeto = "acEtiquetas", .menus = {"Documentos > Impresión de Etiquetas"}, .inferior = {4, "Etiquetas"},
-         .icono = SP::SP_FileDialogListView},
+         .ejecutar = [](TMainForm&) { MostrarEtiquetas(); }, .icono = SP::SP_FileDialogListView},
 
         // ------------------------------------------------------------ Facturación
         // SeleccionarTipoExpediente; when accepted FacturarExpedientes(tipo, 'N')
@@ -152,7 +154,8 @@ QList<Comando> construirTabla()
         // ------------------------------------------------------------ Remesas Bancarias
         // GestionRemesasBancarias
         {.objeto = "acRemesas", .menus = {"Remesas Bancarias > Generar remesas bancarias"},
-         .navegacion = {kIngresos, 3, "Remesas Bancarias"}, .icono = SP::SP_DriveNetIcon},
+         .navegacion = {kIngresos, 3, "Remesas Bancarias"}, .ejecutar = [](TMainForm&) { GestionRemesasBancarias(); },
+         .icono = SP::SP_DriveNetIcon},
 
         // ------------------------------------------------------------ Contabilidad
         {.objeto = "titDiario", .menus = {"Contabilidad > DIARIO DE OPERACIONES"}, .clase = Clase::Titulo},

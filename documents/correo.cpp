@@ -6,6 +6,7 @@
 #include "correo_frmmail.h"
 #include "correo_frmseleccionamail.h"
 #include "correo_texto.h"
+#include "etiquetas.h"
 
 #include "core/servicios/serviciosexpediente.h"
 #include "core/data/dm.h"
@@ -182,6 +183,8 @@ void RegistrarServiciosCorreo()
         if (w->edAsunto()->text().trimmed().isEmpty()) w->edAsunto()->setText(titulo);
         return true;
     });
+    // "Destinatarios": the label dialog as a picker of the clients' addresses.
+    setSeleccionarDestinatarios([](QStringList& direcciones) { SeleccionarDestinatarios(direcciones); });
     ServiciosPartes& p = serviciosPartes();
     p.PreguntaUsaOutlook = [] { return PreguntaUsaOutlook(); };
     p.MailADestinatario = [](const QString& direccion) { MailADestinatario(direccion); };

@@ -99,6 +99,8 @@ const QStringList kDisponibles = {
     "acProformas",
     // Issued invoices and their listings.
     "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
+    // Address labels and remittances.
+    "acEtiquetas", "acRemesas",
 };
 
 } // namespace

@@ -62,6 +62,11 @@ inline int nuevaFactura(const FacturaPrueba& f)
 {
     UnidadTrabajo u;
     const int codigo = dm->escalar(QStringLiteral("SELECT GEN_ID(GEN_RECAUDACION, 1) FROM RDB$DATABASE")).toInt();
+    // The remittance it is in must exist.
+    if (!f.remesa.isNull())
+        dm->ejecutar(QStringLiteral("UPDATE OR INSERT INTO REMESAS_BANCARIAS (CODIGO, TEXTO, APLICADO_DOMI) VALUES (:R, 'REMESA', 'N') "
+                                    "MATCHING (CODIGO)"),
+                     {{QStringLiteral("R"), f.remesa}});
     dm->ejecutar(
         QStringLiteral("INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, CODCLIENTE, CLIENTE_APEYNOM, CLIENTE_NIF, ULTFACTURA, "
                        "CODSERIE, FECHAEMISION, ANOEMISION, EUROHONORARIOS, EUROTOTAL, AEUROIMPORTE, CUENTA_CLIENTE, "

@@ -1,0 +1,179 @@
+// "Pagos" of a remittance over a real database: each invoice collected for what it still owes,
+// through the collection procedure, with a balanced posting; once only (again, or from two
+// workstations at once); refused with nothing written in a closed fiscal year or without the
+// counter-account of collections.
+#include "support/entorno.h"
+#include "test_remesas_facturas.h"
+
+#include "billing/cobros.h"
+#include "billing/remesas.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace remesas_prueba;
+
+namespace {
+
+class Pagos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clienteBase();
+        UnidadTrabajo u;
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000001', 'CLIENTE DE PRUEBA')");
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('572-0000001', 'BANCO')");
+        dm->ejecutar("UPDATE IVA_IRPF SET CONTRA_COBROS = '572-0000001'");
+        u.confirmar();
+    }
+    // A remittance charged on `cargo` holding the invoices given.
+    void remesaCon(int codigo, const QDate& cargo, std::initializer_list<Factura> lista)
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("INSERT INTO REMESAS_BANCARIAS (CODIGO, TEXTO, FECHAEMISION, FECHACARGO, APLICADO_DOMI) "
+                     "VALUES (:C, 'Recibos de marzo', :F, :F, 'N')",
+                     {{"C", codigo}, {"F", cargo}});
+        for (Factura f : lista) {
+            f.remesa = codigo;
+            escribirFactura(f);
+        }
+        u.confirmar();
+    }
+    // One collection through the collection procedure, as the register records it.
+    void cobrar(int factura, double importe)
+    {
+        UnidadTrabajo u;
+        dm->procedimiento("DARCOBRO", {{"CODRECAUDACION", factura},
+                                       {"FECHACOBRO", QDate::currentDate()},
+                                       {"EUROIMPORTE", importe},
+                                       {"CONTRAPARTIDA", "572-0000001"},
+                                       {"CONCEPTO", "Cobro en caja"},
+                                       {"DOCUMENTO", ""},
+                                       {"OBSERVACIONES", ""}});
+        u.confirmar();
+    }
+    int cobros(int remesa = 0)
+    {
+        return remesa ? dm->escalar("SELECT COUNT(*) FROM COBRO_BASE WHERE CODREMESA = :R", {{"R", remesa}}).toInt()
+                      : dm->escalar("SELECT COUNT(*) FROM COBRO_BASE").toInt();
+    }
+    QString refusal(int remesa, Tdm& m)
+    {
+        try {
+            AplicarRemesa(remesa, m);
+        } catch (const fb::ErrorBD& e) {
+            return TextoErrorRemesa(e);
+        }
+        return QString();
+    }
+    prueba::BaseDatosPrueba bd;
+};
+
+} // namespace
+
+// Each invoice's pending amount collected on the charge date, with one balanced entry: debit the
+// counter-account, credit the client's account, the lines naming the invoice and the collection;
+// an invoice already paid is skipped; the remittance is applied. "Pagos" again collects nothing.
+TEST_F(Pagos, CadaFacturaCobradaConSuAsientoYUnaSolaVez)
+{
+    const QDate cargo = QDate::currentDate().addDays(-QDate::currentDate().dayOfYear() + 2); // 2 January
+    remesaCon(1, cargo, {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 121.00}, {3, "DIAZ, LUIS", 50.00}});
+    cobrar(2, 100.00); // partly paid at the desk
+    cobrar(3, 50.00);  // paid in full after it joined the remittance
+    ASSERT_EQ(cobros(), 2);
+
+    AplicarRemesa(1);
+
+    EXPECT_TRUE(RemesaAplicada(1));
+    const struct {
+        int factura;
+        double cobrado;
+        int cobrosDeRemesa;
+        double importeRemesa;
+    } esperado[] = {{1, 121.00, 1, 121.00}, {2, 121.00, 1, 21.00}, {3, 50.00, 0, 0}};
+    for (const auto& e : esperado) {
+        SCOPED_TRACE(e.factura);
+        const QVariantMap v = dm->primeraFila("SELECT AEUROIMPORTE, FECHACARGO FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", e.factura}});
+        EXPECT_EQ(Currency::deDouble(v.value("AEUROIMPORTE").toDouble()), Currency::deDouble(e.cobrado));
+        const QVariantMap c = dm->primeraFila("SELECT COUNT(*) AS N, MAX(CODIGO) AS K, SUM(EUROIMPORTE) AS I, MAX(FECHACOBRO) AS F "
+                                              "FROM COBRO_BASE WHERE CODRECAUDACION = :C AND CODREMESA = 1",
+                                              {{"C", e.factura}});
+        EXPECT_EQ(c.value("N").toInt(), e.cobrosDeRemesa);
+        if (!e.cobrosDeRemesa) continue;
+        EXPECT_EQ(v.value("FECHACARGO").toDate(), cargo);
+        EXPECT_EQ(Currency::deDouble(c.value("I").toDouble()), Currency::deDouble(e.importeRemesa));
+        EXPECT_EQ(c.value("F").toDate(), cargo);
+        // Its entry: balanced, on the two accounts, naming the invoice and the collection.
+        const QVariantMap a = dm->primeraFila(
+            "SELECT COUNT(*) AS N, COUNT(DISTINCT ASIENTO) AS ASIENTOS, SUM(IMPORTE_DEBE) AS D, SUM(IMPORTE_HABER) AS H, "
+            "MAX(CUENTA_DEBE) AS CD, MAX(CUENTA_HABER) AS CH, MIN(ASIENTODIRECTO) AS AD1, MAX(ASIENTODIRECTO) AS AD2, "
+            "MIN(CODRECAUDACION) AS R1, MAX(CODRECAUDACION) AS R2, MIN(FECHA) AS F FROM DIARIO WHERE COBRO_BASE = :K",
+            {{"K", c.value("K")}});
+        EXPECT_EQ(a.value("N").toInt(), 2);
+        EXPECT_EQ(a.value("ASIENTOS").toInt(), 1);
+        EXPECT_EQ(Currency::deDouble(a.value("D").toDouble()), Currency::deDouble(e.importeRemesa));
+        EXPECT_EQ(Currency::deDouble(a.value("H").toDouble()), Currency::deDouble(e.importeRemesa));
+        EXPECT_EQ(a.value("CD").toString().trimmed(), "572-0000001");
+        EXPECT_EQ(a.value("CH").toString().trimmed(), "430-0000001");
+        EXPECT_EQ(a.value("AD1").toString(), "N");
+        EXPECT_EQ(a.value("AD2").toString(), "N");
+        EXPECT_EQ(a.value("R1").toInt(), e.factura);
+        EXPECT_EQ(a.value("R2").toInt(), e.factura);
+        EXPECT_EQ(a.value("F").toDate(), cargo);
+    }
+
+    // Again, as a stale list at another workstation would ask: refused, nothing more.
+    auto otro = bd.segundaConexion();
+    EXPECT_EQ(refusal(1, *otro), "La remesa ya ha sido aplicada");
+    EXPECT_EQ(cobros(1), 2);
+    EXPECT_EQ(cobros(), 4);
+}
+
+// With the active year closed, or the charge date in a closed year, or no counter-account of
+// collections: refused with its message and nothing written.
+TEST_F(Pagos, RechazadoSinEscribirNada)
+{
+    remesaCon(1, QDate::currentDate(), {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 60.00}});
+    remesaCon(2, QDate(2020, 6, 30), {{3, "DIAZ, LUIS", 80.00}});
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (GEN_ID(GEN_EJERCICIOS, 1), 2020, 'N', 'S')");
+        dm->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE ACTIVADO = 'S'");
+        u.confirmar();
+    }
+    EXPECT_TRUE(EjercicioActivoCerrado());
+    EXPECT_EQ(refusal(1, *dm), "No es posible realizar el pago porque el ejercicio está cerrado");
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'N' WHERE ACTIVADO = 'S'");
+        u.confirmar();
+    }
+    EXPECT_FALSE(EjercicioActivoCerrado());
+    EXPECT_EQ(refusal(2, *dm), "No es posible realizar el pago porque el ejercicio está cerrado");
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE IVA_IRPF SET CONTRA_COBROS = ''");
+        u.confirmar();
+    }
+    EXPECT_EQ(refusal(1, *dm), "Debe indicar la contrapartida de cobro facturas en la configuración de valores por defecto");
+    EXPECT_EQ(cobros(), 0);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), 0);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM REMESAS_BANCARIAS WHERE APLICADO_DOMI = 'S'").toInt(), 0);
+    EXPECT_EQ(dm->escalar("SELECT SUM(AEUROIMPORTE) FROM VOLUNTA").toDouble(), 0.0);
+}
+
+// Two workstations press "Pagos" on the same remittance at once: one applies it, the other is
+// refused; every invoice is collected once.
+TEST_F(Pagos, DosPuestosALaVezCobranUnaSolaVez)
+{
+    remesaCon(1, QDate::currentDate(), {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 60.00}, {3, "DIAZ, LUIS", 33.33}});
+    auto otro = bd.segundaConexion();
+    auto a = std::async(std::launch::async, [&] { return refusal(1, *dm); });
+    auto b = std::async(std::launch::async, [&] { return refusal(1, *otro); });
+    const QStringList resultados = {a.get(), b.get()};
+    EXPECT_EQ(resultados.count(QString()), 1) << resultados.join(" | ").toStdString();
+    EXPECT_EQ(cobros(1), 3);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE COBRO_BASE IS NOT NULL").toInt(), 6);
+    EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT SUM(AEUROIMPORTE) FROM VOLUNTA").toDouble()), Currency::deTexto("214.33"));
+}

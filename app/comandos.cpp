@@ -10,6 +10,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/frmlistado.h"
 #include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
@@ -47,6 +48,15 @@ void listaDeExpedientes(const QString& cerrado)
     bool acepta = false;
     SeleccionarTipoExpediente(tipo, acepta);
     if (acepta) MostrarListadoExpedientes(tipo, cerrado);
+}
+
+// The case-type picker, then the billing browser of that type's open case files.
+void facturarExpedientes()
+{
+    int tipo = 0;
+    bool acepta = false;
+    SeleccionarTipoExpediente(tipo, acepta);
+    if (acepta) FacturarExpedientes(tipo, QStringLiteral("N"));
 }
 
 QList<Comando> construirTabla()
@@ -120,7 +130,8 @@ QList<Comando> construirTabla()
 
         // ------------------------------------------------------------ Facturación
         // SeleccionarTipoExpediente; when accepted FacturarExpedientes(tipo, 'N')
-        {.objeto = "acFacturarExpedientes", .menus = {"Facturación > Facturar expedientes"}},
+        {.objeto = "acFacturarExpedientes", .menus = {"Facturación > Facturar expedientes"},
+         .ejecutar = [](TMainForm&) { facturarExpedientes(); }},
         // GestionFacturasSinExpediente
         {.objeto = "acFacturarSinExpediente", .menus = {"Facturación > Facturar sin expediente"}},
         // GestionIgualas

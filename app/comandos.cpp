@@ -11,6 +11,7 @@
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
 #include "billing/frmlistado.h"
+#include "billing/proformas.h"
 #include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
@@ -143,7 +144,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileIcon},
         // GestionProformas
         {.objeto = "acProformas", .menus = {"Facturación > Gestión facturas proforma"},
-         .navegacion = {kIngresos, 2, "Facturas proforma"}, .icono = SP::SP_FileDialogNewFolder},
+         .navegacion = {kIngresos, 2, "Facturas proforma"}, .ejecutar = [](TMainForm&) { GestionProformas(); },
+         .icono = SP::SP_FileDialogNewFolder},
         {.menus = {"Facturación > -"}, .clase = Clase::Separador},
         // ListadoFacturasEmitidas / ListadoFacturasCobradas
         {.objeto = "acListadoEmitidas", .menus = {"Facturación > Listado de Facturas emitidas"}},

@@ -1,7 +1,11 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "billing/cuentasexpediente.h"
+#include "billing/proformas.h"
 #include "casefiles/expedientes.h"
+#include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "directories/altas.h"
 #include "directories/clientes.h"
@@ -29,4 +33,11 @@ void RegistrarServicios()
     registrarServiciosPlantillas();
     // "Escanear" of the documents folders.
     registrarEscaner();
+    // The billable entries of a case file, where its invoices and pro-formas are issued.
+    serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
+        MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));
+    };
+    // The pro-forma transfer and delete that the case file window shares with the register.
+    serviciosFacturas().TraspasarProforma = TraspasarProformaConPreguntas;
+    serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
 }

@@ -8,6 +8,7 @@
 #include "enlacesexpediente.h"
 #include "resumenes.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/ui/listafacturas.h"
 
 #include "core/data/dm.h"
@@ -67,7 +68,6 @@ struct TfrmExpedientesAbiertos::Privado {
     QString avisoNumero;
     QAction* acCobrar = nullptr;
     QAction* acAnularCobro = nullptr;
-    bool hayProformaVolunta = false;
     int antesDeGrabar = 0;      // our handler on qryDatos
     int codigoAnterior = 0;     // the case file shown before "Nuevo"
 };
@@ -234,13 +234,6 @@ void TfrmExpedientesAbiertos::construir()
         if (!alta.isNull()) q.campo(QStringLiteral("FECHAALTA")).setFechaHora(QDateTime(alta.toDateTime().date(), QTime(0, 0)));
         q.campo(QStringLiteral("TIPO_EXPEDIENTE")).setTexto(ui->cbTipoExpediente->currentText().trimmed());
     });
-
-    try {
-        d->hayProformaVolunta = dm->escalar(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'PROFORMA_VOLUNTA'"))
-                                    .toInt() > 0;
-    } catch (const fb::ErrorBD&) {
-        d->hayProformaVolunta = false;
-    }
 }
 
 void TfrmExpedientesAbiertos::conectarComandos()
@@ -706,8 +699,8 @@ void TfrmExpedientesAbiertos::actualizarComandos()
     d->acAnularCobro->setEnabled(bool(s.AnularCobroFactura));
     ui->btnCobrar->setEnabled(hay && (s.CobrarFactura || s.AnularCobroFactura));
     ui->btnImprimirFactura->setEnabled(hay && bool(s.ImprimeFactura));
-    ui->btnEliminarProforma->setEnabled(hay);
-    ui->btnTraspasar->setEnabled(hay && d->hayProformaVolunta);
+    ui->btnEliminarProforma->setEnabled(hay && bool(serviciosFacturas().EliminarProforma));
+    ui->btnTraspasar->setEnabled(hay && bool(serviciosFacturas().TraspasarProforma));
     ui->btnImprimirProforma->setEnabled(hay && bool(s.ImprimeFactura));
     ui->btnEliminarMail->setEnabled(hay);
     ui->pnlDocumentos->setHabilitado(hay);
@@ -1042,33 +1035,23 @@ void TfrmExpedientesAbiertos::btnImprimirFacturaClick()
 
 void TfrmExpedientesAbiertos::btnEliminarProformaClick()
 {
-    if (!qryProformas->activa() || qryProformas->filaActual() < 0) return;
+    const ServiciosFacturas& s = serviciosFacturas();
+    if (!s.EliminarProforma || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
     if (MostrarMensaje(QStringLiteral("¿Está seguro de eliminar la factura proforma seleccionada?"), mtConfirmacion, mbSi | mbNo) != mrSi)
         return;
-    borrarFacturaDe(qryProformas, QStringLiteral("pre_volunta"));
+    // Billing deletes it and sets its entries back to pending, as its register does.
+    s.EliminarProforma(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt());
+    qryProformas->reabrir();
+    CalcularPendienteFacturar();
+    calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnTraspasarClick()
 {
-    if (!d->hayProformaVolunta || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
-    if (MostrarMensaje(QStringLiteral("¿Está seguro de traspasar la factura proforma?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
-    const int recaudacion = qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt();
-    {
-        // The invoice exists for good before the user is told it does.
-        UnidadTrabajo uow;
-        dm->procedimiento(QStringLiteral("PROFORMA_VOLUNTA"), {{QStringLiteral("CODRECAUDACION"), recaudacion}});
-        uow.confirmar();
-    }
-    if (auto* caja = VentanaAbierta(QStringLiteral("frmCaja"))) RefrescarQuery(caja->findChild<Consulta*>(QStringLiteral("qryDatos")));
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (s.ImprimeFactura) {
-        if (MostrarMensaje(QStringLiteral("El proceso ha finalizado correctamente, ¿Desea imprimir la \r\nfactura?"), mtConfirmacion,
-                           mbSi | mbNo)
-            == mrSi)
-            s.ImprimeFactura(recaudacion, false);
-    } else {
-        MostrarMensaje(QStringLiteral("El proceso ha finalizado correctamente"), mtInformacion, mbOk);
-    }
+    const ServiciosFacturas& s = serviciosFacturas();
+    if (!s.TraspasarProforma || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
+    // Billing asks, checks the year, issues the invoice and offers to print it.
+    if (!s.TraspasarProforma(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt())) return;
     qryProformas->reabrir();
     qryFacturas->reabrir();
     CalcularPendienteFacturar();

@@ -24,6 +24,13 @@ struct ServiciosFacturas {
     std::function<bool(const QString& ventana, int codRecaudacion)> EliminarFactura;
     // The collection dialog of one invoice; acepta is true only when a collection was recorded.
     std::function<void(int codRecaudacion, bool& acepta)> CobrarFactura;
+    // "Traspasar a factura" of a pro-forma: checks the year, asks, turns it into an invoice (next
+    // number of its series, posted), refreshes the registers and offers to print it. True when it
+    // became an invoice.
+    std::function<bool(int codRecaudacion)> TraspasarProforma;
+    // Deletes a pro-forma, after the calling window's own question, setting its entries back to
+    // pending; refused with a message when something was collected. True when it was deleted.
+    std::function<bool(int codRecaudacion)> EliminarProforma;
 };
 
 // The registered services (every member empty until the program registers them).

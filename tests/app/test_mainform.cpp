@@ -86,6 +86,8 @@ const QStringList kDisponibles = {
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
     // Agenda.
     "acAgenda", "acConfiguraAgenda",
+    // Billing.
+    "acProformas",
     // Billing browser, retainers and invoices without a case file.
     "acFacturarExpedientes",
 };

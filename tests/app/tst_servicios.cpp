@@ -7,9 +7,11 @@
 #include "support/respuestas.h"
 
 #include "app/servicios.h"
+#include "billing/cuentasexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
 #include "core/ui/ventanas.h"
 #include "directories/busquedas.h"
@@ -17,6 +19,8 @@
 #include "directories/partesdescripcion.h"
 #include "directories/tbuscar.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +54,7 @@ private slots:
     {
         serviciosExpediente() = ServiciosExpediente{};
         serviciosPartes() = ServiciosPartes{};
+        serviciosFacturas() = ServiciosFacturas{};
         m_bd = std::make_unique<prueba::BaseDatosPrueba>();
     }
     void cleanup()
@@ -73,6 +78,9 @@ private slots:
         QVERIFY(e.ejecutarInformePorNombre);
         QVERIFY(e.EscanearAFichero);
         QVERIFY(e.PideNombreFichero);
+        QVERIFY(e.MostrarCuentasExpediente);
+        QVERIFY(serviciosFacturas().TraspasarProforma);
+        QVERIFY(serviciosFacturas().EliminarProforma);
         const ServiciosPartes& p = serviciosPartes();
         QVERIFY(p.AbrirExpediente);
         QVERIFY(p.PreguntaUsaOutlook);
@@ -130,6 +138,36 @@ private slots:
         QVERIFY(altaActiva);
         QVERIFY(acepta);
         QCOMPARE(campo, QStringLiteral("5"));
+    }
+
+    // The case file's "Facturación" opens the billable entries of that case file.
+    void facturacionAbreLasCuentas()
+    {
+        RegistrarServicios();
+        dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (3, 'GARCÍA LÓPEZ, ANA', 'N')");
+        const int exp = dm->nuevoCodigo("CODEXPEDIENTE");
+        dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, CIASEGUROS) VALUES (:C, 12, 2024, 'N', 'N')",
+                     {{"C", exp}});
+        dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE, PRINCIPAL) VALUES (:E, 3, 'S')", {{"E", exp}});
+        prueba::Respuestas r;
+        AbrirExpediente(exp);
+        auto* e = VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos"));
+        QVERIFY(e);
+        QVERIFY(e->boton(QStringLiteral("btnFactura"))->isEnabled());
+        int expediente = 0;
+        QString titulo;
+        bool vista = false;
+        prueba::alAparecer<TfrmCuentas>(
+            [&](TfrmCuentas* w) {
+                expediente = w->codExpediente();
+                titulo = w->findChild<QLabel*>(QStringLiteral("lblTitulo"))->text();
+                w->reject();
+            },
+            &vista);
+        e->boton(QStringLiteral("btnFactura"))->trigger();
+        QVERIFY(vista);
+        QCOMPARE(expediente, exp);
+        QCOMPARE(titulo, QStringLiteral("CUENTAS DEL EXPEDIENTE: 12/2024"));
     }
 };
 

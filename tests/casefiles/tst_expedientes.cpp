@@ -14,7 +14,9 @@
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
 #include "casefiles/pedirasunto.h"
+#include "billing/proformas.h"
 #include "core/servicios/serviciosexpediente.h"
+#include "core/servicios/serviciosfacturas.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/report/frmimprimir.h"
@@ -225,6 +227,7 @@ private slots:
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) delete sw;
         serviciosExpediente() = ServiciosExpediente{};
+        serviciosFacturas() = ServiciosFacturas{};
         mensajes::setRespondedor(nullptr);
         bd.reset();
     }
@@ -748,9 +751,13 @@ private slots:
                        {"PROVISION", "50.00", "0", "S", "N"},   {"VARIOS", "0", "999", "S", "N"},
                        {"HONORARIOS", "0", "500", "S", "S"},    {"GASTO", "0", "300", "N", "N"}};
         int n = 1;
+        // Provisions and outlays are posted to the journal, on accounts of the chart.
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('570-0000001', 'CAJA')");
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('561-0000001', 'PROVISIONES')");
         for (const auto& a : apuntes)
-            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, ENTRADA, SALIDA, FACTURAR, FACTURADO) "
-                         "VALUES (:n, :c, :t, :e, :s, :f, :fd)",
+            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, ENTRADA, SALIDA, FACTURAR, FACTURADO, FECHA, "
+                         "CONTRAPARTIDA, CUENTA_PROVISION) VALUES (:n, :c, :t, :e, :s, :f, :fd, CURRENT_TIMESTAMP, '570-0000001', "
+                         "'561-0000001')",
                          {{"n", n++}, {"c", codigo}, {"t", a.tipo}, {"e", QVariant::fromValue(Currency::deTexto(a.entrada))},
                           {"s", QVariant::fromValue(Currency::deTexto(a.salida))}, {"f", a.facturar}, {"fd", a.facturado}});
         dm->ejecutar("INSERT INTO VOLUNTA (CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, EUROIVA, "
@@ -821,6 +828,8 @@ private slots:
                      "VALUES (1, :c, 'HONORARIOS', 100, 'S', 'S', 500)",
                      {{"c", codigo}});
         dm->commitRetaining();
+        // A pro-forma is deleted by billing's shared delete, as the program registers it.
+        serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         const bool proforma = tabla == "PRE_VOLUNTA";
@@ -1284,33 +1293,30 @@ private slots:
         QCOMPARE(q->valor("CODIGO").toInt(), codigo);
     }
 
-    // Turning a pro-forma into an invoice is durable before the user is told it is done.
+    // "Traspasar a factura oficial" runs billing's shared transfer (which asks, issues and tells)
+    // on the selected pro-forma, and then shows the invoice among the invoices and no longer among
+    // the pro-formas.
     void traspasarProforma()
     {
-        fb::ejecutarDirecto(dm->datos, dm->transacion,
-                            "CREATE PROCEDURE PROFORMA_VOLUNTA (CODRECAUDACION INTEGER) AS BEGIN "
-                            "INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE) "
-                            "SELECT CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, 0 FROM PRE_VOLUNTA WHERE CODRECAUDACION = :CODRECAUDACION; "
-                            "DELETE FROM PRE_VOLUNTA WHERE CODRECAUDACION = :CODRECAUDACION; END");
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL) VALUES (77, :c, 121)", {{"c", codigo}});
         dm->commitRetaining();
-        // Each message is answered here so that what another workstation sees can be read at the
-        // moment the user is told.
-        QStringList vistos;
-        int enLaOtra = -1;
-        mensajes::setRespondedor([&](const mensajes::Mostrado& m) {
-            vistos << m.texto;
-            if (m.texto == "El proceso ha finalizado correctamente")
-                enLaOtra = enOtra("select count(*) from volunta where codrecaudacion = 77").toInt();
-            return (m.botones & mbSi) ? int(mrSi) : int(mrOk);
-        });
+        QList<int> traspasadas;
+        serviciosFacturas().TraspasarProforma = [&](int recaudacion) {
+            traspasadas << recaudacion;
+            UnidadTrabajo u;
+            dm->ejecutar("INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE) "
+                         "SELECT CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, 0 FROM PRE_VOLUNTA WHERE CODRECAUDACION = :C",
+                         {{"C", recaudacion}});
+            dm->ejecutar("DELETE FROM PRE_VOLUNTA WHERE CODRECAUDACION = :C", {{"C", recaudacion}});
+            u.confirmar();
+            return true;
+        };
+        prueba::Respuestas r;
         AbrirExpediente(codigo);
+        QCOMPARE(ventana()->qryProformas->totalFilas(), 1);
         pulsarBoton("btnTraspasar");
-        mensajes::setRespondedor(nullptr);
-        QCOMPARE(vistos, (QStringList{"¿Está seguro de traspasar la factura proforma?", "El proceso ha finalizado correctamente"}));
-        QCOMPARE(enLaOtra, 1);
+        QCOMPARE(traspasadas, QList<int>{77});
         QCOMPARE(ventana()->qryFacturas->totalFilas(), 1);
         QCOMPARE(ventana()->qryProformas->totalFilas(), 0);
     }

@@ -39,7 +39,6 @@ QList<MesIguala> CalendarioIguala(const QDate& inicio, const QDate& fin, int per
 
 void GeneraMeses(Tdm& modulo, int codIguala, const QDate& inicio, const QDate& fin, int periodo)
 {
-    UnidadTrabajo uow(modulo);
     const QVariantMap clave{{QStringLiteral("codiguala"), codIguala}};
     modulo.ejecutar(QStringLiteral("delete from IGUALA_MESES where codiguala =:codiguala and facturado='N'"), clave);
     for (const MesIguala& m : CalendarioIguala(inicio, fin, periodo)) {
@@ -58,7 +57,6 @@ void GeneraMeses(Tdm& modulo, int codIguala, const QDate& inicio, const QDate& f
                                        ":codiguala, :mes, :ano, :FACTURADO)"),
                         p);
     }
-    uow.confirmar();
 }
 
 // ---------------------------------------------------------------- records

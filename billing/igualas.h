@@ -34,8 +34,7 @@ struct MesIguala {
 // month before `inicio`'s, or the period is not 1 to 999.
 QList<MesIguala> CalendarioIguala(const QDate& inicio, const QDate& fin, int periodo);
 
-// Rebuilds the retainer's months from its dates and period, in the caller's unit of work (or one
-// of its own): the months not yet invoiced go, and each month of the calendar that has no row
+// Rebuilds the retainer's months from its dates and period, in the caller's unit of work: the months not yet invoiced go, and each month of the calendar that has no row
 // gets one, not invoiced. Invoiced months stay and are never added twice.
 void GeneraMeses(Tdm& modulo, int codIguala, const QDate& inicio, const QDate& fin, int periodo);
 

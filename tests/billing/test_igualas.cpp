@@ -100,17 +100,22 @@ TEST(MesesIguala, SeRehacenSinTocarLosFacturados)
     const int c = cliente(m, 1);
     const int i = iguala(m, c, 2015, 1);
     const int otra = iguala(m, c, 2015, 2);
-    igualas::GeneraMeses(m, otra, d(1, 1, 2016), d(1, 2, 2016), 1);
+    const auto generar = [&m](int codigo, QDate inicio, QDate fin, int periodo) {
+        UnidadTrabajo u(m);
+        igualas::GeneraMeses(m, codigo, inicio, fin, periodo);
+        u.confirmar();
+    };
+    generar(otra, d(1, 1, 2016), d(1, 2, 2016), 1);
     const QString deLaOtra = mesesGuardados(m, otra);
 
-    igualas::GeneraMeses(m, i, d(15, 11, 2015), d(10, 3, 2016), 1);
+    generar(i, d(15, 11, 2015), d(10, 3, 2016), 1);
     EXPECT_EQ(mesesGuardados(m, i), "Noviembre 2015 N, Diciembre 2015 N, Enero 2016 N, Febrero 2016 N, Marzo 2016 N");
     m.ejecutar("UPDATE IGUALA_MESES SET FACTURADO = 'S' WHERE CODIGUALA = :C AND MES = 'Febrero' AND ANO = 2016", {{"C", i}});
 
-    igualas::GeneraMeses(m, i, d(1, 1, 2016), d(31, 5, 2016), 2);
+    generar(i, d(1, 1, 2016), d(31, 5, 2016), 2);
     EXPECT_EQ(mesesGuardados(m, i), "Enero 2016 N, Febrero 2016 S, Marzo 2016 N, Mayo 2016 N");
     // The billed month falls in the calendar again: still one row.
-    igualas::GeneraMeses(m, i, d(1, 2, 2016), d(31, 3, 2016), 1);
+    generar(i, d(1, 2, 2016), d(31, 3, 2016), 1);
     EXPECT_EQ(mesesGuardados(m, i), "Febrero 2016 S, Marzo 2016 N");
     // Another retainer's months are not touched.
     EXPECT_EQ(mesesGuardados(m, otra), deLaOtra);

@@ -10,6 +10,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/fichaiguala.h"
 #include "billing/frmlistado.h"
 #include "billing/proformas.h"
 #include "casefiles/agenda.h"
@@ -134,10 +135,11 @@ QList<Comando> construirTabla()
         {.objeto = "acFacturarExpedientes", .menus = {"Facturación > Facturar expedientes"},
          .ejecutar = [](TMainForm&) { facturarExpedientes(); }},
         // GestionFacturasSinExpediente
-        {.objeto = "acFacturarSinExpediente", .menus = {"Facturación > Facturar sin expediente"}},
+        {.objeto = "acFacturarSinExpediente", .menus = {"Facturación > Facturar sin expediente"},
+         .ejecutar = [](TMainForm&) { GestionFacturasSinExpediente(); }},
         // GestionIgualas
         {.objeto = "acIgualas", .menus = {"Facturación > Facturas periodicas (Igualas)"}, .botones = {7, "Igualas"},
-         .icono = SP::SP_BrowserReload},
+         .ejecutar = [](TMainForm&) { GestionIgualas(); }, .icono = SP::SP_BrowserReload},
         // GestionFacturasEmitidas
         {.objeto = "acFacturasEmitidas", .menus = {"Facturación > Gestión de Facturas Emitidas"},
          .botones = {6, "Facturas"}, .inferior = {3, "Facturas emitidas"}, .navegacion = {kIngresos, 1, "Facturas realizadas"},

@@ -1,7 +1,11 @@
 // Retainers and invoice records without a case file; see igualas.h.
 #include "igualas.h"
 
+#include "billing/unidadfacturacion.h"
 #include "core/util/utilidades.h"
+
+#include <QDateTime>
+#include <QTime>
 
 namespace igualas {
 
@@ -113,6 +117,45 @@ std::optional<Aviso> ComprobarFicha(const DatosFicha& d)
     if (d.inicio.isValid() && d.fin.isValid() && d.fin < d.inicio) return Aviso{kFechaFinal, Caja::FechaFin};
     if (!esEntero(d.periodo, 1, 999)) return Aviso{kDebePeriodo, Caja::Periodo};
     return std::nullopt;
+}
+
+int AltaConcepto(Tdm& modulo, int codigo, const conceptos::Concepto& c, const QString& veces)
+{
+    const conceptos::Reparto r = conceptos::Repartir(c.tipo, c.importe);
+    const auto cuenta = [&c](const QString& t) { return c.conCuentas ? Recortar(t) : QString(); };
+    int clave = 0;
+    facturacion::EnUnidad(modulo, [&] {
+        clave = modulo.nuevoCodigo(QStringLiteral("CODCUENTAS"));
+        modulo.ejecutar(QStringLiteral("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, CODIGUALA, TIPO, DESCRIPCION, ENTRADA, "
+                                       "SALIDA, FACTURAR, FACTURADO, FECHA, CONTRAPARTIDA, CUENTA_PROVISION, FACTURAR_VECES) VALUES "
+                                       "(:CODIGO, NULL, :CODIGUALA, :TIPO, :DESCRIPCION, :ENTRADA, :SALIDA, :FACTURAR, 'N', :FECHA, "
+                                       ":CONTRAPARTIDA, :CUENTA_PROVISION, :FACTURAR_VECES)"),
+                        {{QStringLiteral("CODIGO"), clave},
+                         {QStringLiteral("CODIGUALA"), codigo},
+                         {QStringLiteral("TIPO"), Recortar(c.tipo)},
+                         {QStringLiteral("DESCRIPCION"), Recortar(c.descripcion)},
+                         {QStringLiteral("ENTRADA"), QVariant::fromValue(r.entrada)},
+                         {QStringLiteral("SALIDA"), QVariant::fromValue(r.salida)},
+                         {QStringLiteral("FACTURAR"), c.facturar ? QStringLiteral("S") : QStringLiteral("N")},
+                         {QStringLiteral("FECHA"), c.fecha.isValid() ? QVariant(QDateTime(c.fecha, QTime(0, 0))) : QVariant()},
+                         {QStringLiteral("CONTRAPARTIDA"), cuenta(c.contrapartida)},
+                         {QStringLiteral("CUENTA_PROVISION"), cuenta(c.cuentaProvision)},
+                         {QStringLiteral("FACTURAR_VECES"), veces.isEmpty() ? QVariant() : QVariant(veces)}});
+    });
+    return clave;
+}
+
+int ImportarActuaciones(Tdm& modulo, int codCliente, int codIguala)
+{
+    int importadas = 0;
+    facturacion::EnUnidad(modulo, [&] {
+        importadas = modulo
+                         .procedimiento(QStringLiteral("IMPORTAR_ACTUACIONES2"),
+                                        {{QStringLiteral("CODCLIENTE"), codCliente}, {QStringLiteral("CODIGUALA"), codIguala}})
+                         .valor(QStringLiteral("IMPORTADAS"))
+                         .toInt();
+    });
+    return importadas;
 }
 
 QString TextoNumeroRepetido(Ficha ficha, int numero, int ano)

@@ -4,6 +4,7 @@
 // these.
 #pragma once
 
+#include "billing/conceptos.h"
 #include "core/data/dm.h"
 
 #include <QDate>
@@ -72,6 +73,16 @@ struct DatosFicha {
     QString periodo;
 };
 std::optional<Aviso> ComprobarFicha(const DatosFicha& d);
+
+// ---------------------------------------------------------------- entries
+
+// Adds an entry to the retainer or record `codigo` in one unit of work (no case file, not
+// invoiced; `veces` is its FACTURAR_VECES: "Hasta el final de la iguala" for a retainer's, empty
+// for a record's); returns its key.
+int AltaConcepto(Tdm& modulo, int codigo, const conceptos::Concepto& c, const QString& veces);
+// IMPORTAR_ACTUACIONES2 for the retainer and its client, one unit of work; returns how many
+// actions became entries.
+int ImportarActuaciones(Tdm& modulo, int codCliente, int codIguala);
 
 // ---------------------------------------------------------------- messages
 

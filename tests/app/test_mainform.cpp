@@ -89,7 +89,7 @@ const QStringList kDisponibles = {
     // Billing.
     "acProformas",
     // Billing browser, retainers and invoices without a case file.
-    "acFacturarExpedientes",
+    "acFacturarExpedientes", "acFacturarSinExpediente", "acIgualas",
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "app/servicios.h"
+#include "billing/cuentasexpediente.h"
 #include "billing/frmlistado.h"
 #include "casefiles/buscaexpediente.h"
 #include "core/dataset/consulta.h"
@@ -285,28 +287,37 @@ private slots:
     }
 
     // "Nueva Factura" on a case file without own client is refused before the entries window;
-    // with one, the entries window of that case file opens. The invoice commands are off while
-    // their services are not registered.
+    // with one, the entries window of that case file opens (also on a double click). The invoice
+    // commands are off while their services are not registered.
     void nuevaFacturaPideClientePropio()
     {
-        QList<QList<int>> abiertas;
-        serviciosExpediente().MostrarCuentasExpediente = [&](int codigo, int numero, int ano) { abiertas << QList<int>{codigo, numero, ano}; };
         FacturarExpedientes(2, "S");
         Tfrmlistado* f = listado();
         QVERIFY(f);
         QCOMPARE(f->qryDatos->valor("NUMERO").toInt(), 5);
+        QVERIFY(!f->boton("btnNuevaFactura")->isEnabled());
         QVERIFY(!f->btnEliminaFactura()->isEnabled());
         QVERIFY(!f->btnImprimeFactura()->isEnabled());
+        RegistrarServicios();
+        f->actualizarComandos();
+        bool abierta = false;
+        prueba::alAparecer<TfrmCuentas>([](TfrmCuentas* c) { c->reject(); }, &abierta, 300);
         {
             prueba::Respuestas r({mrOk});
             f->boton("btnNuevaFactura")->click();
             QCOMPARE(r.textos(), QStringList{QString::fromUtf8("Debe indicar algún cliente propio")});
         }
-        QVERIFY(abiertas.isEmpty());
+        QTest::qWait(400);
+        QVERIFY(!abierta);
         FacturarExpedientes(2, "N");
         QCOMPARE(f->qryDatos->valor("NUMERO").toInt(), 4);
+        int deCuentas = 0;
+        prueba::alAparecer<TfrmCuentas>([&](TfrmCuentas* c) {
+            deCuentas = c->codExpediente();
+            c->reject();
+        });
         emit f->grDatos()->dobleClic(0);
-        QCOMPARE(abiertas, (QList<QList<int>>{{m_codigos["4/2017"], 4, 2017}}));
+        QCOMPARE(deCuentas, m_codigos["4/2017"]);
     }
 };
 

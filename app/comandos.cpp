@@ -13,6 +13,8 @@
 #include "billing/fichaiguala.h"
 #include "billing/frmlistado.h"
 #include "billing/proformas.h"
+#include "casefiles/actuaciones.h"
+#include "casefiles/actuacionespredefinidas.h"
 #include "casefiles/agenda.h"
 #include "casefiles/consultaexp.h"
 #include "casefiles/graficos.h"
@@ -111,7 +113,8 @@ QList<Comando> construirTabla()
          .icono = SP::SP_FileDialogContentsView},
         // MostrarGestionActuaciones
         {.objeto = "acGestionActuaciones", .menus = {"Documentos > Gestión de Actuaciones y Tareas"},
-         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"}, .icono = SP::SP_FileDialogInfoView},
+         .botones = {5, "Actuaciones"}, .navegacion = {kDirectos, 5, "Actuaciones"},
+         .ejecutar = [](TMainForm&) { MostrarGestionActuaciones(); }, .icono = SP::SP_FileDialogInfoView},
         {.objeto = "acAgenda", .menus = {"Documentos > Agendas", "Agendas > Agendas"}, .botones = {1, "Agenda"},
          .navegacion = {kAgenda, 1, "Agenda"}, .ejecutar = [](TMainForm&) { MostrarAgenda(); },
          .icono = SP::SP_FileDialogDetailedView},
@@ -125,7 +128,8 @@ QList<Comando> construirTabla()
         {.objeto = "acTiposAsuntos", .menus = {"Documentos > Tipos de Expedientes > Tipos de asuntos"},
          .ejecutar = [](TMainForm&) { EditaTiposAsuntos(); }},
         // MostrarActuacionesPredefinidas
-        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"}},
+        {.objeto = "acActuacionesPredefinidas", .menus = {"Documentos > Actuaciones Predefinidas"},
+         .ejecutar = [](TMainForm&) { MostrarActuacionesPredefinidas(); }},
         // MostrarEtiquetas
         {.objeto = "acEtiquetas", .menus = {"Documentos > Impresión de Etiquetas"}, .inferior = {4, "Etiquetas"},
          .icono = SP::SP_FileDialogListView},

@@ -3,6 +3,7 @@
 
 #include "billing/cuentasexpediente.h"
 #include "billing/proformas.h"
+#include "casefiles/actuaciones.h"
 #include "casefiles/expedientes.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciosfacturas.h"
@@ -25,6 +26,13 @@ void RegistrarServicios()
     registrarVentanasPartes();
     // ... and the own client's window, on a linked client.
     registrarVentanasClientes();
+    // The actions of a case file (case file window) and one action (case file window, agenda).
+    serviciosExpediente().ActuacionesExpediente = [](int codExpediente, int numero, int ano) {
+        ActuacionesExpediente(codExpediente, QString::number(numero), QString::number(ano));
+    };
+    serviciosExpediente().AbrirActuacion = [](int codExpediente, int codActuacion, int numero, int ano) {
+        AbrirActuacion(codExpediente, codActuacion, QString::number(numero), QString::number(ano));
+    };
     // The case file a party window opens from its case lists.
     serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
     // The mail commands of the case file and party windows.

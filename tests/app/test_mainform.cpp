@@ -84,6 +84,8 @@ const QStringList kDisponibles = {
     "acPlantillasClientes", "acPlantillasExpedientes", "acPlantillasContrarios",
     // Case lists, query and statistics.
     "acExpedientesAbiertos", "acExpedientesCerrados", "acConsultarExpedientes", "acEstadisticas",
+    // Case actions and the catalogue of predefined actions.
+    "acGestionActuaciones", "acActuacionesPredefinidas",
     // Agenda.
     "acAgenda", "acConfiguraAgenda",
     // Billing.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -23,6 +24,24 @@ void ejecutar(const QString& sql)
 }
 
 const int kAno = QDate::currentDate().year();
+
+// Median time, in ms, of taking the series' lock and the next journal entry number in a unit of
+// work that is then undone: the two rows every issue updates.
+double filasCalientes()
+{
+    std::vector<double> t;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer r;
+        r.start();
+        UnidadTrabajo u;
+        dm->procedimiento(QStringLiteral("BLOQUEAR_SERIE"), {{QStringLiteral("CODSERIE"), 1}, {QStringLiteral("PROFORMA"), QStringLiteral("N")}});
+        dm->procedimiento(QStringLiteral("SIGUIENTE_ASIENTO"));
+        u.deshacer();
+        t.push_back(r.nsecsElapsed() / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
 
 // Runs the batch for the month and prints the rate of each thousand retainers and of the whole.
 void lote(const char* titulo, int mes)
@@ -48,6 +67,7 @@ void lote(const char* titulo, int mes)
     for (double t : tasas) std::printf(" %.0f", t);
     std::printf("\n");
     if (!r.fallos.isEmpty()) std::printf("  first failure: %s\n", qPrintable(r.fallos.first()));
+    std::printf("  series lock and entry number after it: %.2f ms\n", filasCalientes());
     std::fflush(stdout);
 }
 
@@ -98,6 +118,7 @@ int main(int argc, char** argv)
     std::printf("%d retainers built in %.1f s\n", igualasN, relleno.nsecsElapsed() / 1e9);
     std::fflush(stdout);
 
+    std::printf("series lock and entry number before any invoice: %.2f ms\n", filasCalientes());
     lote("January, no earlier invoices", 1);
 
     // The invoices of the months February to ... as earlier batches leave them: each with its two

@@ -94,9 +94,12 @@ double crudo(const SentenciaSQL& s, int filas)
     });
 }
 
+// Raw times, then the window's time beside the raw time of the rows the window read (its first
+// page of rows).
 void linea(const char* nombre, const SentenciaSQL& s, double ventana, int leidas)
 {
-    std::printf("%-44s %9.2f %9.2f %9.1f %10.2f %7d\n", nombre, crudo(s, 1), crudo(s, FilasVisibles), crudo(s, -1), ventana, leidas);
+    std::printf("%-44s %9.2f %9.2f %9.1f %7d %10.2f %10.2f\n", nombre, crudo(s, 1), crudo(s, FilasVisibles), crudo(s, -1), leidas,
+                crudo(s, std::max(1, leidas)), ventana);
     std::fflush(stdout);
 }
 
@@ -113,7 +116,8 @@ int main(int argc, char** argv)
     t.start();
     crearExpedientes(filas);
     std::printf("%d case files (and their links) built in %.0f ms\n\n", filas, t.nsecsElapsed() / 1e6);
-    std::printf("%-44s %9s %9s %9s %10s %7s\n", "statement (median of 5, ms)", "raw 1st", "raw 40", "raw all", "window", "read");
+    std::printf("%-44s %9s %9s %9s %7s %10s %10s\n", "statement (median of 5, ms)", "raw 1st", "raw 40", "raw all", "read",
+                "raw read", "window");
 
     Tfrmlistado f;
     f.resize(1200, 800);

@@ -34,11 +34,12 @@ QString texto(const QVariantMap& f, const char* campo) { return Recortar(f.value
 
 SumasFicha Sumas(Tdm& modulo, Ficha ficha, int codigo)
 {
+    // By CODIGUALA alone: the index on CODRECAUDACION holds every entry not invoiced under null.
     SumasFicha s;
     const QString condicion = ficha == Ficha::Iguala
-                                  ? QStringLiteral("codiguala = :codigo and codrecaudacion is null and facturar = 'S' and tipo in "
+                                  ? QStringLiteral("codiguala = :codigo and codrecaudacion + 0 is null and facturar = 'S' and tipo in "
                                                    "('SUPLIDO', 'GASTO', 'HONORARIOS', 'ACTUACION')")
-                                  : QStringLiteral("codiguala = :codigo and codrecaudacion is null");
+                                  : QStringLiteral("codiguala = :codigo and codrecaudacion + 0 is null");
     fb::Sentencia q(modulo.datos, modulo.transacion,
                     QStringLiteral("select codigo, tipo, entrada, salida from ESPEDIENTES_CUENTAS where %1 order by codigo").arg(condicion));
     q.setParam(QStringLiteral("codigo"), codigo);

@@ -165,7 +165,7 @@ void TfrmFichaIguala::construirRejillas()
     const QMap<QString, QString> enlace{{QStringLiteral("codigo"), QStringLiteral("CODIGO")}};
 
     qryConceptos = new Consulta(this, QStringLiteral("qryConceptos"));
-    qryConceptos->setSql(QStringLiteral("select  * from ESPEDIENTES_CUENTAS where codiguala =:codigo and codrecaudacion is null order by codigo"));
+    qryConceptos->setSql(QStringLiteral("select  * from ESPEDIENTES_CUENTAS where codiguala =:codigo and codrecaudacion + 0 is null order by codigo"));
     qryConceptos->setCamposClave({QStringLiteral("CODIGO")});
     qryConceptos->setMaestra(qryDatos, enlace);
     ui->grConceptos->setConsulta(qryConceptos);

@@ -14,6 +14,11 @@
 -- fees and actions; a record's provisions too; a retainer's provisions are never deducted), else
 -- E_FACTURA_CONCEPTOS. Deleting the invoice undoes all of it (trigger VOLUNTA_IGUALA_AD).
 --
+-- The entries of a retainer or a record are looked up by CODIGUALA alone ("CODRECAUDACION + 0 IS
+-- NULL", "ANO + 0"): the indexes on CODRECAUDACION, whose nulls are every entry not invoiced, and
+-- on the months of a year would make each issue read as many index entries as there are such
+-- entries or retainers.
+--
 -- The number: NUMEROFACTURA when given (the program takes it under the series' lock), else the
 -- next free one of the series taken here under that lock.
 
@@ -112,12 +117,12 @@ BEGIN
     -- The month, held from here to the end: a workstation invoicing it at the same time waits,
     -- then finds it invoiced.
     UPDATE IGUALA_MESES SET FACTURADO = 'S'
-      WHERE CODIGUALA = :CODIGUALA AND ANO = :IGUALA_ANO AND MES = :IGUALA_MES AND FACTURADO = 'N';
+      WHERE CODIGUALA = :CODIGUALA AND ANO + 0 = :IGUALA_ANO AND MES || '' = :IGUALA_MES AND FACTURADO = 'N';
     IF (ROW_COUNT = 0) THEN EXCEPTION E_IGUALA_MES;
     FOR SELECT CODIGO, TRIM(TIPO), DESCRIPCION, COALESCE(ENTRADA, 0), COALESCE(SALIDA, 0), FECHA, CODACTUACION,
                TIEMPOACTUACION, CONTRAPARTIDA, CUENTA_PROVISION, FACTURAR_VECES
           FROM ESPEDIENTES_CUENTAS
-          WHERE CODIGUALA = :CODIGUALA AND CODRECAUDACION IS NULL AND FACTURAR = 'S'
+          WHERE CODIGUALA = :CODIGUALA AND CODRECAUDACION + 0 IS NULL AND FACTURAR = 'S'
             AND TIPO IN ('SUPLIDO', 'GASTO', 'HONORARIOS', 'ACTUACION')
           ORDER BY CODIGO
           INTO :V_CONCEPTO, :V_TIPO, :V_DESCRIPCION, :V_ENTRADA, :V_SALIDA, :V_FECHA, :V_ACTUACION,
@@ -133,12 +138,12 @@ BEGIN
       ELSE V_H = V_H + V_SALIDA;
     END
     UPDATE ESPEDIENTES_CUENTAS SET FACTURAR = 'N', CODRECAUDACION_UNICA = :OCODRECAUDACION
-      WHERE CODIGUALA = :CODIGUALA AND CODRECAUDACION IS NULL AND FACTURAR = 'S' AND FACTURAR_VECES = 'Una sola vez';
+      WHERE CODIGUALA = :CODIGUALA AND CODRECAUDACION + 0 IS NULL AND FACTURAR = 'S' AND FACTURAR_VECES = 'Una sola vez';
   END
   ELSE
   BEGIN
     FOR SELECT CODIGO, TRIM(TIPO), COALESCE(ENTRADA, 0), COALESCE(SALIDA, 0) FROM ESPEDIENTES_CUENTAS
-          WHERE CODIGUALA = :CODIGUALA AND CODRECAUDACION IS NULL
+          WHERE CODIGUALA = :CODIGUALA AND CODRECAUDACION + 0 IS NULL
           INTO :V_CONCEPTO, :V_TIPO, :V_ENTRADA, :V_SALIDA DO
     BEGIN
       UPDATE ESPEDIENTES_CUENTAS SET CODRECAUDACION = :OCODRECAUDACION, FACTURADO = 'S'

@@ -10,6 +10,7 @@
 #include "accounting/cuentas.h"
 #include "accounting/ejercicios.h"
 #include "accounting/libros.h"
+#include "billing/facturasemitidas.h"
 #include "billing/fichaiguala.h"
 #include "billing/frmlistado.h"
 #include "billing/proformas.h"
@@ -144,18 +145,18 @@ QList<Comando> construirTabla()
         // GestionIgualas
         {.objeto = "acIgualas", .menus = {"Facturación > Facturas periodicas (Igualas)"}, .botones = {7, "Igualas"},
          .ejecutar = [](TMainForm&) { GestionIgualas(); }, .icono = SP::SP_BrowserReload},
-        // GestionFacturasEmitidas
         {.objeto = "acFacturasEmitidas", .menus = {"Facturación > Gestión de Facturas Emitidas"},
          .botones = {6, "Facturas"}, .inferior = {3, "Facturas emitidas"}, .navegacion = {kIngresos, 1, "Facturas realizadas"},
-         .icono = SP::SP_FileIcon},
+         .ejecutar = [](TMainForm&) { GestionFacturasEmitidas(); }, .icono = SP::SP_FileIcon},
         // GestionProformas
         {.objeto = "acProformas", .menus = {"Facturación > Gestión facturas proforma"},
          .navegacion = {kIngresos, 2, "Facturas proforma"}, .ejecutar = [](TMainForm&) { GestionProformas(); },
          .icono = SP::SP_FileDialogNewFolder},
         {.menus = {"Facturación > -"}, .clase = Clase::Separador},
-        // ListadoFacturasEmitidas / ListadoFacturasCobradas
-        {.objeto = "acListadoEmitidas", .menus = {"Facturación > Listado de Facturas emitidas"}},
-        {.objeto = "acListadoCobradas", .menus = {"Facturación > Listado de facturas cobradas"}},
+        {.objeto = "acListadoEmitidas", .menus = {"Facturación > Listado de Facturas emitidas"},
+         .ejecutar = [](TMainForm&) { ListadoFacturasEmitidas(); }},
+        {.objeto = "acListadoCobradas", .menus = {"Facturación > Listado de facturas cobradas"},
+         .ejecutar = [](TMainForm&) { ListadoFacturasCobradas(); }},
 
         // ------------------------------------------------------------ Remesas Bancarias
         // GestionRemesasBancarias

@@ -1,6 +1,7 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "billing/facturasemitidas.h"
 #include "billing/cuentasexpediente.h"
 #include "billing/proformas.h"
 #include "casefiles/actuaciones.h"
@@ -41,6 +42,8 @@ void RegistrarServicios()
     registrarServiciosPlantillas();
     // "Escanear" of the documents folders.
     registrarEscaner();
+    // The commands of the invoice lists (case file, own clients...) and the collection dialog.
+    registrarServiciosFacturas();
     // The billable entries of a case file, where its invoices and pro-formas are issued.
     serviciosExpediente().MostrarCuentasExpediente = [](int codigo, int numero, int ano) {
         MostrarCuentasExpediente(codigo, QString::number(numero), QString::number(ano));

@@ -53,8 +53,6 @@ QString sqlFacturas(const QString& tabla)
         .arg(tabla);
 }
 
-Currency importeDe(const QVariant& v) { return v.isNull() ? Currency() : Currency::deDouble(v.toDouble()); }
-
 } // namespace
 
 struct TfrmExpedientesAbiertos::Privado {
@@ -694,14 +692,15 @@ void TfrmExpedientesAbiertos::actualizarComandos()
     ui->btnNuevaActuacion->setEnabled(hay && bool(s.ActuacionesExpediente));
     ui->btnListadoActuaciones->setEnabled(hay);
     ui->btnNuevaFactura->setEnabled(hay && bool(s.MostrarCuentasExpediente));
-    ui->btnEliminarFactura->setEnabled(hay);
-    d->acCobrar->setEnabled(bool(s.CobrarFactura));
-    d->acAnularCobro->setEnabled(bool(s.AnularCobroFactura));
-    ui->btnCobrar->setEnabled(hay && (s.CobrarFactura || s.AnularCobroFactura));
-    ui->btnImprimirFactura->setEnabled(hay && bool(s.ImprimeFactura));
-    ui->btnEliminarProforma->setEnabled(hay && bool(serviciosFacturas().EliminarProforma));
-    ui->btnTraspasar->setEnabled(hay && bool(serviciosFacturas().TraspasarProforma));
-    ui->btnImprimirProforma->setEnabled(hay && bool(s.ImprimeFactura));
+    const ServiciosFacturas& f = serviciosFacturas();
+    ui->btnEliminarFactura->setEnabled(hay && bool(f.EliminarFactura));
+    d->acCobrar->setEnabled(bool(f.Cobrar));
+    d->acAnularCobro->setEnabled(bool(f.AnularCobro));
+    ui->btnCobrar->setEnabled(hay && (f.Cobrar || f.AnularCobro));
+    ui->btnImprimirFactura->setEnabled(hay && bool(f.ImprimeFactura));
+    ui->btnEliminarProforma->setEnabled(hay && bool(f.EliminarProforma));
+    ui->btnTraspasar->setEnabled(hay && bool(f.TraspasarProforma));
+    ui->btnImprimirProforma->setEnabled(hay && bool(f.ImprimeFactura));
     ui->btnEliminarMail->setEnabled(hay);
     ui->pnlDocumentos->setHabilitado(hay);
     ui->btnLetra->setEnabled(hay);
@@ -980,57 +979,37 @@ void TfrmExpedientesAbiertos::grCorreosDblClick()
 
 // ---------------------------------------------------------------- invoices and pro-formas
 
-void TfrmExpedientesAbiertos::borrarFacturaDe(Consulta* lista, const QString& tabla)
+// The invoice commands are the ones every invoice list shares (billing): each refreshes this
+// window's invoice list itself; the summaries are worked out again here.
+void TfrmExpedientesAbiertos::btnEliminarFacturaClick()
 {
-    const int recaudacion = lista->valor(QStringLiteral("CODRECAUDACION")).toInt();
-    const int expediente = lista->valor(QStringLiteral("CODEXPEDIENTE")).toInt();
-    UnidadTrabajo uow;
-    dm->ejecutar(QStringLiteral("update ESPEDIENTES_CUENTAS set facturado='N' where codexpediente =:codexpediente and "
-                                "codrecaudacion =:codrecaudacion and facturado='S' and facturar='S'"),
-                 {{QStringLiteral("codexpediente"), expediente}, {QStringLiteral("codrecaudacion"), recaudacion}});
-    dm->ejecutar(QStringLiteral("delete from %1 where CODRECAUDACION = :CODRECAUDACION").arg(tabla),
-                 {{QStringLiteral("CODRECAUDACION"), recaudacion}});
-    uow.confirmar();
-    lista->reabrir();
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.EliminarFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    if (!f.EliminarFactura(objectName(), qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt())) return;
+    RefrescarQuery(qryFacturas);
     CalcularPendienteFacturar();
     calcularFacturado();
 }
 
-void TfrmExpedientesAbiertos::btnEliminarFacturaClick()
-{
-    if (!qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    if (!importeDe(qryFacturas->valor(QStringLiteral("AEUROIMPORTE"))).esCero()) {
-        MostrarMensaje(QStringLiteral("La factura no se puede eliminar porque está pagada, antes \r\ndebe eliminar el cobro"), mtInformacion, mbOk);
-        return;
-    }
-    if (MostrarMensaje(QStringLiteral("¿Está seguro de eliminar la factura seleccionada?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
-    borrarFacturaDe(qryFacturas, QStringLiteral("volunta"));
-}
-
 void TfrmExpedientesAbiertos::btnCobrarClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.CobrarFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    bool acepta = false;
-    s.CobrarFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt(), acepta);
-    RefrescarQuery(qryFacturas);
-    calcularFacturado();
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.Cobrar || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    if (f.Cobrar(objectName(), qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt())) calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnAnularCobroClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.AnularCobroFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    s.AnularCobroFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt());
-    RefrescarQuery(qryFacturas);
-    calcularFacturado();
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.AnularCobro || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    if (f.AnularCobro(objectName(), qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt())) calcularFacturado();
 }
 
 void TfrmExpedientesAbiertos::btnImprimirFacturaClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.ImprimeFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
-    s.ImprimeFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt(), false);
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.ImprimeFactura || !qryFacturas->activa() || qryFacturas->filaActual() < 0) return;
+    f.ImprimeFactura(qryFacturas->valor(QStringLiteral("CODRECAUDACION")).toInt(), false);
 }
 
 void TfrmExpedientesAbiertos::btnEliminarProformaClick()
@@ -1060,9 +1039,9 @@ void TfrmExpedientesAbiertos::btnTraspasarClick()
 
 void TfrmExpedientesAbiertos::btnImprimirProformaClick()
 {
-    const ServiciosExpediente& s = serviciosExpediente();
-    if (!s.ImprimeFactura || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
-    s.ImprimeFactura(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt(), true);
+    const ServiciosFacturas& f = serviciosFacturas();
+    if (!f.ImprimeFactura || !qryProformas->activa() || qryProformas->filaActual() < 0) return;
+    f.ImprimeFactura(qryProformas->valor(QStringLiteral("CODRECAUDACION")).toInt(), true);
 }
 
 // ---------------------------------------------------------------- documents folder

@@ -141,7 +141,6 @@ private:
     void mostrarCarpeta();
     void abrirListas();
     bool tieneClientes(int codigo) const;
-    void borrarFacturaDe(Consulta* lista, const QString& tabla);
 
     std::unique_ptr<Ui::TfrmExpedientesAbiertos> ui;
     std::unique_ptr<Privado> d;

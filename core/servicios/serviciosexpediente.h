@@ -1,6 +1,6 @@
 // What the case file window calls in other subsystems: the actions of a case file, its billable
-// entries, mail, templates, invoice collection and printing, the scanner, and the directory
-// windows of its parties. Those windows live in subsystems built on this one, so the program
+// entries, mail, templates, the scanner, and the directory windows of its parties (its invoice
+// commands are those of serviciosfacturas.h). Those windows live in subsystems built on this one, so the program
 // registers them at start-up; while one is not registered, the command that calls it is shown
 // disabled.
 #pragma once
@@ -26,11 +26,6 @@ struct ServiciosExpediente {
     // Template chooser of a data source (57: case files), and the merge of the chosen template.
     std::function<void(QString& campo, int codFuente, bool& acepta)> BuscaPlantilla;
     std::function<void(const QString& nombreCorto, const QString& condicion, bool visible)> ejecutarInformePorNombre;
-    // Collection of an invoice, and undoing it.
-    std::function<void(int codRecaudacion, bool& acepta)> CobrarFactura;
-    std::function<void(int codRecaudacion)> AnularCobroFactura;
-    // Printing an invoice (proforma: a pro-forma invoice).
-    std::function<void(int codRecaudacion, bool proforma)> ImprimeFactura;
     // A scanned document: the path of the PDF it saved ("" when nothing was scanned).
     std::function<void(QString& fichero)> EscanearAFichero;
     // The name of a new document (without extension).

@@ -90,6 +90,8 @@ const QStringList kDisponibles = {
     "acAgenda", "acConfiguraAgenda",
     // Billing.
     "acProformas",
+    // Issued invoices and their listings.
+    "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
     // Billing browser, retainers and invoices without a case file.
     "acFacturarExpedientes", "acFacturarSinExpediente", "acIgualas",
 };

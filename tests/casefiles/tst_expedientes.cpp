@@ -8,6 +8,7 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "billing/facturasemitidas.h"
 #include "core/util/carpetas.h"
 #include "core/ui/documentos.h"
 #include "casefiles/enlacesexpediente.h"
@@ -820,6 +821,7 @@ private slots:
         QFETCH(QString, pagado);
         QFETCH(QStringList, mensajes);
         QFETCH(bool, borrada);
+        registrarServiciosFacturas(); // the invoice delete every invoice list shares
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar(QString("INSERT INTO %1 (CODRECAUDACION, CODEXPEDIENTE, ULTFACTURA, EUROHONORARIOS, EUROTOTAL, AEUROIMPORTE) "
                              "VALUES (500, :c, '0007', 100, 121, :p)").arg(tabla),

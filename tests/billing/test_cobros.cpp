@@ -1,0 +1,445 @@
+// Collections of issued invoices in the database and the checks in front of them: collecting in
+// parts, undoing, returns, deleting and renumbering, with their postings, the closed-year rule,
+// two workstations at once and a failure half way.
+#include "billing/facturas_prueba.h"
+
+#include "billing/cobros.h"
+
+#include <gtest/gtest.h>
+
+using namespace prueba;
+
+namespace {
+
+DatosCobro cobro(int codigo, const char* importe, const QDate& fecha)
+{
+    DatosCobro c;
+    c.codRecaudacion = codigo;
+    c.fecha = fecha;
+    c.importe = moneda(importe);
+    c.concepto = QStringLiteral("Cobro Factura: 0000000001");
+    c.contrapartida = QStringLiteral("570-0000001 ");
+    c.documento = QStringLiteral("TALÓN 12");
+    c.observaciones = QStringLiteral("en mano");
+    return c;
+}
+
+// Text of the refusal the database gives for a collection ("" when it was recorded).
+QString refusal(const DatosCobro& c, Tdm& modulo = *dm)
+{
+    try {
+        RegistrarCobro(c, modulo);
+        return {};
+    } catch (const fb::ErrorBD& e) {
+        return TextoError(e);
+    }
+}
+
+struct Entrada {
+    Currency debe, haber;
+};
+// Sums of each entry of the collection lines of an invoice.
+std::map<int, Entrada> asientosDeCobros(int codigo)
+{
+    std::map<int, Entrada> r;
+    for (const char* t : {"DIARIO", "DIARIO_HISTORICO"}) {
+        fb::Sentencia s(dm->datos, dm->transacion,
+                        QStringLiteral("SELECT ASIENTO, IMPORTE_DEBE, IMPORTE_HABER FROM %1 WHERE CODRECAUDACION = :C AND COBRO_BASE IS NOT NULL")
+                            .arg(QLatin1String(t)));
+        s.setParam(QStringLiteral("C"), codigo);
+        s.ejecutar();
+        while (s.siguiente()) {
+            Entrada& e = r[s.valor(0).toInt()];
+            e.debe += moneda(s.valor(1));
+            e.haber += moneda(s.valor(2));
+        }
+    }
+    return r;
+}
+
+class Cobros : public ::testing::Test {
+protected:
+    void SetUp() override { sembrarFacturacion(); }
+    BaseDatosPrueba bd;
+};
+
+} // namespace
+
+// The status line and the pending amount the collection dialog opens with.
+TEST_F(Cobros, EstadoYPendiente)
+{
+    struct Caso {
+        const char *total, *cobrado;
+        bool deuda;
+        const char* pendiente;
+    };
+    for (const Caso& c : {Caso{"121", "100", true, "21"}, Caso{"121", "121", false, "0"}, Caso{"121", "120.99", true, "0.01"},
+                          Caso{"-50", "0", true, "-50"}}) {
+        SCOPED_TRACE(std::string(c.total) + " / " + c.cobrado);
+        FacturaPrueba f;
+        f.numero = QString::fromLatin1(c.total) + QString::fromLatin1(c.cobrado);
+        f.total = c.total;
+        f.cobrado = c.cobrado;
+        const int codigo = nuevaFactura(f);
+        EXPECT_EQ(ImportePendiente(codigo), moneda(c.pendiente));
+        const QString estado = TextoEstadoFactura(moneda(c.total), moneda(c.cobrado));
+        if (c.deuda) {
+            EXPECT_TRUE(estado.startsWith(QStringLiteral("DEUDA PENDIENTE: "))) << estado.toStdString();
+            EXPECT_TRUE(estado.contains(QString::fromLatin1(c.pendiente).replace('.', ','))) << estado.toStdString();
+        } else {
+            EXPECT_EQ(estado, QStringLiteral("FACTURA PAGADA TOTALMENTE"));
+        }
+    }
+}
+
+// The dialog's checks, in order; the first that fails is the one shown.
+TEST(ComprobarCobro, EnOrden)
+{
+    const QDate emision(2024, 5, 10);
+    struct Caso {
+        const char* nombre;
+        const char* importe;
+        const char* pendiente;
+        QDate fecha;
+        const char* contrapartida;
+        bool cerrado;
+        const char* mensaje; // start of the message, "" accepted
+    };
+    const Caso casos[] = {
+        {"year closed before anything", "999", "100.40", QDate(2024, 5, 1), "-", true,
+         "No es posible realizar el pago porque el ejercicio está cerrado"},
+        {"zero", "0", "100.40", emision, "570-0000001", false, "Debe indicar el importe"},
+        {"half a cent rounds to zero", "0.004", "100.40", emision, "570-0000001", false, "Debe indicar el importe"},
+        // Under one unit, yet above the pending amount in cents.
+        {"one cent over", "100.41", "100.40", emision, "570-0000001", false,
+         "Está intentado dar el pago de mas importe del pendiente"},
+        {"nothing pending", "1", "0", emision, "570-0000001", false, "Está intentado dar el pago de mas importe del pendiente"},
+        {"other sign", "-10", "100.40", emision, "570-0000001", false,
+         "El importe a cobrar debe tener el signo del importe pendiente"},
+        {"day before the issue", "100.40", "100.40", QDate(2024, 5, 9), "570-0000001", false,
+         "Está intentado dar el pago a una factura con fecha inferior a la \r\nfecha de emisión, la fecha de emisión del recibo "
+         "es el 10/05/2024"},
+        {"no date", "100.40", "100.40", QDate(), "570-0000001", false, "Debe indicar la fecha de cobro"},
+        {"empty counter-account", "100.40", "100.40", emision, "-", false, "Debe indicar una cuenta de contrapartida completa"},
+        {"half a counter-account", "100.40", "100.40", emision, "570-00", false, "Debe indicar una cuenta de contrapartida completa"},
+        {"all of it, on the issue date", "100.40", "100.40", emision, "570-0000001 ", false, ""},
+        {"part of a refund", "-20", "-50", emision, "570-0000001", false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DatosCobro d = cobro(1, c.importe, c.fecha);
+        d.contrapartida = QString::fromLatin1(c.contrapartida);
+        const Aviso a = ComprobarCobro(d, moneda(c.pendiente), emision, c.cerrado);
+        EXPECT_EQ(a.texto, QString::fromUtf8(c.mensaje));
+    }
+}
+
+// Part of the invoice, then the rest: the collected amount, two collections and two movements,
+// and one balanced entry per collection dated its day, debiting the counter-account and
+// crediting the client; undone, all of it goes and the invoice's own posting stays.
+TEST_F(Cobros, EnDosVecesYAnulado)
+{
+    FacturaPrueba f;
+    f.asentada = true;
+    const int codigo = nuevaFactura(f);
+    const int ano = anoActivo();
+    const QDate primero(ano, 4, 1), segundo(ano, 4, 20);
+    ASSERT_EQ(refusal(cobro(codigo, "100", primero)), QString());
+    EXPECT_EQ(ImportePendiente(codigo), moneda("21"));
+    ASSERT_EQ(refusal(cobro(codigo, "21", segundo)), QString());
+    EXPECT_EQ(cobradoDe(codigo), moneda("121"));
+    EXPECT_EQ(cobrosDe(codigo), 2);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = :C AND TIPOMVTO = 'CO'", {{"C", codigo}}).toInt(), 2);
+    // Nothing left to collect: the database refuses even a cent.
+    EXPECT_EQ(refusal(cobro(codigo, "0.01", segundo)), QStringLiteral("Está intentado dar el pago de mas importe del pendiente"));
+
+    const auto asientos = asientosDeCobros(codigo);
+    ASSERT_EQ(asientos.size(), 2u);
+    for (const auto& [asiento, e] : asientos) EXPECT_EQ(e.debe, e.haber) << asiento;
+    const QVariantMap linea = dm->primeraFila(
+        "SELECT * FROM DIARIO WHERE CODRECAUDACION = :C AND COBRO_BASE IS NOT NULL AND IMPORTE_DEBE = 100", {{"C", codigo}});
+    EXPECT_EQ(linea.value("CUENTA_DEBE").toString().trimmed(), "570-0000001");
+    EXPECT_EQ(linea.value("FECHA").toDateTime().date(), primero);
+    EXPECT_EQ(linea.value("ASIENTODIRECTO").toString(), "N");
+    EXPECT_EQ(linea.value("ULT_FACTURA").toString().trimmed(), "0000000001");
+    EXPECT_EQ(linea.value("COMENTARIOS").toString(), "Cobro Factura: 0000000001");
+    EXPECT_EQ(linea.value("DOCUMENTO").toString(), "TALÓN 12");
+    EXPECT_EQ(dm->escalar("SELECT CUENTA_HABER FROM DIARIO WHERE ASIENTO = :A AND IMPORTE_HABER = 100",
+                          {{"A", linea.value("ASIENTO")}})
+                  .toString()
+                  .trimmed(),
+              "430-0000010");
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE WHERE CODRECAUDACION = :C AND CONTRAPARTIDA = '570-0000001'",
+                          {{"C", codigo}})
+                  .toInt(),
+              2);
+
+    AnularCobros(codigo);
+    EXPECT_EQ(cobradoDe(codigo), Currency());
+    EXPECT_EQ(cobrosDe(codigo), 0);
+    EXPECT_EQ(lineasDe(codigo, Lineas::Cobros), 0);
+    EXPECT_EQ(lineasDe(codigo, Lineas::Factura), 2);
+    EXPECT_EQ(moneda(dm->escalar("SELECT EUROIMPORTE FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = :C AND TIPOMVTO = 'AN'",
+                                 {{"C", codigo}})),
+              moneda("-121"));
+}
+
+// What the database refuses whoever calls it; nothing of a refused collection remains.
+TEST_F(Cobros, RechazosDeLaBaseDeDatos)
+{
+    const int ano = anoActivo();
+    FacturaPrueba f;
+    f.total = "100.40";
+    const int codigo = nuevaFactura(f);
+    struct Caso {
+        const char* nombre;
+        const char* importe;
+        const char* contrapartida;
+        QDate fecha;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"zero", "0", "570-0000001", QDate(ano, 5, 1), "Debe indicar el importe"},
+        {"a cent over", "100.41", "570-0000001", QDate(ano, 5, 1), "Está intentado dar el pago de mas importe del pendiente"},
+        {"other sign", "-1", "570-0000001", QDate(ano, 5, 1), "El importe a cobrar debe tener el signo del importe pendiente"},
+        {"lone dash", "10", "-", QDate(ano, 5, 1), "Debe indicar una cuenta de contrapartida completa"},
+        {"counter-account not in the chart", "10", "572-0000009", QDate(ano, 5, 1),
+         "La cuenta 572-0000009 no existe en el plan contable"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DatosCobro d = cobro(codigo, c.importe, c.fecha);
+        d.contrapartida = QString::fromLatin1(c.contrapartida);
+        EXPECT_EQ(refusal(d), QString::fromUtf8(c.mensaje));
+    }
+    cerrarEjercicio(ano - 1);
+    EXPECT_EQ(refusal(cobro(codigo, "10", QDate(ano - 1, 12, 31))),
+              QStringLiteral("No es posible realizar el pago porque el ejercicio está cerrado"));
+    EXPECT_EQ(cobradoDe(codigo), Currency());
+    EXPECT_EQ(cobrosDe(codigo), 0);
+    EXPECT_EQ(lineasDe(codigo), 0);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE_MVTO").toInt(), 0);
+}
+
+// A collection dated in another, open year is posted in the journal of that year.
+TEST_F(Cobros, FechaDeOtroEjercicio)
+{
+    const int ano = anoActivo();
+    const int codigo = nuevaFactura({});
+    ASSERT_EQ(refusal(cobro(codigo, "21", QDate(ano + 1, 1, 5))), QString());
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CODRECAUDACION = :C", {{"C", codigo}}).toInt(), 0);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO_HISTORICO WHERE CODRECAUDACION = :C AND EJERCICIO_CONTABLE = :A",
+                          {{"C", codigo}, {"A", ano + 1}})
+                  .toInt(),
+              2);
+}
+
+// Undoing is refused while the active year is closed, and when a collection lies in a closed
+// year; nothing changes.
+TEST_F(Cobros, AnulacionEnEjercicioCerrado)
+{
+    const int ano = anoActivo();
+    const int viejo = nuevaFactura({});
+    ASSERT_EQ(refusal(cobro(viejo, "21", QDate(ano - 1, 6, 1))), QString());
+    FacturaPrueba otra;
+    otra.numero = "0000000002";
+    const int nuevo = nuevaFactura(otra);
+    ASSERT_EQ(refusal(cobro(nuevo, "21", QDate(ano, 6, 1))), QString());
+    cerrarEjercicio(ano - 1);
+    EXPECT_TRUE(CobrosEnEjercicioCerrado(viejo));
+    EXPECT_FALSE(CobrosEnEjercicioCerrado(nuevo));
+    EXPECT_THROW(AnularCobros(viejo), fb::ErrorBD);
+    EXPECT_EQ(cobradoDe(viejo), moneda("21"));
+    EXPECT_EQ(lineasDe(viejo, Lineas::Cobros), 2);
+
+    cerrarEjercicio(ano);
+    EXPECT_TRUE(CobrosEnEjercicioCerrado(nuevo));
+    try {
+        AnularCobros(nuevo);
+        ADD_FAILURE() << "anulado con el ejercicio cerrado";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_EQ(TextoError(e), QStringLiteral("No es posible anular el pago porque el ejercicio está cerrado"));
+    }
+    EXPECT_EQ(cobrosDe(nuevo), 1);
+}
+
+// The return's checks, in order.
+TEST(ComprobarDevolucion, EnOrden)
+{
+    struct Caso {
+        const char* nombre;
+        bool cerrado;
+        const char* devuelto;
+        const char* banco;
+        const char* cobrado;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"closed first", true, "S", "", "0", "No es posible aplicar la devolución porque el ejercicio está cerrado"},
+        {"returned already", false, "S", "", "0", "A esta factura ya se le ha aplicado la devolución"},
+        {"no bank, though collected", false, "N", "  ", "121", "Esta factura no está domiciliada"},
+        {"not collected", false, "N", "2100", "0", "No se puede aplicar la devolución porque no está cobrado"},
+        {"collected and direct-debited", false, "N", "2100", "0.01", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FilaFactura f;
+        f.existe = true;
+        f.devuelto = QString::fromLatin1(c.devuelto);
+        f.banco = QString::fromLatin1(c.banco);
+        f.cobrado = moneda(c.cobrado);
+        EXPECT_EQ(ComprobarDevolucion(f, c.cerrado).texto, QString::fromUtf8(c.mensaje));
+    }
+}
+
+// A return leaves the invoice returned, out of its remittance, with nothing collected and no
+// collection or its posting; the reason is kept to 45 characters.
+TEST_F(Cobros, Devolucion)
+{
+    const int ano = anoActivo();
+    FacturaPrueba f;
+    f.remesa = 7;
+    const int codigo = nuevaFactura(f);
+    ASSERT_EQ(refusal(cobro(codigo, "121", QDate(ano, 4, 1))), QString());
+    const QString motivo = QString(50, QLatin1Char('x'));
+    AplicarDevolucion(codigo, QDate(ano, 4, 15), motivo);
+    const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
+    EXPECT_EQ(v.value("DEVUELTO").toString(), "S");
+    EXPECT_EQ(v.value("FECHADEVOLUCION").toDateTime().date(), QDate(ano, 4, 15));
+    EXPECT_TRUE(v.value("CODREMESA_BANCARIA").isNull());
+    EXPECT_EQ(v.value("MOTIVODEVOLUCION").toString(), QString(45, QLatin1Char('x')));
+    EXPECT_EQ(cobradoDe(codigo), Currency());
+    EXPECT_EQ(cobrosDe(codigo), 0);
+    EXPECT_EQ(lineasDe(codigo), 0);
+}
+
+// Deleting an unpaid invoice: its case file's entries are billable again and its posting goes.
+// The database refuses a collected invoice (also one whose collection the list did not show yet)
+// and one whose posting lies in a closed year; an invoice whose collections were undone goes
+// with its movements.
+TEST_F(Cobros, Borrado)
+{
+    const int ano = anoActivo();
+    int expediente = 0;
+    {
+        UnidadTrabajo u;
+        expediente = dm->nuevoCodigo("CODEXPEDIENTE");
+        dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, CIASEGUROS) VALUES (:C, 1, :A, 'N', 'N')",
+                     {{"C", expediente}, {"A", ano}});
+        u.confirmar();
+    }
+    FacturaPrueba f;
+    f.expediente = expediente;
+    f.asentada = true;
+    const int codigo = nuevaFactura(f);
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, SALIDA, FACTURAR, FACTURADO, CODRECAUDACION) "
+                     "VALUES (1, :E, 'HONORARIOS', 100, 'S', 'S', :C)",
+                     {{"E", expediente}, {"C", codigo}});
+        u.confirmar();
+    }
+    ASSERT_EQ(lineasDe(codigo, Lineas::Factura), 2);
+    BorrarFactura(codigo);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}}).toInt(), 0);
+    EXPECT_EQ(dm->escalar("SELECT FACTURADO FROM ESPEDIENTES_CUENTAS WHERE CODIGO = 1").toString(), "N");
+    EXPECT_EQ(lineasDe(codigo), 0);
+
+    // Collected: refused by the database itself, whatever deletes it.
+    FacturaPrueba cobrada;
+    cobrada.numero = "0000000002";
+    const int otra = nuevaFactura(cobrada);
+    ASSERT_EQ(refusal(cobro(otra, "1", QDate(ano, 5, 1))), QString());
+    for (auto borrar : {std::function<void()>([&] { BorrarFactura(otra); }), std::function<void()>([&] {
+             UnidadTrabajo u;
+             dm->ejecutar("DELETE FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", otra}});
+             u.confirmar();
+         })}) {
+        try {
+            borrar();
+            ADD_FAILURE() << "borrada una factura cobrada";
+        } catch (const fb::ErrorBD& e) {
+            EXPECT_EQ(TextoError(e), QStringLiteral("La factura no se puede eliminar porque está pagada, antes debe eliminar el cobro"));
+        }
+    }
+    EXPECT_EQ(cobrosDe(otra), 1);
+
+    // Collected and undone: it goes, movements and all.
+    AnularCobros(otra);
+    BorrarFactura(otra);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE_MVTO").toInt(), 0);
+
+    // Posted in a closed year: the posting never changes, so the invoice stays.
+    FacturaPrueba antigua;
+    antigua.numero = "0000000003";
+    antigua.emision = QDate(ano - 1, 12, 1);
+    antigua.asentada = true;
+    const int vieja = nuevaFactura(antigua);
+    cerrarEjercicio(ano - 1);
+    EXPECT_TRUE(AsientoFacturaEnEjercicioCerrado(vieja));
+    try {
+        BorrarFactura(vieja);
+        ADD_FAILURE() << "borrada una factura de un ejercicio cerrado";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_EQ(TextoError(e), QStringLiteral("La factura no se puede eliminar porque su asiento pertenece a un ejercicio cerrado"));
+    }
+    EXPECT_EQ(lineasDe(vieja, Lineas::Factura), 2);
+}
+
+// A new number: refused when the series has it (the invoice's own number included), free in
+// another series unless the office numbers all series as one; it reaches the invoice's journal
+// lines in either journal.
+TEST_F(Cobros, NuevoNumero)
+{
+    const int ano = anoActivo();
+    FacturaPrueba f;
+    f.asentada = true;
+    f.emision = QDate(ano - 1, 11, 2); // its posting in the other journal
+    const int codigo = nuevaFactura(f);
+    FacturaPrueba segunda;
+    segunda.numero = "0000000002";
+    segunda.asentada = true;
+    const int otra = nuevaFactura(segunda);
+    ASSERT_EQ(refusal(cobro(codigo, "21", QDate(ano, 2, 1))), QString());
+
+    EXPECT_FALSE(CambiarNumeroFactura(codigo, 1, "1"));
+    EXPECT_FALSE(CambiarNumeroFactura(codigo, 1, "0000000002"));
+    EXPECT_TRUE(CambiarNumeroFactura(codigo, 1, "27"));
+    EXPECT_EQ(dm->escalar("SELECT ULTFACTURA FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}}).toString(), "0000000027");
+    for (const char* t : {"DIARIO", "DIARIO_HISTORICO"})
+        EXPECT_EQ(dm->escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODRECAUDACION = :C AND ULT_FACTURA <> '0000000027'")
+                                  .arg(QLatin1String(t)),
+                              {{"C", codigo}})
+                      .toInt(),
+                  0)
+            << t;
+    EXPECT_EQ(lineasDe(codigo), 4);
+    EXPECT_EQ(dm->escalar("SELECT MIN(ULT_FACTURA) FROM DIARIO WHERE CODRECAUDACION = :C", {{"C", otra}}).toString(), "0000000002");
+
+    FacturaPrueba rectificativa;
+    rectificativa.serie = 2;
+    const int deOtraSerie = nuevaFactura(rectificativa); // number 1 in series 2
+    EXPECT_TRUE(CambiarNumeroFactura(deOtraSerie, 2, "2"));
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE EMPRESA SET SERIE_MISMANUMERACION = 'S'");
+        u.confirmar();
+    }
+    EXPECT_FALSE(CambiarNumeroFactura(deOtraSerie, 2, "27"));
+
+    // Posted in a year now closed: its number, series and client name stay as the lines have them.
+    cerrarEjercicio(ano - 1);
+    try {
+        CambiarNumeroFactura(codigo, 1, "28");
+        ADD_FAILURE() << "renumerada una factura de un ejercicio cerrado";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_EQ(TextoError(e), QStringLiteral("La factura no se puede cambiar porque su asiento pertenece a un ejercicio cerrado"));
+    }
+    DatosDomiciliacion d{"OTRO NOMBRE", "", "", "", "", ""};
+    EXPECT_THROW(GrabarDomiciliacion(codigo, d), fb::ErrorBD);
+    d.nombre = QStringLiteral("GARCÍA LÓPEZ, ANA"); // the bank account alone may change
+    d.banco = QStringLiteral("0049");
+    GrabarDomiciliacion(codigo, d);
+    EXPECT_EQ(dm->escalar("SELECT ULTFACTURA || CLIENTE_BANCO FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}}).toString(),
+              "00000000270049");
+}

@@ -7,6 +7,7 @@
 #include "support/respuestas.h"
 #include "filas_facturacion.h"
 
+#include "app/servicios.h"
 #include "billing/facturacioniguala.h"
 #include "billing/fichaiguala.h"
 #include "billing/igualas.h"
@@ -197,6 +198,34 @@ private slots:
             QCOMPARE(r.textos(), QStringList{igualas::kRegistroConFacturas});
         }
         QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA"), 1);
+    }
+
+    // With the invoice commands registered the issue offers to collect and to print; deleting
+    // the invoice from its page, after the question, frees the entries for the next issue.
+    void emitirYBorrar()
+    {
+        RegistrarServicios();
+        const int codigo = registro(kHoy);
+        conceptos(codigo);
+        TfrmFichaIguala* w = abrir(codigo);
+        QVERIFY(w);
+        {
+            prueba::Respuestas r({mrSi, mrNo, mrNo});
+            pulsar(w, "btnFactura");
+            QCOMPARE(r.textos(), (QStringList{igualas::kPreguntaEmitir, igualas::kPreguntaPagada, igualas::kPreguntaImprimir}));
+        }
+        QCOMPARE(w->qryConceptos->totalFilas(), 0);
+        w->pcFichas()->setCurrentWidget(w->control("tsFacturas"));
+        {
+            prueba::Respuestas r({mrSi});
+            qobject_cast<QPushButton*>(w->control("btnEliminaFactura"))->click();
+            QCOMPARE(r.textos(), QStringList{QString::fromUtf8("¿Está seguro de eliminar la factura seleccionada?")});
+        }
+        QCOMPARE(w->qryFacturas->totalFilas(), 0);
+        QCOMPARE(w->qryConceptos->totalFilas(), 2);
+        QCOMPARE(contar("SELECT COUNT(*) FROM ESPEDIENTES_CUENTAS WHERE CODIGUALA = :C AND FACTURADO = 'N' AND CODRECAUDACION IS NULL",
+                        {{"C", codigo}}),
+                 2);
     }
 
     // Another workstation invoiced the record after this window listed its entries: the issue is

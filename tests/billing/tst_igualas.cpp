@@ -7,6 +7,8 @@
 #include "support/respuestas.h"
 #include "filas_facturacion.h"
 
+#include "app/servicios.h"
+#include "billing/cobros.h"
 #include "billing/facturacioniguala.h"
 #include "billing/fichaiguala.h"
 #include "billing/generarfacturas.h"
@@ -459,6 +461,64 @@ private slots:
         });
         QCOMPARE(estados, (QStringList{"ejecutando", "facturar inactivo", "abierta"}));
         QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA"), 0);
+    }
+
+    // Deleting a retainer's invoice from its page goes through the shared delete: a collected one
+    // is refused; otherwise, after the question, the month is due again, the one-off entry
+    // billable again and the lines and posting gone, and the page shows it; the next batch bills
+    // the month once.
+    void borrarFacturaDesdeLaVentana()
+    {
+        RegistrarServicios();
+        const int i = iguala(1);
+        const int otra = iguala(2);
+        UnidadTrabajo u;
+        const int unaVez = dm->nuevoCodigo("CODCUENTAS");
+        dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODIGUALA, TIPO, DESCRIPCION, ENTRADA, SALIDA, FACTURAR, FACTURADO, "
+                     "FACTURAR_VECES) VALUES (:C, :I, 'GASTO', 'Alta', 0, 20, 'S', 'N', 'Una sola vez')",
+                     {{"C", unaVez}, {"I", i}});
+        u.confirmar();
+        igualas::PedidoLote p;
+        p.mes = 2;
+        p.ano = kAno;
+        p.fecha = kHoy;
+        QCOMPARE(igualas::GenerarFacturasIgualas(*dm, p).generadas, 2);
+        const int cobrada = dm->escalar("SELECT CODRECAUDACION FROM VOLUNTA WHERE CODIGUALA = :I", {{"I", otra}}).toInt();
+        DatosCobro cobro;
+        cobro.codRecaudacion = cobrada;
+        cobro.fecha = kHoy;
+        cobro.importe = Currency::deTexto("10");
+        cobro.concepto = QStringLiteral("Cobro");
+        cobro.contrapartida = QStringLiteral("570-0000001");
+        RegistrarCobro(cobro);
+
+        TfrmFichaIguala* w = abrir();
+        QVERIFY(w);
+        w->pcFichas()->setCurrentWidget(w->control("tsFacturas"));
+        QVERIFY(w->qryDatos->localizar("CODIGO", otra));
+        {
+            prueba::Respuestas r({mrOk});
+            hijo<QPushButton>(w, "btnEliminaFactura")->click();
+            QCOMPARE(r.textos(), QStringList{QStringLiteral("La factura no se puede eliminar porque está pagada, antes \r\ndebe eliminar el cobro")});
+        }
+        QVERIFY(w->qryDatos->localizar("CODIGO", i));
+        const int factura = w->qryFacturas->valor("CODRECAUDACION").toInt();
+        QVERIFY(factura > 0);
+        {
+            prueba::Respuestas r({mrSi});
+            hijo<QPushButton>(w, "btnEliminaFactura")->click();
+            QCOMPARE(r.textos(), QStringList{QString::fromUtf8("¿Está seguro de eliminar la factura seleccionada?")});
+        }
+        QCOMPARE(w->qryFacturas->totalFilas(), 0);
+        QVERIFY(w->qryMeses->localizar({{"MES", "Febrero"}, {"ANO", kAno}}));
+        QCOMPARE(w->qryMeses->valor("FACTURADO").toString(), QStringLiteral("N"));
+        QVERIFY(w->qryConceptos->localizar("CODIGO", unaVez));
+        QCOMPARE(w->qryConceptos->valor("FACTURAR").toString(), QStringLiteral("S"));
+        QCOMPARE(contar("SELECT COUNT(*) FROM ESPEDIENTES_CUENTAS WHERE CODRECAUDACION = :F", {{"F", factura}}), 0);
+        QCOMPARE(contar("SELECT COUNT(*) FROM DIARIO WHERE CODRECAUDACION = :F", {{"F", factura}}), 0);
+        QCOMPARE(igualas::GenerarFacturasIgualas(*dm, p).generadas, 1);
+        QCOMPARE(igualas::GenerarFacturasIgualas(*dm, p).generadas, 0);
+        QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA WHERE CODIGUALA = :I", {{"I", i}}), 1);
     }
 
     // A user who may not invoice gets a message and no window.

@@ -286,6 +286,41 @@ private slots:
         QVERIFY(!listado());
     }
 
+    // The invoice commands are the shared ones: a partly collected invoice is not deleted; an
+    // unpaid one is, after the question, and the entries it billed are pending again.
+    void borrarFactura()
+    {
+        const int e = m_codigos["12/2016"];
+        {
+            UnidadTrabajo u;
+            factura(1, e, "0000000001", 121, 10);
+            factura(2, e, "0000000002", 60.5, 0);
+            dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, DESCRIPCION, SALIDA, FACTURAR, FACTURADO, "
+                         "CODRECAUDACION) VALUES (1, :E, 'HONORARIOS', 'Consulta', 50, 'S', 'S', 2)",
+                         {{"E", e}});
+            u.confirmar();
+        }
+        RegistrarServicios();
+        FacturarExpedientes(1, "N");
+        Tfrmlistado* f = listado();
+        QVERIFY(f);
+        QVERIFY(f->qryFacturas->localizar("CODRECAUDACION", 1));
+        QVERIFY(f->btnEliminaFactura()->isEnabled());
+        {
+            prueba::Respuestas r({mrOk});
+            f->btnEliminaFactura()->click();
+            QCOMPARE(r.textos(), QStringList{QStringLiteral("La factura no se puede eliminar porque está pagada, antes \r\ndebe eliminar el cobro")});
+        }
+        QVERIFY(f->qryFacturas->localizar("CODRECAUDACION", 2));
+        {
+            prueba::Respuestas r({mrSi});
+            f->btnEliminaFactura()->click();
+            QCOMPARE(r.textos(), QStringList{QString::fromUtf8("¿Está seguro de eliminar la factura seleccionada?")});
+        }
+        QCOMPARE(f->qryFacturas->totalFilas(), 1);
+        QCOMPARE(dm->escalar("SELECT FACTURADO FROM ESPEDIENTES_CUENTAS WHERE CODIGO = 1").toString(), QStringLiteral("N"));
+    }
+
     // "Nueva Factura" on a case file without own client is refused before the entries window;
     // with one, the entries window of that case file opens (also on a double click). The invoice
     // commands are off while their services are not registered.

@@ -187,7 +187,6 @@ void TfrmListadoCuentas::btnBorrarClick()
         MostrarMensaje(e.esExcepcion() ? kEnDiario : e.mensaje(), e.esExcepcion() ? mtInformacion : mtError, mbOk);
         return;
     }
-    dm->commitRetaining();
 }
 
 // ---------------------------------------------------------------- procedures

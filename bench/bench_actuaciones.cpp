@@ -52,7 +52,6 @@ double medir(const std::function<void()>& f)
 void ejecutar(const QString& sql)
 {
     fb::ejecutarDirecto(dm->datos, dm->transacion, sql);
-    dm->commitRetaining();
 }
 
 // 100,000 case files (4,000 a year), one own client each out of 20,000 (one in ten named in mixed
@@ -61,7 +60,6 @@ void ejecutar(const QString& sql)
 void crearDatos(int expedientes, int actuaciones)
 {
     dm->ejecutar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, USUARIO) VALUES (5, 'OTRA ABOGADA')"));
-    dm->commitRetaining();
     ejecutar(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N VARCHAR(50); BEGIN WHILE (I <= 20000) DO BEGIN "
         "N = DECODE(MOD(I, 8), 0, 'GARCIA', 1, 'MARTINEZ', 2, 'LOPEZ', 3, 'SANCHEZ', 4, 'PEREZ', 5, 'GOMEZ', 6, 'MARTIN', 'JIMENEZ') "

@@ -76,7 +76,6 @@ void llenar(int citas, int actuaciones)
                        "REALIZADA, CODUSUARIO) VALUES (:I, MOD(:I, 2000) + 1, 'Actuación ' || :I, CAST('2022-01-03' AS DATE) + (:I / 55), "
                        "IIF(MOD(:I, 7) < 2, 'N', 'S'), MOD(:I, 20) + 1); I = I + 1; END END")
             .arg(actuaciones));
-    dm->commitRetaining();
 }
 
 // The range statement read raw, with the parameters the view used.

@@ -44,7 +44,6 @@ void crearClientes(int filas)
             "INSERT INTO CLIENTES (CODIGO, APEYNOM, NIF, CLIENTE_POTENCIAL) VALUES (:I, :N, "
             "IIF(MOD(:I, 7) = 0, NULL, LPAD(:I, 8, '0') || 'X'), IIF(MOD(:I, 20) = 0, 'S', 'N')); I = I + 1; END END")
             .arg(filas));
-    dm->commitRetaining();
 }
 
 // The statement the dialog ran last, with its parameters, read raw: execute and as many rows as

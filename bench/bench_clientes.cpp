@@ -77,7 +77,6 @@ void crearDatos(int filas)
             "VALUES (:I, :I, LPAD(:I, 10, '0'), 1, '02.04.2024', 2024, 121, IIF(MOD(:I, 2) = 0, 121, 0)); "
             "I = I + 3; END END")
             .arg(filas));
-    dm->commitRetaining();
 }
 
 // The statement of a data set with its parameters, read raw: execute and `filas` rows.

@@ -50,7 +50,6 @@ double medir(const std::function<void()>& f)
 void ejecutar(const QString& sql)
 {
     fb::ejecutarDirecto(dm->datos, dm->transacion, sql);
-    dm->commitRetaining();
 }
 
 // An office's case files: 4,000 a year over 25 years; seven in ten judicial; one in five closed;
@@ -68,7 +67,6 @@ void crearExpedientes(int filas)
                           "INSERT INTO USUARIOS (CODIGO, USUARIO) VALUES (5, 'OTRA ABOGADA')",
                           "INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (1, 'JUZGADO DE PRIMERA INSTANCIA Nº 1')"})
         dm->ejecutar(QString::fromUtf8(s));
-    dm->commitRetaining();
     ejecutar(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N VARCHAR(50); BEGIN WHILE (I <= 20000) DO BEGIN "
         "N = DECODE(MOD(I, 8), 0, 'GARCIA', 1, 'MARTINEZ', 2, 'LOPEZ', 3, 'SANCHEZ', 4, 'PEREZ', 5, 'GOMEZ', 6, 'MARTIN', 'JIMENEZ') "

@@ -45,7 +45,6 @@ void crearTabla(int filas)
                  "NOMBRECLIENTE VARCHAR(50), DESCRIPCION VARCHAR(200), CUANTIA DOUBLE PRECISION, FECHAALTA DATE, "
                  "CERRADO CHAR(1))");
     dm->ejecutar("CREATE INDEX EXPEDIENTES_B_NOMBRE ON EXPEDIENTES_B (NOMBRECLIENTE)");
-    dm->commitRetaining();
     fb::ejecutarDirecto(
         dm->datos, dm->transacion,
         QStringLiteral(
@@ -56,7 +55,6 @@ void crearTabla(int filas)
             "'Reclamación de cantidad número ' || :I || ' ante el juzgado de primera instancia', MOD(:I, 100000) * 1.25, "
             "CAST('2020-01-01' AS DATE) + MOD(:I, 1500), IIF(MOD(:I, 3) = 0, 'S', 'N')); I = I + 1; END END")
             .arg(filas));
-    dm->commitRetaining();
 }
 
 // Raw reading through the Firebird layer: execute, then the first rows or every row.

@@ -30,6 +30,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QStyle>
+#include <QUuid>
 
 #include <stdexcept>
 
@@ -68,6 +69,7 @@ struct TfrmExpedientesAbiertos::Privado {
     QAction* acAnularCobro = nullptr;
     int antesDeGrabar = 0;      // our handler on qryDatos
     int codigoAnterior = 0;     // the case file shown before "Nuevo"
+    QString carpetaProvisional; // where the documents of the new case file wait until it is saved
 };
 
 // ---------------------------------------------------------------- construction
@@ -354,6 +356,7 @@ bool TfrmExpedientesAbiertos::soltarEdicion()
 bool TfrmExpedientesAbiertos::abrirExpediente(int codigo)
 {
     if (!soltarEdicion()) return false;
+    resolverCarpetaProvisional();
     codTipoExpediente = 0;
     Cerrado = QStringLiteral("N");
     abrirListas();
@@ -375,6 +378,7 @@ bool TfrmExpedientesAbiertos::abrirExpediente(int codigo)
 bool TfrmExpedientesAbiertos::nuevoExpediente(int tipoExpediente)
 {
     if (!soltarEdicion()) return false;
+    resolverCarpetaProvisional();
     codTipoExpediente = tipoExpediente;
     Cerrado = QStringLiteral("N");
     abrirListas();
@@ -411,8 +415,10 @@ void TfrmExpedientesAbiertos::qryDatosNewRecord()
     qryDatos->campo(QStringLiteral("CODUSUARIO")).setEntero(personal.CodUsuario);
     d->autoAno = ano;
     d->autoNumero = numero;
+    resolverCarpetaProvisional(); // of an earlier new case file of this window
     d->creadoAqui = qryDatos->valor(QStringLiteral("CODIGO")).toInt();
     d->grabadoConGrabar = false;
+    d->carpetaProvisional = CarpetaProvisionalExpediente(QUuid::createUuid().toString(QUuid::WithoutBraces));
     // Reopening the window's query shows this case file.
     qryDatos->setParametro(QStringLiteral("codigo"), d->creadoAqui);
 }
@@ -487,7 +493,6 @@ void TfrmExpedientesAbiertos::qryDatosAfterPost()
         throw;
     }
     d->aplicando = false;
-    dm->commitRetaining();
     botonesEdicion(false);
     refrescarListaExpedientes();
     if (!d->avisoNumero.isEmpty()) {
@@ -562,8 +567,16 @@ void TfrmExpedientesAbiertos::bPostClick()
     if (!comprobarDatos()) return;
     camposAlGrabar();
     const int codigo = codigoActual();
+    // The year and number the folder has now (a saved case file renumbered takes it along).
+    const bool provisional = documentosProvisionales();
+    const int anoAntes = qryDatos->campo(QStringLiteral("ANO")).valorOriginal().toInt();
+    const int numeroAntes = qryDatos->campo(QStringLiteral("NUMERO")).valorOriginal().toInt();
     TfrmHijoMExp::bPostClick();
-    if (!qryDatos->editando() && codigo == d->creadoAqui) d->grabadoConGrabar = true;
+    if (!qryDatos->editando() && !qryDatos->hayCambiosPendientes()) {
+        if (codigo == d->creadoAqui) d->grabadoConGrabar = true;
+        if (provisional) resolverCarpetaProvisional();
+        else trasladarCarpeta(anoAntes, numeroAntes);
+    }
     comprobarCarpeta();
 }
 
@@ -571,6 +584,7 @@ bool TfrmExpedientesAbiertos::cancelarExpediente(bool preguntar)
 {
     if (!qryDatos->activa() || !qryDatos->editando()) return true;
     const int codigo = codigoActual();
+    const bool provisional = documentosProvisionales();
     // A case file this window stored (its "Nuevo", or a link added before it was saved) and
     // that was never saved with "&Grabar" goes silently with its links, unless it has own
     // clients or something else refers to it.
@@ -589,6 +603,7 @@ bool TfrmExpedientesAbiertos::cancelarExpediente(bool preguntar)
         if (borrado) {
             qryDatos->cancelar();
             qryDatos->cancelarActualizaciones();
+            resolverCarpetaProvisional(); // gone with its documents
             d->creadoAqui = 0;
             d->autoAno = d->autoNumero = 0;
             qryDatos->setParametro(QStringLiteral("codigo"), d->codigoAnterior);
@@ -601,6 +616,9 @@ bool TfrmExpedientesAbiertos::cancelarExpediente(bool preguntar)
     if (preguntar && MostrarMensaje(textosRegistro::preguntaCancelar(), mtAtencion, mbSi | mbNo) != mrSi) return false;
     qryDatos->cancelar();
     qryDatos->cancelarActualizaciones();
+    // A new case file that stays (it has own clients) keeps its documents in its own folder;
+    // one never stored leaves none.
+    if (provisional) resolverCarpetaProvisional();
     return true;
 }
 
@@ -662,6 +680,7 @@ void TfrmExpedientesAbiertos::FormClose()
 {
     refrescarListaExpedientes();
     TfrmHijoMExp::FormClose();
+    resolverCarpetaProvisional();
 }
 
 // ---------------------------------------------------------------- buttons
@@ -842,8 +861,14 @@ void TfrmExpedientesAbiertos::btnCerrarClick()
     if (MostrarMensaje(pregunta, mtConfirmacion, mbSi | mbNo) != mrSi) return;
     qryDatos->editar();
     qryDatos->campo(QStringLiteral("CERRADO")).setTexto(QStringLiteral("S"));
-    qryDatos->grabar();
-    aplicarYConfirmar(qryDatos);
+    try {
+        qryDatos->grabar();
+        aplicarYConfirmar(qryDatos);
+    } catch (const fb::ErrorBD& e) {
+        // Changed or deleted at another workstation, or held by it: nothing is reported as done.
+        if (tratarConflicto(e)) return;
+        throw;
+    }
     qryDatos->refrescar();
     MostrarMensaje(QStringLiteral("El expediente ha sido cerrado correctamente"), mtInformacion, mbOk);
 }
@@ -855,8 +880,14 @@ void TfrmExpedientesAbiertos::btnAbrirClick()
     if (MostrarMensaje(QStringLiteral("¿Está seguro de volver a abrir el expediente actual?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
     qryDatos->editar();
     qryDatos->campo(QStringLiteral("CERRADO")).setTexto(QStringLiteral("N"));
-    qryDatos->grabar();
-    aplicarYConfirmar(qryDatos);
+    try {
+        qryDatos->grabar();
+        aplicarYConfirmar(qryDatos);
+    } catch (const fb::ErrorBD& e) {
+        // Changed or deleted at another workstation, or held by it: nothing is reported as done.
+        if (tratarConflicto(e)) return;
+        throw;
+    }
     qryDatos->refrescar();
     MostrarMensaje(QStringLiteral("El expediente ha sido abierto correctamente"), mtInformacion, mbOk);
 }
@@ -965,7 +996,6 @@ void TfrmExpedientesAbiertos::btnEliminarMailClick()
     if (MostrarMensaje(QStringLiteral("¿Está seguro de eliminar el mail?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
     qryMail->borrar();
     qryMail->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
-    dm->commitRetaining();
 }
 
 void TfrmExpedientesAbiertos::grCorreosDblClick()
@@ -1046,10 +1076,16 @@ void TfrmExpedientesAbiertos::btnImprimirProformaClick()
 
 // ---------------------------------------------------------------- documents folder
 
+bool TfrmExpedientesAbiertos::documentosProvisionales() const
+{
+    return hayExpediente() && !d->carpetaProvisional.isEmpty() && d->creadoAqui != 0 && codigoActual() == d->creadoAqui;
+}
+
 QString TfrmExpedientesAbiertos::carpetaActual() const
 {
     // Without a documents root (not configured) there is no folder to keep.
     if (!hayExpediente() || RutaCompartida.trimmed().isEmpty()) return {};
+    if (documentosProvisionales()) return d->carpetaProvisional;
     const QVariant ano = qryDatos->valor(QStringLiteral("ANO"));
     if (ano.isNull() || ano.toString().trimmed().isEmpty()) return {};
     return CarpetaExpediente(ano.toInt(), qryDatos->valor(QStringLiteral("NUMERO")).toInt());
@@ -1058,8 +1094,58 @@ QString TfrmExpedientesAbiertos::carpetaActual() const
 void TfrmExpedientesAbiertos::comprobarCarpeta()
 {
     const QString carpeta = carpetaActual();
-    if (!carpeta.isEmpty() && !QFileInfo(carpeta).isDir()) CrearCarpetaDocumentos(carpeta);
+    // The folder of a new case file is made when its first document comes.
+    if (!carpeta.isEmpty() && !documentosProvisionales() && !QFileInfo(carpeta).isDir()) CrearCarpetaDocumentos(carpeta);
     ui->pnlDocumentos->setCarpeta(carpeta);
+}
+
+void TfrmExpedientesAbiertos::avisarApartada(const QString& carpeta, const QString& apartada)
+{
+    if (apartada.isEmpty()) return;
+    MostrarMensaje(QStringLiteral("La carpeta de documentos %1 ya existía con documentos que no son de este expediente: se ha "
+                                  "conservado como %2 y este expediente empieza con su carpeta propia.")
+                       .arg(QDir::toNativeSeparators(carpeta), QDir::toNativeSeparators(apartada)),
+                   mtInformacion, mbOk);
+}
+
+void TfrmExpedientesAbiertos::resolverCarpetaProvisional()
+{
+    if (d->carpetaProvisional.isEmpty()) return;
+    const QString provisional = d->carpetaProvisional;
+    const int codigo = d->creadoAqui;
+    d->carpetaProvisional.clear();
+    if (RutaCompartida.trimmed().isEmpty()) return;
+    const QVariantMap fila = codigo > 0 ? dm->primeraFila(QStringLiteral("select ano, numero from expedientes where codigo = :codigo"),
+                                                          {{QStringLiteral("codigo"), codigo}})
+                                        : QVariantMap();
+    if (fila.isEmpty()) {
+        // Cancelled: nothing of it stays.
+        BorrarCarpetaDocumentos(provisional);
+        return;
+    }
+    const QString destino = CarpetaExpediente(fila.value(QStringLiteral("ANO")).toInt(), fila.value(QStringLiteral("NUMERO")).toInt());
+    try {
+        avisarApartada(destino, TrasladarCarpetaDocumentos(provisional, destino));
+    } catch (const std::exception& e) {
+        MostrarMensaje(QStringLiteral("%1. Los documentos del expediente siguen en %2").arg(QString::fromUtf8(e.what()), provisional),
+                       mtError, mbOk);
+    }
+}
+
+void TfrmExpedientesAbiertos::trasladarCarpeta(int anoAntes, int numeroAntes)
+{
+    if (RutaCompartida.trimmed().isEmpty() || anoAntes == 0 || !hayExpediente()) return;
+    const int ano = qryDatos->valor(QStringLiteral("ANO")).toInt();
+    const int numero = qryDatos->valor(QStringLiteral("NUMERO")).toInt();
+    if (ano == anoAntes && numero == numeroAntes) return;
+    const QString origen = CarpetaExpediente(anoAntes, numeroAntes);
+    if (!QFileInfo(origen).isDir()) return;
+    const QString destino = CarpetaExpediente(ano, numero);
+    try {
+        avisarApartada(destino, TrasladarCarpetaDocumentos(origen, destino));
+    } catch (const std::exception& e) {
+        MostrarMensaje(QString::fromUtf8(e.what()), mtError, mbOk);
+    }
 }
 
 void TfrmExpedientesAbiertos::mostrarCarpeta()

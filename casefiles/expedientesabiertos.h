@@ -99,7 +99,10 @@ public:
     bool asociarFichero(const QString& fichero);
     // The "Documentación asociada" page: the case file's folder and its commands.
     PanelDocumentos* panelDocumentos() const;
-    // The case file's documents folder ("" without a current case file or a year).
+    // The case file's documents folder ("" without a current case file or a year). A new case
+    // file not saved yet keeps its documents in a folder of its own (CarpetaProvisionalExpediente):
+    // they go to the folder of its number once it is saved, and away with it when it is
+    // cancelled, so that no other case file ever finds them in the folder of that number.
     QString carpetaActual() const;
 
     // Recomputes what depends on the current case row: summaries, action counts, folder.
@@ -139,6 +142,16 @@ private:
     void actualizarComandos();
     void comprobarCarpeta();
     void mostrarCarpeta();
+    // True while the current case file is new in this window and its documents wait in their
+    // provisional folder.
+    bool documentosProvisionales() const;
+    // The new case file is saved, cancelled or left: its provisional folder goes to the folder
+    // of its number when it is in the database (a folder of that number holding something is
+    // moved aside first, and the user told), and is removed when it is not.
+    void resolverCarpetaProvisional();
+    // A saved case file whose year or number changed takes its folder with it.
+    void trasladarCarpeta(int anoAntes, int numeroAntes);
+    void avisarApartada(const QString& carpeta, const QString& apartada);
     void abrirListas();
     bool tieneClientes(int codigo) const;
 

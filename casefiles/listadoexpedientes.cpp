@@ -14,6 +14,7 @@
 #include "core/data/dm.h"
 #include "core/dataset/colores.h"
 #include "core/dataset/consulta.h"
+#include "core/dataset/refresco.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/export/exportar.h"
 #include "core/state/globales.h"
@@ -140,12 +141,16 @@ void TfrmListadoExpedientes::btnBorrarClick()
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarFallido);
     } catch (const fb::ErrorBD& e) {
         // Actions, billable entries, pro-formas or mail of the case file: the row comes back.
+        if (e.esRegistroCambiado()) {
+            // Deleted at another workstation meanwhile: the list is read again without it.
+            RefrescarQuery(qryDatos);
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+            return;
+        }
         if (!e.esClaveForanea()) throw;
         MostrarMensaje(textosRegistro::rechazoRegistro(), mtAtencion, mbOk);
         return;
     }
-    // Durable before the user sees it gone.
-    dm->commitRetaining();
 }
 
 void TfrmListadoExpedientes::btnBuscarClick()

@@ -8,7 +8,7 @@ namespace {
 
 Currency importe(const QVariant& v) { return v.isNull() ? Currency() : Currency::deDouble(v.toDouble()); }
 
-// Rows of a statement on the shared transaction, one call per row.
+// Rows of a statement (read in the program's reader), one call per row.
 template <typename F>
 void recorrer(const QString& sql, const QVariantMap& params, F porFila)
 {

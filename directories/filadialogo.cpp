@@ -11,7 +11,6 @@ bool grabarFilaDialogo(Consulta* q)
     try {
         q->grabar();
         if (q->hayCambiosPendientes()) q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
-        dm->commitRetaining();
         return true;
     } catch (const fb::ErrorBD& e) {
         // The refused change stays pending with the row: editing it again keeps what was typed.
@@ -34,7 +33,6 @@ void escribirLista(Consulta* q)
         if (!q->activa()) return;
         if (q->editando()) q->cancelar();
         if (q->hayCambiosPendientes()) q->aplicarActualizaciones(Consulta::AlFallar::DescartarFallido);
-        dm->commitRetaining();
     });
 }
 

@@ -7,7 +7,7 @@ class Consulta;
 class QString;
 class QVariant;
 
-// Posts the row being edited, writes what the list holds pending and commits-retaining. False
+// Posts the row being edited and writes what the list holds pending (a unit of work). False
 // when the database refused: the error has been shown and the row is being edited again, so the
 // dialog can stay open to correct it or give it up.
 bool grabarFilaDialogo(Consulta* q);
@@ -19,6 +19,5 @@ void descartarFilaDialogo(Consulta* q);
 void volverA(Consulta* q, const QString& campo, const QVariant& valor);
 
 // After the dialog has closed: an edit left open is cancelled, what is pending is written (a
-// refused change is shown and dropped, so that nothing stays to fail again) and the shared
-// transaction is committed-retaining.
+// refused change is shown and dropped, so that nothing stays to fail again), committed.
 void escribirLista(Consulta* q);

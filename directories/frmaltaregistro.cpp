@@ -457,7 +457,7 @@ void TfrmAltaRegistro::bPostClick()
     }
     try {
         if (descripcion().clientePropio) cuentasContables();
-        qryDatos->grabar(); // the after-post step writes the row and commits-retaining
+        qryDatos->grabar(); // the after-post step writes the row (a unit of work, committed)
         aplicarYConfirmar(qryDatos);
     } catch (const fb::ErrorBD& e) {
         // The row stays what was typed, back in edit, to be corrected or given up.

@@ -189,8 +189,18 @@ void TfrmTablaAuxiliar::bPostClick()
     // The cell being typed goes into the row before anything looks at it.
     grDatos->confirmarEdicion();
     irACelda(m_desc->primeraColumna);
-    if (!CompruebaDescripcion()) return;
     TfrmHijo3M::bPostClick();
+}
+
+bool TfrmTablaAuxiliar::CompruebaGrabacion()
+{
+    return CompruebaDescripcion();
+}
+
+void TfrmTablaAuxiliar::FormClose()
+{
+    grDatos->confirmarEdicion();
+    TfrmHijo3M::FormClose();
 }
 
 void TfrmTablaAuxiliar::bDeleteClick()

@@ -56,8 +56,13 @@ public:
 
     // "Nuevo": a row, and the focus in its Descripcion cell.
     void bInsertClick() override;
-    // "&Grabar": the cell being typed is written, the description checked, then the base save.
+    // "&Grabar": the cell being typed is written, then the base save (which runs the checks).
     void bPostClick() override;
+    // The check of every row posted (by the save, by moving to another row, by closing): a
+    // required description.
+    bool CompruebaGrabacion() override;
+    // Closing writes the cell being typed with the rest, after the same checks as a save.
+    void FormClose() override;
     // "Borrar": the table's own refusals, then the base delete.
     void bDeleteClick() override;
     // The key from the table's procedure and the table's defaults.

@@ -371,13 +371,18 @@ void TwndMANTENIMIENTOSQL_NUEVO::keyPressEvent(QKeyEvent* e)
 
 void TwndMANTENIMIENTOSQL_NUEVO::FormClose()
 {
-    // Written first and committed after, so that what the window wrote is durable when it goes.
+    // Every data set's pending changes in one unit of work, committed before the window goes.
+    QList<Consulta*> pendientes;
     for (Consulta* q : findChildren<Consulta*>()) {
         if (!q->activa() || q->sql().isEmpty()) continue;
         q->comprobarModoNavegacion();
-        if (q->hayCambiosPendientes()) q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+        if (q->hayCambiosPendientes()) pendientes.append(q);
     }
-    dm->commitRetaining();
+    if (!pendientes.isEmpty()) {
+        UnidadTrabajo uow;
+        for (Consulta* q : std::as_const(pendientes)) q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+        uow.confirmar();
+    }
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

@@ -71,7 +71,7 @@ public:
     QString cCadIndice;
 
     // ---- components
-    Consulta* qryDatos = nullptr; // the list, with cached updates, on the shared transaction
+    Consulta* qryDatos = nullptr; // the list, with cached updates (read in the reader, written in units of work)
     RejillaDatos* grTabla = nullptr;
     QFrame* pmbuscar = nullptr;   // the search bar
     QLabel* lblBuscar = nullptr;  // "Buscar el texto"
@@ -103,8 +103,8 @@ public:
     // Show: the query splits at its ORDER BY, the list of fields is filled with the first one
     // chosen, the window goes to the top-left corner of the main window's area.
     void FormShow() override;
-    // Closing: the pending changes of every data set of the window are written, then the shared
-    // transaction is committed-retaining; a failure keeps the window open with the error shown.
+    // Closing: the pending changes of every data set of the window are written in one unit of
+    // work, committed; a failure keeps the window open with the error shown.
     virtual void FormClose();
     // Esc closes the window; true when the key was handled.
     virtual bool FormKeyDown(int tecla);

@@ -10,6 +10,7 @@ QString preguntaBorrar() { return QStringLiteral("¿Está seguro de eliminar el 
 QString preguntaCerrar() { return QStringLiteral("Existen datos pendientes de grabar,¿Desea cancelar los \r\ncambios?"); }
 QString rechazoRegistro() { return QStringLiteral("Imposible eliminar el registro porque está incluido en otras tablas"); }
 QString rechazoTabla() { return QStringLiteral("Este registro no se puede eliminar porque está incluido en otras \r\ntablas"); }
+QString preguntaReleer() { return QStringLiteral("¿Desea descartar sus cambios y leer el registro tal como está ahora?"); }
 } // namespace textosRegistro
 
 namespace {

@@ -70,4 +70,5 @@ QString preguntaBorrar();   // "¿Está seguro de eliminar el registro actual? "
 QString preguntaCerrar();   // "Existen datos pendientes de grabar,¿Desea cancelar los \r\ncambios?"
 QString rechazoRegistro();  // refused delete in the record windows
 QString rechazoTabla();     // refused delete in the small lookup tables
+QString preguntaReleer();   // after a save refused because the row changed elsewhere
 } // namespace textosRegistro

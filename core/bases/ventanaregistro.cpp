@@ -2,6 +2,7 @@
 #include "ventanaregistro.h"
 
 #include "core/data/dm.h"
+#include "core/dataset/editores.h"
 #include "core/state/globales.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
@@ -95,6 +96,7 @@ VentanaRegistro<Base>::VentanaRegistro(VarianteRegistro variante, QWidget* paren
     enEvento(qryDatos->despuesDeInsertar, [this] { qryDatosAfterInsert(); });
     enEvento(qryDatos->alNuevoRegistro, [this] { qryDatosNewRecord(); });
     enEvento(qryDatos->antesDeCancelar, [this] { qryDatosBeforeCancel(); });
+    enEvento(qryDatos->antesDeGrabar, [this] { qryDatosBeforePost(); });
     enEvento(qryDatos->despuesDeGrabar, [this] { qryDatosAfterPost(); });
     enEvento(qryDatos->antesDeBorrar, [this] { qryDatosBeforeDelete(); });
     QObject::connect(qryDatos, &Consulta::estadoCambiado, this, [this] { seguirEstado(); });
@@ -115,7 +117,7 @@ VentanaRegistro<Base>::~VentanaRegistro()
     // widgets go may reach the handlers any more.
     QObject::disconnect(qryDatos, nullptr, this, nullptr);
     for (auto* e : {&qryDatos->antesDeEditar, &qryDatos->antesDeInsertar, &qryDatos->despuesDeInsertar,
-                    &qryDatos->alNuevoRegistro, &qryDatos->antesDeCancelar, &qryDatos->despuesDeGrabar,
+                    &qryDatos->alNuevoRegistro, &qryDatos->antesDeCancelar, &qryDatos->antesDeGrabar, &qryDatos->despuesDeGrabar,
                     &qryDatos->antesDeBorrar})
         for (int id : m_eventos.value(e)) e->desconectar(id);
 }
@@ -159,6 +161,11 @@ void VentanaRegistro<Base>::construirBarra()
 template <class Base>
 void VentanaRegistro<Base>::pulsar(const BotonRegistro& b)
 {
+    // A step that writes or leaves the row writes what the boxes hold: a date or amount box
+    // holding what it cannot represent is told first, and nothing happens.
+    const bool escribe = b.rol == RolBoton::Grabar || b.rol == RolBoton::Nuevo || b.rol == RolBoton::Anterior
+                         || b.rol == RolBoton::Siguiente;
+    if (escribe && qryDatos->editando() && !ComprobarEditores(this)) return;
     ejecutarConAviso([&] {
         switch (b.rol) {
         case RolBoton::Nuevo: bInsertClick(); break;
@@ -192,7 +199,11 @@ QAction* VentanaRegistro<Base>::boton(RolBoton rol) const
 template <class Base>
 void VentanaRegistro<Base>::conectarBoton(const QString& nombre, std::function<void()> paso)
 {
-    if (QAction* a = boton(nombre)) QObject::connect(a, &QAction::triggered, this, [paso] { ejecutarConAviso(paso); });
+    if (QAction* a = boton(nombre))
+        QObject::connect(a, &QAction::triggered, this, [this, paso] {
+            if (qryDatos->editando() && !ComprobarEditores(this)) return;
+            ejecutarConAviso(paso);
+        });
 }
 
 // ---------------------------------------------------------------- showing and creating
@@ -304,17 +315,56 @@ bool VentanaRegistro<Base>::FormKeyDown(int tecla)
 template <class Base>
 void VentanaRegistro<Base>::aplicarYConfirmar(Consulta* q, Consulta::AlFallar alFallar)
 {
+    // The apply is a unit of work of its own (or joins the caller's): committed when it ends.
     if (!q->activa() || !q->hayCambiosPendientes()) return;
     q->aplicarActualizaciones(alFallar);
-    dm->commitRetaining();
+}
+
+template <class Base>
+bool VentanaRegistro<Base>::tratarConflicto(const fb::ErrorBD& e)
+{
+    if (e.esRegistroCambiado()) {
+        // Nothing was written; the user's change stays until the user chooses to read the row
+        // as it is now.
+        if (MostrarMensaje(e.mensaje() + QStringLiteral("\r\n") + textosRegistro::preguntaReleer(), mtAtencion, mbSi | mbNo) == mrSi) {
+            qryDatos->cancelarActualizaciones();
+            qryDatos->refrescar();
+        } else {
+            volverAEdicion();
+        }
+        return true;
+    }
+    if (e.esBloqueo()) {
+        MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+        volverAEdicion();
+        return true;
+    }
+    return false;
+}
+
+template <class Base>
+void VentanaRegistro<Base>::volverAEdicion()
+{
+    // The change that could not be written is shown as still being edited: "&Grabar" tries it
+    // again, "&Cancelar" gives it up.
+    const int fila = qryDatos->filaActual();
+    if (!qryDatos->activa() || qryDatos->editando() || fila < 0) return;
+    if (qryDatos->cambioDeFila(fila) == Consulta::Cambio::Ninguno) return;
+    qryDatos->editar();
 }
 
 template <class Base>
 void VentanaRegistro<Base>::bPostClick()
 {
+    // The window's checks come before the question (the post checks again, without a word).
+    if (qryDatos->editando() && !CompruebaGrabacion()) return;
     if (MostrarMensaje(textosRegistro::preguntaGrabar(), politica().tipoPreguntaGrabar, mbSi | mbNo) == mrSi) {
-        qryDatos->grabar(); // the after-post step applies and commits
-        aplicarYConfirmar(qryDatos);
+        try {
+            qryDatos->grabar(); // the after-post step applies (a unit of work, committed)
+            aplicarYConfirmar(qryDatos);
+        } catch (const fb::ErrorBD& e) {
+            if (!tratarConflicto(e)) throw;
+        }
     } else if (politica().noAGrabarDescarta) {
         // The row being typed goes too, not only what was posted before.
         qryDatos->cancelarActualizaciones();
@@ -347,15 +397,24 @@ void VentanaRegistro<Base>::bDeleteClick()
     try {
         qryDatos->borrar();
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
-    } catch (const fb::ErrorBD&) {
+    } catch (const fb::ErrorBD& e) {
         // Nothing of the refused delete stays pending: left there, every later save of the
         // window would try it again and fail with it.
         qryDatos->cancelarActualizaciones();
+        if (e.esRegistroCambiado()) {
+            // Deleted elsewhere already: the list is read again without it.
+            qryDatos->refrescar();
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+            return;
+        }
         if (!clave.isEmpty()) qryDatos->localizar(clave);
+        if (e.esBloqueo()) {
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+            return;
+        }
+        if (!e.esClaveForanea()) throw;
         MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
-        return;
     }
-    dm->commitRetaining();
 }
 
 template <class Base>
@@ -412,11 +471,18 @@ void VentanaRegistro<Base>::qryDatosBeforeCancel()
 }
 
 template <class Base>
+void VentanaRegistro<Base>::qryDatosBeforePost()
+{
+    // Every post passes the window's checks: the save's, and also one on the way to another
+    // row, on "Nuevo" or on closing, whose post is written at once.
+    if (!CompruebaGrabacion()) throw Abortar{};
+}
+
+template <class Base>
 void VentanaRegistro<Base>::qryDatosAfterPost()
 {
-    if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
-    dm->commitRetaining();
     botonesEdicion(false);
+    if (qryDatos->hayCambiosPendientes()) qryDatos->aplicarActualizaciones(Consulta::AlFallar::Conservar);
 }
 
 template <class Base>
@@ -444,17 +510,27 @@ template <class Base>
 void VentanaRegistro<Base>::FormClose()
 {
     if (politica().aplicarAlCerrar) {
-        bool escrito = false;
+        if (qryDatos->activa() && qryDatos->editando() && !ComprobarEditores(this)) throw Abortar{};
+        // Every data set's changes in one unit of work: all are written or none.
+        QList<Consulta*> pendientes;
         for (Consulta* q : this->template findChildren<Consulta*>()) {
             // In-memory data sets (the scratch row) have nothing to write.
             if (!q->activa() || q->sql().isEmpty()) continue;
-            q->comprobarModoNavegacion(); // a changed row is posted, an untouched new one dropped
-            if (q->hayCambiosPendientes()) {
-                q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
-                escrito = true;
-            }
+            // A changed row is posted (after the save's checks: a refusal keeps the window open),
+            // an untouched new one dropped.
+            q->comprobarModoNavegacion();
+            if (q->hayCambiosPendientes()) pendientes.append(q);
         }
-        if (escrito) dm->commitRetaining();
+        try {
+            if (!pendientes.isEmpty()) {
+                UnidadTrabajo uow;
+                for (Consulta* q : std::as_const(pendientes)) q->aplicarActualizaciones(Consulta::AlFallar::Conservar);
+                uow.confirmar();
+            }
+        } catch (const fb::ErrorBD& e) {
+            if (tratarConflicto(e)) throw Abortar{};
+            throw;
+        }
     }
     if (politica().ventana == TipoVentanaRegistro::Hija) this->setAttribute(Qt::WA_DeleteOnClose);
 }

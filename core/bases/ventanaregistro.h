@@ -48,7 +48,7 @@ public:
     // The field of the new row that takes the key (CODIGO unless told otherwise).
     void setCampo(const QString& campo) { m_campo = campo; }
     const QString& campo() const { return m_campo; }
-    // Runs the procedure on the shared transaction and returns its CODIGO.
+    // Runs the procedure (in the open unit of work, or a one of its own) and returns its CODIGO.
     int ejecutar() const;
 
 private:
@@ -89,15 +89,19 @@ public:
     void conectarBoton(const QString& nombre, std::function<void()> paso);
 
     // ---- the base steps, under their established names
-    // "&Grabar": the save question; Si posts, applies and commits-retaining; No throws the
-    // changes away where the window's rule says so.
+    // "&Grabar": the window's checks (CompruebaGrabacion), the save
+    // question; Si posts and applies (one unit of work, committed); No throws the changes away
+    // where the window's rule says so. A row changed or deleted at another workstation, or held
+    // by one, is told to the user and nothing is written: the change stays as typed, in edit,
+    // unless the user chooses to read the row again.
     virtual void bPostClick();
     // "&Cancelar": the cancel question where there is one, then the edit is cancelled.
     virtual void bCancelClick();
     // "Nuevo": a new row.
     virtual void bInsertClick();
-    // "Borrar": with a current row, the delete question; Si deletes, applies and commits; a
-    // refusal of the database shows the window's message and leaves nothing pending.
+    // "Borrar": with a current row, the delete question; Si deletes and applies (a unit of work,
+    // committed); a refusal of the database shows the window's message and leaves nothing
+    // pending; a row deleted elsewhere already is said so and the list read again.
     virtual void bDeleteClick();
     // "Cerrar": closes the window (its close rules apply).
     virtual void btnSalirClick();
@@ -108,9 +112,14 @@ public:
     // May the window close? Asks the close question while an edit is open; on Si the edit is
     // cancelled at once, so that nothing written afterwards can carry it.
     virtual void FormCloseQuery(bool& CanClose);
-    // The window is closing: writes every data set's pending changes where the rule says so
-    // (an exception keeps the window open); a child window frees itself.
+    // The window is closing: where the rule says so, the rows to be written pass the save's
+    // checks and every data set's pending changes are written in one unit of work (a refusal
+    // keeps the window open); a child window frees itself.
     virtual void FormClose();
+    // The checks of the current row before it is posted and written (a required description...):
+    // false stops the save, the move to another row or the closing that would write the row,
+    // after the window has told the user why. The base accepts every row.
+    virtual bool CompruebaGrabacion() { return true; }
     // F2, F3, F5 and F10 press their buttons when the window has function keys and the button is
     // enabled; true when the key was one of them.
     virtual bool FormKeyDown(int tecla);
@@ -124,6 +133,9 @@ public:
     // The key of the new row from spCodigo.
     virtual void qryDatosNewRecord();
     virtual void qryDatosBeforeCancel();
+    // Every post (the save's, or one on the way to another row or out of the window) passes
+    // CompruebaGrabacion; a refusal cancels the post and the row stays in edit.
+    virtual void qryDatosBeforePost();
     virtual void qryDatosAfterPost();
     virtual void qryDatosBeforeDelete();
 
@@ -140,8 +152,13 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-    // Applies q's pending changes, if any, and commits-retaining the shared transaction.
+    // Applies q's pending changes, if any, in a unit of work (committed unless the caller's own
+    // unit is open).
     static void aplicarYConfirmar(Consulta* q, Consulta::AlFallar alFallar = Consulta::AlFallar::Conservar);
+    // A save that found its row changed or deleted elsewhere, or held by another workstation:
+    // tells the user and keeps the change (or reads the row again when the user says so).
+    // False for any other failure.
+    bool tratarConflicto(const fb::ErrorBD& e);
 
 private:
     void construirBarra();
@@ -149,6 +166,7 @@ private:
     void seguirEstado();
     template <typename F> void enEvento(Evento<Consulta&>& evento, F paso);
     bool consultarCierre();
+    void volverAEdicion();
     QWidget* marco() const;
 
     const PoliticaRegistro* m_politica;

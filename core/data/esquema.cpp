@@ -166,7 +166,8 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
             for (const QString& sql : sentencias(s.texto)) {
                 // DDL becomes usable only once committed: commit after every statement.
                 fb::ejecutarDirecto(bd, tr, sql);
-                tr.commitRetaining();
+                tr.commit();
+                tr.iniciar();
             }
             fb::ejecutar(bd, tr,
                          QStringLiteral("INSERT INTO VERSION_ESQUEMA (VERSION, SCRIPT, APLICADO) VALUES (:V, :S, CURRENT_TIMESTAMP)"),

@@ -3,14 +3,17 @@
 
 #include "util/currency.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <ibase.h>
 
-#include <cstring>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace fb {
 
@@ -39,6 +42,10 @@ constexpr long gds_bad_db_format = 335544323;    // isc_bad_db_format
 constexpr long gds_lock_dir = 335544791;         // isc_file_in_use... (kept for completeness)
 constexpr long gds_conn_reject = 335544761;      // isc_conn_rejected? (connection rejected)
 constexpr long gds_att_shutdown = 335544856;     // isc_att_shutdown
+// The program's own code (outside the engine's numbers) for a row changed or deleted at another
+// workstation since it was read.
+constexpr long codigo_registro_cambiado = 0x7fff0001;
+constexpr long codigo_registro_eliminado = 0x7fff0002;
 
 [[noreturn]] void lanzar(const ISC_STATUS* st)
 {
@@ -98,10 +105,17 @@ QByteArray dpb(const QString& usuario, const QString& clave, bool crear)
     return b;
 }
 
-QString envOr(const char* nombre, const QString& porDefecto)
+// "ISC_USER=..." and "ISC_PASSWORD=..." lines of a server's SYSDBA.password file.
+QString valorDeFichero(const QString& texto, const QString& nombre)
 {
-    const QByteArray v = qgetenv(nombre);
-    return v.isEmpty() ? porDefecto : QString::fromLocal8Bit(v);
+    for (const QString& linea : texto.split('\n')) {
+        const QString l = linea.trimmed();
+        if (!l.startsWith(nombre + '=')) continue;
+        QString v = l.mid(nombre.size() + 1).trimmed();
+        if (v.size() >= 2 && (v.startsWith('"') || v.startsWith('\'')) && v.endsWith(v.at(0))) v = v.mid(1, v.size() - 2);
+        return v;
+    }
+    return {};
 }
 
 // ISC timestamps <-> QDateTime (local wall-clock time, as the engine stores it).
@@ -190,6 +204,25 @@ bool ErrorBD::tieneCodigo(long gds) const
     return false;
 }
 
+ErrorBD ErrorBD::conMensaje(const QString& mensaje) const
+{
+    ErrorBD e(mensaje, m_sqlcode, m_codigos);
+    e.m_detalle = detalle();
+    return e;
+}
+
+ErrorBD ErrorBD::registroCambiado(const QString& mensaje, bool eliminado)
+{
+    return ErrorBD(mensaje, 0, {eliminado ? codigo_registro_eliminado : codigo_registro_cambiado});
+}
+
+bool ErrorBD::esRegistroCambiado() const
+{
+    return tieneCodigo(codigo_registro_cambiado) || tieneCodigo(codigo_registro_eliminado);
+}
+
+bool ErrorBD::esRegistroEliminado() const { return tieneCodigo(codigo_registro_eliminado); }
+
 bool ErrorBD::esClaveForanea() const { return tieneCodigo(gds_foreign_key); }
 bool ErrorBD::esDuplicado() const { return tieneCodigo(gds_unique_key) || tieneCodigo(gds_no_dup) || tieneCodigo(gds_primary_key); }
 bool ErrorBD::esBloqueo() const
@@ -220,9 +253,40 @@ QString ErrorBD::textoExcepcion() const
 
 // ---------------------------------------------------------------- BaseDatos
 
-BaseDatos::BaseDatos()
-    : m_usuario(envOr("ISC_USER", QStringLiteral("SYSDBA"))), m_clave(envOr("ISC_PASSWORD", QStringLiteral("pinetrays")))
+Credenciales credencialesServidor()
 {
+    Credenciales c;
+    c.usuario = qEnvironmentVariable("ISC_USER");
+    c.clave = qEnvironmentVariable("ISC_PASSWORD");
+    if (c.clave.isEmpty()) {
+        // The local server's own record of its administrator, when this user may read it.
+        QFile f(qEnvironmentVariable("PLEITORA_FIREBIRD_SYSDBA", QStringLiteral("/etc/firebird/3.0/SYSDBA.password")));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString texto = QString::fromLocal8Bit(f.readAll());
+            c.clave = valorDeFichero(texto, QStringLiteral("ISC_PASSWORD"));
+            if (c.usuario.isEmpty()) c.usuario = valorDeFichero(texto, QStringLiteral("ISC_USER"));
+        }
+    }
+    if (c.usuario.isEmpty()) c.usuario = QStringLiteral("SYSDBA");
+    return c;
+}
+
+BaseDatos::BaseDatos()
+{
+    const Credenciales c = credencialesServidor();
+    m_usuario = c.usuario;
+    m_clave = c.clave;
+}
+
+void BaseDatos::comprobarCredenciales() const
+{
+    // The embedded engine takes the user name alone; a server refuses an attachment without a
+    // password with a text that does not say what to do.
+    if (esRemota(m_nombre) && m_clave.isEmpty())
+        throw ErrorBD(QStringLiteral("No se conoce la contraseña del servidor de bases de datos para %1. Indique el usuario "
+                                     "y la contraseña de Firebird en las variables ISC_USER e ISC_PASSWORD antes de "
+                                     "arrancar el programa.").arg(m_nombre),
+                      0, {});
 }
 
 BaseDatos::~BaseDatos()
@@ -249,6 +313,7 @@ bool BaseDatos::esRemota(const QString& nombre)
 void BaseDatos::abrir()
 {
     if (m_handle) return;
+    comprobarCredenciales();
     ISC_STATUS_ARRAY st;
     const QByteArray n = m_nombre.toUtf8();
     const QByteArray p = dpb(m_usuario, m_clave, false);
@@ -274,6 +339,7 @@ void BaseDatos::cerrar()
 void BaseDatos::crear()
 {
     if (m_handle) return;
+    comprobarCredenciales();
     ISC_STATUS_ARRAY st;
     const QByteArray n = m_nombre.toUtf8();
     const QByteArray p = dpb(m_usuario, m_clave, true);
@@ -286,7 +352,7 @@ void BaseDatos::crear()
 
 // ---------------------------------------------------------------- Transaccion
 
-Transaccion::Transaccion() = default;
+Transaccion::Transaccion(Modo modo) : m_modo(modo) {}
 
 Transaccion::~Transaccion()
 {
@@ -305,7 +371,20 @@ void Transaccion::anadirBase(BaseDatos* bd)
 void Transaccion::iniciar()
 {
     if (m_handle) return;
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(m_modo == Modo::Lectura ? isc_tpb_read : isc_tpb_write);
+    tpb += char(isc_tpb_read_committed);
+    tpb += char(isc_tpb_rec_version);
+    if (m_modo == Modo::Unidad) {
+        tpb += char(isc_tpb_wait);
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(4);
+        const qint32 s = std::max(1, m_esperaBloqueo);
+        for (int k = 0; k < 4; ++k) tpb += char((s >> (8 * k)) & 0xff);
+    } else {
+        tpb += char(isc_tpb_nowait);
+    }
     struct Teb {
         isc_db_handle* db;
         int longitud;
@@ -313,7 +392,7 @@ void Transaccion::iniciar()
     };
     std::vector<Teb> teb;
     for (BaseDatos* b : m_bases)
-        if (b->conectada()) teb.push_back({b->handle(), static_cast<int>(sizeof tpb), tpb});
+        if (b->conectada()) teb.push_back({b->handle(), static_cast<int>(tpb.size()), tpb.constData()});
     if (teb.empty()) throw ErrorBD(QStringLiteral("La transacción no tiene ninguna base de datos conectada"), 0, {});
     ISC_STATUS_ARRAY st;
     isc_start_multiple(st, &m_handle, static_cast<short>(teb.size()), teb.data());
@@ -321,14 +400,6 @@ void Transaccion::iniciar()
         m_handle = 0;
         lanzar(st);
     }
-}
-
-void Transaccion::commitRetaining()
-{
-    if (!m_handle) return;
-    ISC_STATUS_ARRAY st;
-    isc_commit_retaining(st, &m_handle);
-    comprobar(st);
 }
 
 void Transaccion::commit()
@@ -348,6 +419,10 @@ void Transaccion::rollback()
     m_handle = 0;
     comprobar(st);
 }
+
+Transaccion& Transaccion::paraSentencia(BaseDatos&, Uso) { return *this; }
+
+void Transaccion::finSentencia(Transaccion&, bool) {}
 
 void Transaccion::puntoGuardado(const QString& nombre)
 {
@@ -479,12 +554,13 @@ void Sentencia::preparar()
     if (m_stmt) return;
     if (!m_bd.conectada()) throw ErrorBD(QStringLiteral("La base de datos no está conectada"), 0, {});
     if (!m_tr.activa()) throw ErrorBD(QStringLiteral("La transacción no está activa"), 0, {});
+    Transaccion& t = m_tr.paraSentencia(m_bd, Transaccion::Uso::Lectura);
     ISC_STATUS_ARRAY st;
     isc_dsql_allocate_statement(st, m_bd.handle(), &m_stmt);
     comprobar(st);
     const QByteArray texto = traducirParametros(m_sql, nullptr).toUtf8();
     d->salida = nuevoSqlda(20);
-    isc_dsql_prepare(st, m_tr.handle(), &m_stmt, 0, texto.constData(), Dialecto, d->salida);
+    isc_dsql_prepare(st, t.handle(), &m_stmt, 0, texto.constData(), Dialecto, d->salida);
     if (fallo(st)) {
         ISC_STATUS_ARRAY st2;
         isc_dsql_free_statement(st2, &m_stmt, DSQL_drop);
@@ -561,12 +637,71 @@ void Sentencia::limpiarParams()
 
 bool Sentencia::esSelect() const { return m_tipoSentencia == isc_info_sql_stmt_select || m_tipoSentencia == isc_info_sql_stmt_select_for_upd; }
 bool Sentencia::esProcedimiento() const { return m_tipoSentencia == isc_info_sql_stmt_exec_procedure; }
+bool Sentencia::esModificacion() const
+{
+    return m_tipoSentencia == isc_info_sql_stmt_update || m_tipoSentencia == isc_info_sql_stmt_delete;
+}
 
 int Sentencia::ejecutar()
 {
     preparar();
-    ISC_STATUS_ARRAY st;
     if (m_cursorAbierto) cerrarCursor();
+    m_salidaProcedimiento.clear();
+    m_trCursor = nullptr;
+    static const QRegularExpression conBloqueo(QStringLiteral("\\bWITH\\s+LOCK\\b"), QRegularExpression::CaseInsensitiveOption);
+    const Transaccion::Uso uso = !esSelect()                                                                  ? Transaccion::Uso::Escritura
+                                 : m_tipoSentencia == isc_info_sql_stmt_select_for_upd || conBloqueo.match(m_sql).hasMatch() ? Transaccion::Uso::Bloqueo
+                                                                                                             : Transaccion::Uso::Lectura;
+    Transaccion& t = m_tr.paraSentencia(m_bd, uso);
+    int filas = 0;
+    try {
+        filas = ejecutarEn(t);
+    } catch (const ErrorBD& e) {
+        m_tr.finSentencia(t, false);
+        if (e.esBloqueo()) throw e.conMensaje(mensajeBloqueo());
+        throw;
+    } catch (...) {
+        m_tr.finSentencia(t, false);
+        throw;
+    }
+    m_tr.finSentencia(t, true);
+    return filas;
+}
+
+QString Sentencia::mensajeBloqueo() const
+{
+    // Which record: the table the statement works on and the key values its WHERE compares.
+    static const QRegularExpression tablaRe(
+        QStringLiteral("^\\s*(?:UPDATE|DELETE\\s+FROM|INSERT\\s+INTO|UPDATE\\s+OR\\s+INSERT\\s+INTO|MERGE\\s+INTO|"
+                       "EXECUTE\\s+PROCEDURE|SELECT\\b.*?\\bFROM)\\s+\"?([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression claveRe(QStringLiteral("([A-Za-z0-9_$.]+)\\s*=\\s*:([A-Za-z0-9_$]+)"));
+    const auto m = tablaRe.match(m_sql);
+    QString registro = m.hasMatch() ? QStringLiteral("El registro de %1").arg(m.captured(1).toUpper())
+                                    : QStringLiteral("Un registro");
+    const int donde = m_sql.indexOf(QRegularExpression(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption));
+    if (donde >= 0) {
+        QStringList partes;
+        for (auto it = claveRe.globalMatch(m_sql, donde); it.hasNext();) {
+            const auto c = it.next();
+            const int i = m_nombresParam.indexOf(c.captured(2).toUpper());
+            if (i < 0 || i >= m_valores.size()) continue;
+            QString columna = c.captured(1).toUpper();
+            if (const int punto = columna.lastIndexOf('.'); punto >= 0) columna = columna.mid(punto + 1);
+            partes.append(QStringLiteral("%1 = %2").arg(columna, m_valores.at(i).toString()));
+        }
+        partes.removeDuplicates();
+        if (!partes.isEmpty()) registro += QStringLiteral(" (%1)").arg(partes.join(QStringLiteral(", ")));
+    }
+    // A wait that ran out and a row another transaction changed and committed while this one
+    // waited come with the same codes: either way the row is in use elsewhere right now.
+    return QStringLiteral("%1 está en uso en otro puesto: no se ha grabado nada.\r\nInténtelo de nuevo dentro de un momento.")
+        .arg(registro);
+}
+
+int Sentencia::ejecutarEn(Transaccion& t)
+{
+    ISC_STATUS_ARRAY st;
     // Bind the inputs.
     XSQLDA* in = d->entrada;
     const int nent = in->sqld;
@@ -591,7 +726,7 @@ int Sentencia::ejecutar()
             const QByteArray datos = val.typeId() == QMetaType::QByteArray ? val.toByteArray() : val.toString().toUtf8();
             isc_blob_handle blob = 0;
             ISC_QUAD id;
-            isc_create_blob2(st, m_bd.handle(), m_tr.handle(), &blob, &id, 0, nullptr);
+            isc_create_blob2(st, m_bd.handle(), t.handle(), &blob, &id, 0, nullptr);
             comprobar(st);
             for (qsizetype pos = 0; pos < datos.size(); pos += 32000) {
                 const qsizetype tam = std::min<qsizetype>(32000, datos.size() - pos);
@@ -652,14 +787,21 @@ int Sentencia::ejecutar()
     }
 
     if (esProcedimiento() && d->salida->sqld > 0) {
-        isc_dsql_execute2(st, m_tr.handle(), &m_stmt, Dialecto, nent ? in : nullptr, d->salida);
+        isc_dsql_execute2(st, t.handle(), &m_stmt, Dialecto, nent ? in : nullptr, d->salida);
         comprobar(st);
+        // The outputs (blobs among them) are read while their transaction still runs.
+        m_trCursor = &t;
+        QVariantList salida;
+        for (int i = 0; i < static_cast<int>(m_columnas.size()); ++i) salida.append(valor(i));
+        m_salidaProcedimiento = salida;
+        m_trCursor = nullptr;
         return 0;
     }
-    isc_dsql_execute(st, m_tr.handle(), &m_stmt, Dialecto, nent ? in : nullptr);
+    isc_dsql_execute(st, t.handle(), &m_stmt, Dialecto, nent ? in : nullptr);
     comprobar(st);
     if (esSelect()) {
         m_cursorAbierto = true;
+        m_trCursor = &t;
         return 0;
     }
     // Rows affected.
@@ -690,7 +832,13 @@ bool Sentencia::siguiente()
         cerrarCursor();
         return false;
     }
-    comprobar(st);
+    try {
+        comprobar(st);
+    } catch (const ErrorBD& e) {
+        // A locking read takes each row's lock as it fetches it.
+        if (e.esBloqueo()) throw e.conMensaje(mensajeBloqueo());
+        throw;
+    }
     return true;
 }
 
@@ -700,6 +848,7 @@ void Sentencia::cerrarCursor()
     ISC_STATUS_ARRAY st;
     isc_dsql_free_statement(st, &m_stmt, DSQL_close);
     m_cursorAbierto = false;
+    m_trCursor = nullptr;
 }
 
 int Sentencia::indiceColumna(const QString& nombre) const
@@ -716,7 +865,8 @@ void Sentencia::leerBlob(int i, QVariant& destino) const
     std::memcpy(&id, v.sqldata, sizeof id);
     ISC_STATUS_ARRAY st;
     isc_blob_handle blob = 0;
-    isc_open_blob2(st, m_bd.handle(), m_tr.handle(), &blob, &id, 0, nullptr);
+    Transaccion& t = m_trCursor ? *m_trCursor : m_tr.paraSentencia(m_bd, Transaccion::Uso::Lectura);
+    isc_open_blob2(st, m_bd.handle(), t.handle(), &blob, &id, 0, nullptr);
     comprobar(st);
     QByteArray datos;
     char seg[32768];
@@ -740,6 +890,7 @@ void Sentencia::leerBlob(int i, QVariant& destino) const
 QVariant Sentencia::valor(int i) const
 {
     if (i < 0 || i >= static_cast<int>(m_columnas.size())) return {};
+    if (!m_salidaProcedimiento.isEmpty()) return m_salidaProcedimiento.value(i);
     const XSQLVAR& v = d->salida->sqlvar[i];
     if (v.sqlind && *v.sqlind < 0) return {};
     const char* p = v.sqldata;
@@ -864,10 +1015,16 @@ QVariant escalar(BaseDatos& bd, Transaccion& tr, const QString& sql, const QVari
 
 void ejecutarDirecto(BaseDatos& bd, Transaccion& tr, const QString& sql)
 {
+    static const QRegularExpression lectura(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    Transaccion& t = tr.paraSentencia(bd, lectura.match(sql).hasMatch() ? Transaccion::Uso::Lectura : Transaccion::Uso::Escritura);
     ISC_STATUS_ARRAY st;
     const QByteArray texto = sql.toUtf8();
-    isc_dsql_execute_immediate(st, bd.handle(), tr.handle(), 0, texto.constData(), Dialecto, nullptr);
-    comprobar(st);
+    isc_dsql_execute_immediate(st, bd.handle(), t.handle(), 0, texto.constData(), Dialecto, nullptr);
+    if (fallo(st)) {
+        tr.finSentencia(t, false);
+        lanzar(st);
+    }
+    tr.finSentencia(t, true);
 }
 
 QVariant ResultadoProcedimiento::valor(const QString& nombre) const

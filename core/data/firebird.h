@@ -17,23 +17,29 @@
 
 namespace fb {
 
-// Any failure reported by the database engine.
+// Any failure reported by the database engine, and the refusals the program's own layer adds
+// (a row changed or deleted at another workstation since it was read).
 class ErrorBD : public std::exception {
 public:
     ErrorBD(QString mensaje, long sqlcode, std::vector<long> codigos);
     const char* what() const noexcept override { return m_what.constData(); }
 
     const QString& mensaje() const { return m_mensaje; }
+    // The engine's own text when mensaje() was reworded for the user (lock conflicts); else mensaje().
+    const QString& detalle() const { return m_detalle.isEmpty() ? m_mensaje : m_detalle; }
     long sqlcode() const { return m_sqlcode; }
     const std::vector<long>& codigos() const { return m_codigos; }
     bool tieneCodigo(long gds) const;
+
+    // The same error told with another text (the engine's stays in detalle()).
+    ErrorBD conMensaje(const QString& mensaje) const;
 
     // A delete or update refused because other rows refer to this one (or an insert whose
     // reference does not exist).
     bool esClaveForanea() const;
     // A primary-key or unique constraint (or unique index) refused a duplicate.
     bool esDuplicado() const;
-    // Another transaction holds the row (nowait lock conflict, update conflict, deadlock).
+    // Another transaction holds the row (lock conflict after the wait, update conflict, deadlock).
     bool esBloqueo() const;
     // The attachment could not be made or was lost (network, missing file, server down,
     // refused credentials).
@@ -43,14 +49,31 @@ public:
     // Text of the first custom exception, without the engine's prefix lines.
     QString textoExcepcion() const;
 
+    // An update or delete of a data set found its row changed (esRegistroEliminado: gone) at
+    // another workstation since it was read: nothing was written.
+    static ErrorBD registroCambiado(const QString& mensaje, bool eliminado);
+    bool esRegistroCambiado() const;
+    bool esRegistroEliminado() const;
+
 private:
     QString m_mensaje;
+    QString m_detalle;
     long m_sqlcode;
     std::vector<long> m_codigos;
     QByteArray m_what;
 };
 
 class Transaccion;
+
+// The user and password attachments give: ISC_USER and ISC_PASSWORD when set (Firebird's own
+// convention), else what the local Firebird server's configuration holds for its administrator
+// (the Debian package's SYSDBA.password, when this user may read it). The embedded engine needs
+// no password; a server does, and without one the attachment is refused with a clear message.
+struct Credenciales {
+    QString usuario;
+    QString clave;
+};
+Credenciales credencialesServidor();
 
 // One attachment. The name is the engine's connection string: a plain local path opens the
 // embedded engine, "HOST:path" (LOCALHOST among them) goes to a Firebird server.
@@ -63,7 +86,7 @@ public:
 
     void setNombre(const QString& nombre) { m_nombre = nombre; }
     const QString& nombre() const { return m_nombre; }
-    // Credentials: ISC_USER / ISC_PASSWORD when set, else the administrator account.
+    // Credentials (credencialesServidor() unless set).
     void setUsuario(const QString& u) { m_usuario = u; }
     void setClave(const QString& c) { m_clave = c; }
     const QString& usuario() const { return m_usuario; }
@@ -79,28 +102,42 @@ public:
     unsigned int* handle() { return &m_handle; }
 
 private:
+    void comprobarCredenciales() const;
+
     QString m_nombre;
     QString m_usuario;
     QString m_clave;
     unsigned int m_handle = 0;
 };
 
-// One transaction over every attachment added to it (read committed, record versions,
-// no wait). Started explicitly; commit-retaining keeps it usable.
+// One transaction over every attachment added to it, read committed with record versions.
+//  - Escritura: read-write, no wait (schema scripts, tools, tests of the layer itself).
+//  - Lectura: read only, no wait: the program's long-lived readers. Firebird starts such a
+//    transaction already committed, so it holds back neither garbage collection nor anybody.
+//  - Unidad: read-write, waiting for a row another transaction holds for at most
+//    esperaBloqueo() seconds: a unit of work.
+// A derived class may route statements elsewhere (paraSentencia): the data module's
+// `transacion` does, to the open unit of work or to the reader of each database.
 class Transaccion {
 public:
-    Transaccion();
-    ~Transaccion();
+    enum class Modo { Escritura, Lectura, Unidad };
+
+    explicit Transaccion(Modo modo = Modo::Escritura);
+    virtual ~Transaccion();
     Transaccion(const Transaccion&) = delete;
     Transaccion& operator=(const Transaccion&) = delete;
 
+    Modo modo() const { return m_modo; }
+    void setEsperaBloqueo(int segundos) { m_esperaBloqueo = segundos; }
+    int esperaBloqueo() const { return m_esperaBloqueo; }
+
     void anadirBase(BaseDatos* bd);
+    void quitarBases() { m_bases.clear(); }
     const QList<BaseDatos*>& bases() const { return m_bases; }
-    void iniciar();
-    bool activa() const { return m_handle != 0; }
-    void commitRetaining();
-    void commit();
-    void rollback();
+    virtual void iniciar();
+    virtual bool activa() const { return m_handle != 0; }
+    virtual void commit();
+    virtual void rollback();
     // Savepoints are set in every attachment of the transaction.
     void puntoGuardado(const QString& nombre);
     void liberarPunto(const QString& nombre);
@@ -108,7 +145,17 @@ public:
 
     unsigned int* handle() { return &m_handle; }
 
+    // What a statement does to the data: reads it, reads and locks rows (SELECT ... WITH LOCK),
+    // or may change it.
+    enum class Uso { Lectura, Bloqueo, Escritura };
+    // The transaction a statement on bd runs in: this one.
+    virtual Transaccion& paraSentencia(BaseDatos& bd, Uso uso);
+    // Told after a statement that paraSentencia() placed has run (bien) or failed.
+    virtual void finSentencia(Transaccion& usada, bool bien);
+
 private:
+    Modo m_modo;
+    int m_esperaBloqueo = 5;
     QList<BaseDatos*> m_bases;
     unsigned int m_handle = 0;
 };
@@ -129,8 +176,9 @@ struct Columna {
 // Replaces every :NAME outside strings and comments by '?' and returns the names in order.
 QString traducirParametros(const QString& sql, QStringList* nombres);
 
-// A prepared statement on one attachment and the transaction. Parameters are set by name;
-// a SELECT is read row by row with siguiente().
+// A prepared statement on one attachment and a transaction (or the transaction it routes to).
+// Parameters are set by name; a SELECT is read row by row with siguiente(). A lock conflict is
+// reported naming the table and the key the statement looked for.
 class Sentencia {
 public:
     Sentencia(BaseDatos& bd, Transaccion& tr, const QString& sql = QString());
@@ -154,10 +202,14 @@ public:
     // Next row of an open cursor; false at the end (the cursor is then closed).
     bool siguiente();
     bool cursorAbierto() const { return m_cursorAbierto; }
+    // The transaction the open cursor runs in (null when none is open).
+    Transaccion* transaccionCursor() const { return m_cursorAbierto ? m_trCursor : nullptr; }
     void cerrarCursor();
 
     bool esSelect() const;
     bool esProcedimiento() const;
+    // An UPDATE or a DELETE (whose rows affected tell whether it reached its row).
+    bool esModificacion() const;
     const std::vector<Columna>& columnas() const { return m_columnas; }
     int indiceColumna(const QString& nombre) const;
     QVariant valor(int i) const;
@@ -168,10 +220,14 @@ public:
 private:
     struct Privado;
     void liberar();
+    int ejecutarEn(Transaccion& t);
+    QString mensajeBloqueo() const;
     void leerBlob(int i, QVariant& destino) const;
 
     BaseDatos& m_bd;
     Transaccion& m_tr;
+    Transaccion* m_trCursor = nullptr; // where the open cursor (or the procedure call) ran
+    QVariantList m_salidaProcedimiento; // a procedure's outputs, read before its transaction ends
     QString m_sql;
     QStringList m_nombresParam;
     QVariantList m_valores;
@@ -188,7 +244,8 @@ int ejecutar(BaseDatos& bd, Transaccion& tr, const QString& sql, const QVariantM
 QVariantMap primeraFila(BaseDatos& bd, Transaccion& tr, const QString& sql, const QVariantMap& params = {});
 // First column of the first row (invalid QVariant when no row).
 QVariant escalar(BaseDatos& bd, Transaccion& tr, const QString& sql, const QVariantMap& params = {});
-// Runs a statement without parameters and without preparing it first (DDL, PSQL bodies).
+// Runs a statement without parameters and without preparing it first (DDL, PSQL bodies,
+// savepoints).
 void ejecutarDirecto(BaseDatos& bd, Transaccion& tr, const QString& sql);
 
 // EXECUTE PROCEDURE with inputs by name; returns the outputs by name. Positional access to

@@ -5,6 +5,8 @@
 #include "core/ui/mensajes.h"
 
 #include <QAtomicInt>
+#include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 struct FilaConsulta {
@@ -180,6 +182,91 @@ Consulta::Consulta(QObject* padre, const QString& nombre) : QObject(padre)
 Consulta::~Consulta()
 {
     for (const auto& c : std::as_const(m_conexionesMaestra)) disconnect(c);
+    quitarAvisoUnidad();
+}
+
+Tdm* Consulta::moduloDatos() const
+{
+    Tdm* m = m_modulo ? m_modulo : dm;
+    if (!m) throw ErrorConsulta(QStringLiteral("%1: no hay módulo de datos").arg(objectName()));
+    return m;
+}
+
+void Consulta::quitarAvisoUnidad()
+{
+    if (m_avisoUnidad && m_moduloAviso) m_moduloAviso->quitarAlTerminarUnidad(m_avisoUnidad);
+    m_avisoUnidad = 0;
+    m_moduloAviso = nullptr;
+}
+
+void Consulta::vigilarCursor()
+{
+    // A cursor opened inside a unit of work lives in the unit's transaction, which ends at its
+    // commit. A data set holding changes not written yet reads its remaining rows before that;
+    // any other one is read again, at its row, once the unit has ended (a long list is not read
+    // whole for that).
+    quitarAvisoUnidad();
+    if (m_todoLeido || m_bd || m_tr || !m_sel) return;
+    Tdm* m = moduloDatos();
+    if (!m->enUnidad() || !m->esTransaccionDeUnidad(m_sel->transaccionCursor())) return;
+    m_moduloAviso = m;
+    m_avisoUnidad = m->alTerminarUnidad([this, m] {
+        m_avisoUnidad = 0;
+        m_moduloAviso = nullptr;
+        if (m_todoLeido) return;
+        if (editando() || hayCambiosPendientes()) {
+            leerTodo();
+            return;
+        }
+        m_sel->cerrarCursor();
+        m->despuesDeUnidad([yo = QPointer<Consulta>(this)](bool) {
+            if (!yo || !yo->activa() || yo->todoLeido()) return;
+            try {
+                yo->refrescar();
+            } catch (...) {
+            }
+        });
+    });
+}
+
+void Consulta::enUnidad(const std::function<void()>& paso)
+{
+    if (m_tr) {
+        // A transaction of the caller's own: a savepoint of it.
+        static QAtomicInt contador;
+        const QString punto = QStringLiteral("CONSULTA_%1").arg(contador.fetchAndAddRelaxed(1) + 1);
+        m_tr->puntoGuardado(punto);
+        try {
+            paso();
+            m_tr->liberarPunto(punto);
+        } catch (...) {
+            try {
+                m_tr->volverAPunto(punto);
+                m_tr->liberarPunto(punto);
+            } catch (...) {
+            }
+            throw;
+        }
+        return;
+    }
+    UnidadTrabajo uow(*moduloDatos());
+    paso();
+    uow.confirmar();
+}
+
+QString Consulta::textoRegistroModificado()
+{
+    return QStringLiteral("Otro usuario ha modificado este registro después de que usted lo leyera: sus cambios no se han grabado.");
+}
+
+QString Consulta::textoRegistroYaEliminado()
+{
+    return QStringLiteral("Otro usuario ya ha eliminado este registro.");
+}
+
+QString Consulta::textoRegistroEliminado()
+{
+    return QStringLiteral("Otro usuario ha eliminado este registro después de que usted lo leyera: sus cambios no se han grabado.");
 }
 
 void Consulta::setConexion(fb::BaseDatos* b, fb::Transaccion* t)
@@ -193,17 +280,14 @@ void Consulta::setConexion(fb::BaseDatos* b, fb::Transaccion* t)
 fb::BaseDatos& Consulta::bd() const
 {
     if (m_bd) return *m_bd;
-    Tdm* m = m_modulo ? m_modulo : dm;
-    if (!m) throw ErrorConsulta(QStringLiteral("%1: no hay módulo de datos").arg(objectName()));
+    Tdm* m = moduloDatos();
     return m_base == Base::Informes ? m->dbInformes : m->datos;
 }
 
 fb::Transaccion& Consulta::tr() const
 {
     if (m_tr) return *m_tr;
-    Tdm* m = m_modulo ? m_modulo : dm;
-    if (!m) throw ErrorConsulta(QStringLiteral("%1: no hay módulo de datos").arg(objectName()));
-    return m->transacion;
+    return moduloDatos()->transacion;
 }
 
 void Consulta::setSql(const QString& sql)
@@ -331,6 +415,7 @@ void Consulta::abrir()
     m_actual = m_filas.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_filas.empty();
+    vigilarCursor();
     if (emitir()) {
         emit reiniciada();
         emit estadoCambiado(m_estado);
@@ -347,6 +432,7 @@ void Consulta::cerrar()
     antesDeCerrar(*this);
     if (emitir()) emit antesDeReiniciar();
     if (m_sel) m_sel->cerrarCursor();
+    quitarAvisoUnidad();
     m_filas.clear();
     m_pendientes.clear();
     m_clavesEscritas.clear();
@@ -862,7 +948,7 @@ void Consulta::grabar()
         }
         QVariantList refresco;
         try {
-            ejecutarCambio(*f, &refresco);
+            enUnidad([&] { ejecutarCambio(*f, &refresco); });
         } catch (...) {
             if (!insercion) f->cambio = Cambio::Ninguno;
             throw;
@@ -948,7 +1034,7 @@ void Consulta::borrar()
     } else if (!m_memoria) {
         f->cambio = Cambio::Borrada;
         try {
-            ejecutarCambio(*f, nullptr);
+            enUnidad([&] { ejecutarCambio(*f, nullptr); });
         } catch (...) {
             f->cambio = Cambio::Ninguno;
             f->valores = editados;
@@ -1060,13 +1146,97 @@ void Consulta::asignarParametros(fb::Sentencia& s, const FilaConsulta& f) const
     }
 }
 
+bool Consulta::mismoValorGuardado(const DefCampo& d, const QVariant& a, const QVariant& b) const
+{
+    switch (d.tipo) {
+    case fb::Tipo::Texto:
+    case fb::Tipo::BlobTexto:
+        // Null and empty text are the same to the user; CHAR columns come padded.
+        return sinEspaciosFinales(a.toString()) == sinEspaciosFinales(b.toString());
+    case fb::Tipo::Blob:
+        return ValorCampo(d, a).bytes() == ValorCampo(d, b).bytes();
+    default:
+        break;
+    }
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    switch (d.tipo) {
+    case fb::Tipo::Flotante:
+        return aMoneda(a) == aMoneda(b);
+    case fb::Tipo::Fecha:
+        return ValorCampo(d, a).fechaHora() == ValorCampo(d, b).fechaHora();
+    case fb::Tipo::Entero:
+    case fb::Tipo::Entero64:
+        return ValorCampo(d, a).entero64() == ValorCampo(d, b).entero64();
+    default:
+        return mismos(a, b);
+    }
+}
+
+void Consulta::comprobarSinCambiosAjenos(const FilaConsulta& f)
+{
+    // The row as the database holds it now, locked until the unit ends (waiting for another
+    // workstation that holds it): a column this change writes must still hold what was read, or
+    // already what is being written; else another workstation changed it meanwhile and this
+    // change would silently undo theirs. Columns this change does not write are left alone, so
+    // two workstations that edit different fields of one row both keep their work.
+    QString tabla = m_tablaActualizacion;
+    QStringList clave = m_claveActualizacion;
+    const bool generada = m_actualizacion.modificar.isEmpty();
+    if (!generada) {
+        // A statement of the window's own: its table, and every column of it the data set holds.
+        static const QRegularExpression re(QStringLiteral("^\\s*UPDATE\\s+\"?([A-Za-z0-9_$]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        const auto m = re.match(m_actualizacion.modificar);
+        tabla = m.hasMatch() ? m.captured(1).toUpper() : QString();
+        clave = camposClave();
+    }
+    if (tabla.isEmpty() || clave.isEmpty()) return;
+    std::vector<int> columnas;
+    QStringList nombres;
+    for (int i = 0; i < numeroCampos(); ++i) {
+        const DefCampo& d = m_campos[static_cast<size_t>(i)];
+        if (d.calculado || d.campoTabla.isEmpty() || d.tabla.compare(tabla, Qt::CaseInsensitive) != 0) continue;
+        if (clave.contains(d.nombre, Qt::CaseInsensitive)) continue;
+        if (generada && mismos(f.valores.value(i), f.originales.value(i))) continue;
+        columnas.push_back(i);
+        nombres.append(d.campoTabla);
+    }
+    QStringList donde;
+    for (const QString& k : clave) {
+        const int i = indiceCampo(k);
+        if (i < 0) return; // the key is not in the data set: only the rows written can tell
+        const DefCampo& d = m_campos[static_cast<size_t>(i)];
+        donde.append(QStringLiteral("%1 = :OLD_%2").arg(d.campoTabla.isEmpty() ? k : d.campoTabla, d.nombre));
+    }
+    if (nombres.isEmpty()) nombres.append(m_campos[static_cast<size_t>(indiceCampo(clave.first()))].campoTabla);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 WITH LOCK")
+                            .arg(nombres.join(QStringLiteral(", ")), tabla, donde.join(QStringLiteral(" AND ")));
+    fb::Sentencia& s = sentencia(sql);
+    asignarParametros(s, f);
+    s.ejecutar();
+    if (!s.siguiente()) throw fb::ErrorBD::registroCambiado(textoRegistroEliminado(), true);
+    bool cambiada = false;
+    for (size_t k = 0; k < columnas.size() && !cambiada; ++k) {
+        const int i = columnas[k];
+        const DefCampo& d = m_campos[static_cast<size_t>(i)];
+        const QVariant ahora = s.valor(static_cast<int>(k));
+        cambiada = !mismoValorGuardado(d, ahora, f.originales.value(i)) && !mismoValorGuardado(d, ahora, f.valores.value(i));
+    }
+    s.cerrarCursor();
+    if (cambiada) throw fb::ErrorBD::registroCambiado(textoRegistroModificado(), false);
+}
+
 void Consulta::ejecutarCambio(FilaConsulta& f, QVariantList* refresco)
 {
     const QString sql = sentenciaPara(f);
     if (sql.isEmpty()) return;
+    if (f.cambio == Cambio::Modificada) comprobarSinCambiosAjenos(f);
     fb::Sentencia& s = sentencia(sql);
     asignarParametros(s, f);
-    s.ejecutar();
+    const int filas = s.ejecutar();
+    // An update or delete that reached no row: the row is gone (or no longer what was read).
+    if ((f.cambio == Cambio::Modificada || f.cambio == Cambio::Borrada) && s.esModificacion() && filas == 0)
+        throw fb::ErrorBD::registroCambiado(f.cambio == Cambio::Borrada ? textoRegistroYaEliminado() : textoRegistroEliminado(), true);
     if (!refresco || f.cambio == Cambio::Borrada || m_actualizacion.refrescar.isEmpty()) return;
     fb::Sentencia& r = sentencia(m_actualizacion.refrescar);
     asignarParametros(r, f);
@@ -1123,28 +1293,51 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         return;
     }
     m_cambioFallido = Cambio::Ninguno;
-    static QAtomicInt contador;
-    const QString punto = QStringLiteral("CONSULTA_%1").arg(contador.fetchAndAddRelaxed(1) + 1);
-    fb::Transaccion& t = tr();
-    t.puntoGuardado(punto);
     std::vector<std::pair<PFila, QVariantList>> refrescos;
     PFila enCurso;
+    // Inside a caller's unit nothing is durable before that unit commits: should it be undone,
+    // the changes are pending again.
+    Tdm* externa = !m_tr && moduloDatos()->enUnidad() ? moduloDatos() : nullptr;
+    struct Aplicado {
+        PFila fila;
+        Cambio cambio;
+        QVariantList originales;
+    };
+    std::vector<Aplicado> aplicados;
+    if (externa)
+        for (const PFila& f : m_pendientes) aplicados.push_back({f, f->cambio, f->originales});
     try {
-        for (const PFila& f : m_pendientes) {
-            enCurso = f;
-            QVariantList r;
-            ejecutarCambio(*f, &r);
-            if (!r.isEmpty()) refrescos.emplace_back(f, std::move(r));
-        }
-        t.liberarPunto(punto);
+        enUnidad([&] {
+            for (const PFila& f : m_pendientes) {
+                enCurso = f;
+                QVariantList r;
+                ejecutarCambio(*f, &r);
+                if (!r.isEmpty()) refrescos.emplace_back(f, std::move(r));
+            }
+            enCurso = nullptr;
+        });
     } catch (...) {
+        m_cambioFallido = enCurso ? enCurso->cambio : Cambio::Ninguno;
+        // A row changed elsewhere or held by another workstation is no refusal of the change
+        // itself: every change stays pending, as typed, whatever the caller's rule for refusals.
+        bool conflicto = false;
         try {
-            t.volverAPunto(punto);
-            t.liberarPunto(punto);
+            throw;
+        } catch (const fb::ErrorBD& e) {
+            conflicto = e.esRegistroCambiado() || e.esBloqueo();
         } catch (...) {
         }
-        m_cambioFallido = enCurso ? enCurso->cambio : Cambio::Ninguno;
-        if (alFallar == AlFallar::DescartarTodo) {
+        if (conflicto) {
+            // A delete of a row already deleted elsewhere has nothing left to do.
+            if (enCurso && enCurso->cambio == Cambio::Borrada && m_cambioFallido == Cambio::Borrada) {
+                try {
+                    throw;
+                } catch (const fb::ErrorBD& e) {
+                    if (e.esRegistroEliminado()) std::erase(m_pendientes, enCurso);
+                } catch (...) {
+                }
+            }
+        } else if (alFallar == AlFallar::DescartarTodo) {
             cancelarActualizaciones();
         } else if (alFallar == AlFallar::DescartarFallido && enCurso) {
             const int antes = m_actual;
@@ -1172,6 +1365,17 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         }
     }
     m_pendientes.clear();
+    if (externa) {
+        externa->despuesDeUnidad([yo = QPointer<Consulta>(this), aplicados](bool confirmada) {
+            if (confirmada || !yo || !yo->activa()) return;
+            for (const Aplicado& a : aplicados) {
+                if (a.cambio != Cambio::Borrada && yo->posicionDe(a.fila.get()) < 0) continue; // reopened since
+                a.fila->cambio = a.cambio;
+                a.fila->originales = a.originales;
+                yo->anotarPendiente(a.fila);
+            }
+        });
+    }
     for (auto& [f, valores] : refrescos) {
         f->valores = valores;
         calcular(*f);

@@ -1,5 +1,5 @@
-// The data set every window works through: a query on the shared transaction with named
-// :PARAMETERS, rows read from the database as they are needed, typed fields by name, editing
+// The data set every window works through: a query (read in the program's reader, written in
+// units of work) with named :PARAMETERS, rows read from the database as they are needed, typed fields by name, editing
 // with the before/after events, cached updates applied all-or-nothing, master-detail, locate and
 // reopening at the current row. A window's queries (qryDatos, qryFacturas...) are objects of this
 // class whose objectName is the component name, so that other windows find them with findChild.
@@ -184,7 +184,7 @@ public:
     explicit Consulta(QObject* padre = nullptr, const QString& nombre = QString());
     ~Consulta() override;
 
-    // ---- where it runs (default: the global dm's main database and shared transaction)
+    // ---- where it runs (default: the global dm's main database and its transacion)
     void setModulo(Tdm* modulo) { m_modulo = modulo; }
     void setBase(Base b) { m_base = b; }
     void setConexion(fb::BaseDatos* bd, fb::Transaccion* tr);
@@ -273,15 +273,25 @@ public:
     void setTablaActualizacion(const QString& tabla, const QStringList& clave = {QStringLiteral("CODIGO")});
     bool hayCambiosPendientes() const { return !m_pendientes.empty(); }
     int cambiosPendientes() const { return static_cast<int>(m_pendientes.size()); }
-    // Runs every pending change in one savepoint: all are written or none. A row still being
-    // edited is posted first. On a refusal the savepoint is rolled back, the data set keeps its
-    // rows as they were before the call except for what alFallar discards, and the fb::ErrorBD
-    // is rethrown. No commit: the caller commits-retaining as its window's rule says.
+    // Runs every pending change in one unit of work: all are written or none; the unit commits
+    // unless it runs inside the caller's. A row still being edited is posted first. An update
+    // writes the changed columns only, after checking that another workstation has not changed
+    // them (or deleted the row) since they were read; an update or delete that reaches no row
+    // is refused as well (fb::ErrorBD::esRegistroCambiado). On a refusal the unit is undone,
+    // the data set keeps its rows as they were before the call except for what alFallar
+    // discards, and the fb::ErrorBD is rethrown. A row changed elsewhere and a row another
+    // workstation holds (esBloqueo) are no refusal of the change: every change stays pending,
+    // whatever alFallar says.
     void aplicarActualizaciones(AlFallar alFallar = AlFallar::Conservar);
     // Discards the pending changes: modified rows get their values back, new rows go, deleted
     // rows come back where they were. A row being edited is cancelled first.
     void cancelarActualizaciones();
     Cambio cambioFallido() const { return m_cambioFallido; }
+    // The texts of a change refused because the row was changed or deleted elsewhere (and of a
+    // delete of a row deleted elsewhere already).
+    static QString textoRegistroModificado();
+    static QString textoRegistroEliminado();
+    static QString textoRegistroYaEliminado();
 
     // ---- keys, master-detail, locate
     void setCamposClave(const QStringList& campos) { m_clave = campos; }
@@ -342,8 +352,14 @@ private:
     friend class RegistroConsulta;
     using PFila = std::shared_ptr<FilaConsulta>;
 
+    Tdm* moduloDatos() const;
     fb::BaseDatos& bd() const;
     fb::Transaccion& tr() const;
+    void enUnidad(const std::function<void()>& paso);
+    void vigilarCursor();
+    void quitarAvisoUnidad();
+    bool mismoValorGuardado(const DefCampo& d, const QVariant& a, const QVariant& b) const;
+    void comprobarSinCambiosAjenos(const FilaConsulta& f);
     void prepararSeleccion();
     std::vector<DefCampo> camposDeSentencia() const;
     PFila leerFila();
@@ -380,6 +396,8 @@ private:
     std::unique_ptr<fb::Sentencia> m_sel;
     fb::BaseDatos* m_selBd = nullptr;
     unsigned int m_selHandle = 0;
+    Tdm* m_moduloAviso = nullptr;               // a unit of work the open cursor was opened in
+    int m_avisoUnidad = 0;
     QHash<QString, std::shared_ptr<fb::Sentencia>> m_sentencias; // update statements by text
 
     std::vector<DefCampo> m_definidos;          // in-memory fields

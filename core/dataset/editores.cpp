@@ -6,6 +6,7 @@
 #include "core/util/formato.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFile>
 #include <QHeaderView>
@@ -13,13 +14,22 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- EditorFecha
 
 namespace {
 const QString FormatoFecha = QStringLiteral("dd/MM/yyyy");
+
+// A modal window other than the box's own is in front (a message being shown): the box's
+// refusal waits for the next time it is left.
+bool otraVentanaModal(const QWidget* caja)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != caja->window();
 }
+} // namespace
 
 EditorFecha::EditorFecha(QWidget* padre) : QLineEdit(padre)
 {
@@ -63,17 +73,45 @@ void EditorFecha::textoEditado()
     emit fechaEditada(f);
 }
 
+QString EditorFecha::motivo() const
+{
+    if (valida()) return {};
+    int digitos = 0;
+    for (const QChar c : text())
+        if (c.isDigit()) ++digitos;
+    if (digitos < 8)
+        return QStringLiteral("La fecha %1 está incompleta: escriba el día, el mes y el año (dd/mm/aaaa).").arg(displayText());
+    return QStringLiteral("La fecha %1 no existe: escriba una fecha válida (dd/mm/aaaa).").arg(displayText());
+}
+
+bool EditorFecha::comprobar()
+{
+    if (valida()) return true;
+    MostrarMensaje(motivo(), mtAtencion, mbOk);
+    setFocus();
+    selectAll();
+    return false;
+}
+
 void EditorFecha::focusOutEvent(QFocusEvent* e)
 {
-    // A date left half typed goes back to the last whole one.
-    if (!vacia() && !fecha().isValid()) setFecha(m_ultima);
     QLineEdit::focusOutEvent(e);
+    // A date that does not exist or is half typed is refused, never replaced by another; the
+    // message waits until the focus has moved (a message box takes it too).
+    if (!valida() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        QTimer::singleShot(0, this, [this] {
+            if (!valida() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+        });
 }
 
 void EditorFecha::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && e->modifiers() & Qt::AltModifier)) {
         abrirCalendario();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !valida()) {
+        comprobar();
         return;
     }
     QLineEdit::keyPressEvent(e);
@@ -111,14 +149,33 @@ EditorImporte::EditorImporte(QWidget* padre) : QLineEdit(padre)
 
 QString EditorImporte::formatear(Currency c) const { return formatearImporte(c, m_conSimbolo, m_decimales); }
 
+int EditorImporte::decimales() const { return m_decimales >= 0 ? m_decimales : formatoNumeros().decimales; }
+
 bool EditorImporte::vacio() const { return text().trimmed().isEmpty(); }
+
+bool EditorImporte::valido() const { return leerImporteExacto(text(), decimales()).has_value(); }
+
+QString EditorImporte::motivo() const
+{
+    QString m;
+    leerImporteExacto(text(), decimales(), &m);
+    return m;
+}
+
+bool EditorImporte::comprobar()
+{
+    if (valido()) return true;
+    MostrarMensaje(motivo(), mtAtencion, mbOk);
+    setFocus();
+    selectAll();
+    return false;
+}
 
 Currency EditorImporte::importe() const
 {
     if (vacio()) return {};
-    bool ok = false;
-    const Currency c = leerImporte(text(), &ok);
-    return ok ? c : m_ultimo;
+    const std::optional<Currency> c = leerImporteExacto(text(), decimales());
+    return c ? *c : m_ultimo;
 }
 
 void EditorImporte::setImporte(Currency importe)
@@ -155,19 +212,27 @@ void EditorImporte::textoEditado()
         emit importeEditado(Currency());
         return;
     }
-    bool ok = false;
-    const Currency c = leerImporte(text(), &ok);
-    if (!ok) return; // "-" or "1," while typing
-    m_ultimo = c;
+    const std::optional<Currency> c = leerImporteExacto(text(), decimales());
+    if (!c) return; // "-" or "1," while typing, or refused when left
+    m_ultimo = *c;
     m_ultimoVacio = false;
-    emit importeEditado(c);
+    emit importeEditado(*c);
 }
 
 void EditorImporte::focusOutEvent(QFocusEvent* e)
 {
+    QLineEdit::focusOutEvent(e);
+    if (!valido()) {
+        // Refused, never rewritten as another amount; the message waits until the focus has
+        // moved (a message box takes it too).
+        if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (!valido() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+            });
+        return;
+    }
     if (m_ultimoVacio) clear();
     else setText(formatear(m_ultimo));
-    QLineEdit::focusOutEvent(e);
 }
 
 void EditorImporte::keyPressEvent(QKeyEvent* e)
@@ -175,7 +240,24 @@ void EditorImporte::keyPressEvent(QKeyEvent* e)
     // Only what an amount is made of reaches the box.
     const QString t = e->text();
     if (!t.isEmpty() && t.at(0).isLetter() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !valido()) {
+        comprobar();
+        return;
+    }
     QLineEdit::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- all of a window
+
+bool ComprobarEditores(QWidget* raiz)
+{
+    if (!raiz) return true;
+    auto enUso = [](const QLineEdit* w) { return w->isVisibleTo(w->window()) && w->isEnabled() && !w->isReadOnly(); };
+    for (EditorFecha* f : raiz->findChildren<EditorFecha*>())
+        if (enUso(f) && !f->comprobar()) return false;
+    for (EditorImporte* i : raiz->findChildren<EditorImporte*>())
+        if (enUso(i) && !i->comprobar()) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- EditorCuenta

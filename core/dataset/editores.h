@@ -17,7 +17,8 @@
 class ModeloConsulta;
 
 // A date box (dd/MM/yyyy) that can be empty, with a calendar to pick from. The zero date
-// 30.12.1899 shows as empty.
+// 30.12.1899 shows as empty. A date that does not exist (31/02/2024) or is half typed is never
+// turned into another one: the box refuses it when left, with a message, and keeps the focus.
 class EditorFecha : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,12 @@ public:
     void setFecha(const QDate& fecha);    // an invalid date or the zero date empties the box
     bool vacia() const;                   // nothing typed
     void limpiar() { setFecha(QDate()); }
+    // Empty, or a date that exists.
+    bool valida() const { return vacia() || fecha().isValid(); }
+    // Why the text is refused ("" when it is valid).
+    QString motivo() const;
+    // True when valid; else tells the user why, puts the focus back in the box and returns false.
+    bool comprobar();
     // Shows the calendar under the box (also Alt+Down and F4).
     void abrirCalendario();
 
@@ -44,14 +51,20 @@ private:
 };
 
 // An amount box: shows the amount in the program's format, reads what the user types as an
-// exact Currency (no floating point in between).
+// exact Currency (no floating point in between). What it cannot hold exactly (too many digits or
+// decimals, a misplaced separator) is never turned into another amount: the box refuses it when
+// left, with a message, and keeps the focus.
 class EditorImporte : public QLineEdit {
     Q_OBJECT
 public:
     explicit EditorImporte(QWidget* padre = nullptr);
 
-    Currency importe() const;             // 0 when empty
+    Currency importe() const;             // 0 when empty; the last valid amount while refused
     bool vacio() const;
+    bool valido() const;
+    QString motivo() const;               // why the text is refused ("" when valid)
+    // True when valid; else tells the user why, puts the focus back in the box and returns false.
+    bool comprobar();
     void setImporte(Currency importe);
     void setVacio();
     void setDecimales(int decimales);     // -1: the program's format
@@ -67,12 +80,18 @@ protected:
 
 private:
     void textoEditado();
+    int decimales() const;
     QString formatear(Currency c) const;
     Currency m_ultimo;
     bool m_ultimoVacio = false;
     int m_decimales = -1;
     bool m_conSimbolo = false;
 };
+
+// The date and amount boxes under `raiz` the user can type in: the first one holding what it
+// cannot represent is told (its message, the focus in it) and false returned. Windows run it
+// before a step that writes what the boxes hold.
+bool ComprobarEditores(QWidget* raiz);
 
 // The account box: mask "000-0000000", the dash kept in the text, so an empty box reads "-".
 // With a selector, any key but backspace opens the account picker (the key carried in) and

@@ -359,10 +359,14 @@ bool ModeloConsulta::setData(const QModelIndex& indice, const QVariant& valor, i
             else if (valor.typeId() == QMetaType::QString) {
                 if (valor.toString().trimmed().isEmpty()) campo.setNulo();
                 else {
-                    bool ok = false;
-                    const Currency c = leerImporte(valor.toString(), &ok);
-                    if (!ok) return false;
-                    campo.setMoneda(c);
+                    // Refused when it cannot be held exactly, never read as another amount.
+                    QString motivo;
+                    const std::optional<Currency> c = leerImporteExacto(valor.toString(), -1, &motivo);
+                    if (!c) {
+                        emit error(motivo);
+                        return false;
+                    }
+                    campo.setMoneda(*c);
                 }
             } else campo.setValor(valor);
             break;

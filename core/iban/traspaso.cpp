@@ -95,7 +95,7 @@ TraspasoCCC::Resultado TraspasoCCC::ejecutar(Tdm& modulo, const Avisos& avisos)
             }
             if (avisos.filaHecha) avisos.filaHecha();
         }
-        uow.confirmar(true);
+        uow.confirmar();
         if (avisos.finFase) avisos.finFase(fase);
     }
 
@@ -104,6 +104,6 @@ TraspasoCCC::Resultado TraspasoCCC::ejecutar(Tdm& modulo, const Avisos& avisos)
     UnidadTrabajo uow(modulo);
     if (modulo.ejecutar(QStringLiteral("update configuracion set norma_sepa = 'X'")) == 0)
         modulo.ejecutar(QStringLiteral("insert into configuracion (norma_sepa) values ('X')"));
-    uow.confirmar(true);
+    uow.confirmar();
     return r;
 }

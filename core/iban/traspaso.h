@@ -40,9 +40,9 @@ public:
     // True while the database has not been converted (NORMA_SEPA is not 'X').
     static bool pendiente(Tdm& modulo);
 
-    // Runs the four phases on the shared transaction. Each phase updates the IBAN column of every
-    // row that has none and has an account, by the row's key, and is made durable
-    // (commit-retaining) when it ends; a phase that fails leaves nothing of itself. Finally the
+    // Runs the four phases, each one unit of work. Each phase updates the IBAN column of every
+    // row that has none and has an account, by the row's key, and is committed when it ends; a
+    // phase that fails leaves nothing of itself. Finally the
     // marker is set to 'X' and committed. Rows that cannot be converted do not keep the marker
     // from being set. Throws the database's error (fb::ErrorBD) or any other std::exception on a
     // failure; the phases already ended stay converted and the marker stays unset.

@@ -29,7 +29,7 @@ public:
     // Only row `fila` of the model (the window's current row); no rows when it is not a row of
     // the model (-1: the window has no current row).
     static FuenteInforme deFila(const QAbstractItemModel* modelo, int fila);
-    // The rows of a query on the main database, in the shared transaction.
+    // The rows of a query on the main database, in the program's reader.
     static FuenteInforme deConsulta(const QString& sql, const QVariantMap& params = {});
 
     void anadirColumna(const QString& nombre);

@@ -17,19 +17,10 @@ static std::function<void()>& traspaso()
 
 void setTraspasarCCC(std::function<void()> conversion) { traspaso() = std::move(conversion); }
 
-// Leaves both databases closed and the transaction ended, whatever state a failure left them in.
+// Leaves both databases closed and every transaction ended, whatever state a failure left them in.
 static void cerrarSinConfirmar(Tdm& m)
 {
-    try {
-        m.transacion.rollback();
-    } catch (...) {
-    }
-    for (fb::BaseDatos* b : {&m.datos, &m.dbInformes}) {
-        try {
-            b->cerrar();
-        } catch (...) {
-        }
-    }
+    m.abandonar();
 }
 
 static void mostrarFallo(const QString& texto)

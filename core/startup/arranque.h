@@ -1,5 +1,5 @@
-// What the main window does when it is first shown: connect both databases and start the shared
-// transaction, log the user in, record the firewall rules, run the window's own routines, read
+// What the main window does when it is first shown: connect both databases and start their
+// readers, log the user in, record the firewall rules, run the window's own routines, read
 // the office's country and currency; and the deferred work 200 ms later. The main window gives
 // its parts through VentanaArranque, so that the sequence runs (and is tested) on its own.
 #pragma once
@@ -45,6 +45,6 @@ void setTraspasarCCC(std::function<void()> conversion);
 // The large-button toolbar is hidden on a screen exactly 600 pixels high.
 constexpr bool OcultarBotonesConAltura(int altura) { return altura == 600; }
 
-// Commits the shared transaction and detaches both databases. Detaches even when the commit
-// fails; the failure is shown. Nothing happens when nothing is connected.
+// Ends the readers (a unit of work still open is rolled back) and detaches both databases.
+// Detaches even when that fails; the failure is shown. Nothing happens when nothing is connected.
 void CerrarBasesDeDatos(Tdm& modulo);

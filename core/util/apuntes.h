@@ -1,6 +1,6 @@
 // The journal-line writer every accounting window shares: the next entry number, the description
 // of an account, one journal line written by code, and the next free sub-account of a group.
-// Nothing here commits: the caller ends its entry with a commit-retaining (or its unit of work).
+// Nothing here commits: the caller writes an entry inside its unit of work, which commits it.
 #pragma once
 
 #include "core/data/dm.h"

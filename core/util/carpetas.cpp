@@ -79,3 +79,60 @@ bool CarpetaConFicheros(const QString& carpeta)
     }
     return false;
 }
+
+QString CarpetaProvisionalExpediente(const QString& clave)
+{
+    return CarpetaArchivos() + QStringLiteral("/.NUEVOS/") + clave;
+}
+
+static bool vacia(const QString& carpeta)
+{
+    return QDir(carpeta).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+static bool bajoArchivos(const QString& carpeta)
+{
+    const QString archivos = CarpetaArchivos();
+    const QString ruta = QDir::cleanPath(carpeta);
+    return ruta.startsWith(archivos + QLatin1Char('/'));
+}
+
+QString ApartarCarpetaDocumentos(const QString& carpeta)
+{
+    const QString ruta = QDir::cleanPath(carpeta);
+    if (!QFileInfo(ruta).isDir() || vacia(ruta)) return {};
+    QString nuevo = ruta + QStringLiteral(" (anterior)");
+    for (int n = 2; QFileInfo::exists(nuevo); ++n) nuevo = ruta + QStringLiteral(" (anterior %1)").arg(n);
+    if (!QDir().rename(ruta, nuevo))
+        throw std::runtime_error(QStringLiteral("No se ha podido apartar la carpeta %1").arg(ruta).toStdString());
+    return nuevo;
+}
+
+QString TrasladarCarpetaDocumentos(const QString& origen, const QString& destino)
+{
+    const QString desde = QDir::cleanPath(origen);
+    const QString hasta = QDir::cleanPath(destino);
+    if (desde == hasta) return {};
+    const QString apartada = ApartarCarpetaDocumentos(hasta);
+    if (!QFileInfo(desde).isDir()) return apartada;
+    if (!QFileInfo(hasta).isDir()) {
+        CrearCarpetaDocumentos(QFileInfo(hasta).path());
+        // The whole folder in one step when the destination is not there.
+        if (QDir().rename(desde, hasta)) return apartada;
+        CrearCarpetaDocumentos(hasta);
+    }
+    QDir d(desde);
+    for (const QFileInfo& f : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString a = hasta + QLatin1Char('/') + f.fileName();
+        if (!QDir().rename(f.absoluteFilePath(), a))
+            throw std::runtime_error(QStringLiteral("No se ha podido llevar %1 a la carpeta %2").arg(f.fileName(), hasta).toStdString());
+    }
+    QDir().rmdir(desde);
+    return apartada;
+}
+
+void BorrarCarpetaDocumentos(const QString& carpeta)
+{
+    if (carpeta.isEmpty() || !bajoArchivos(carpeta)) return;
+    QDir(QDir::cleanPath(carpeta)).removeRecursively();
+}

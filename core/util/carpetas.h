@@ -29,3 +29,24 @@ void CrearCarpetaDocumentos(const QString& carpeta);
 // True when the folder holds at least one ordinary file (hidden files, links to nothing and
 // folders do not count).
 bool CarpetaConFicheros(const QString& carpeta);
+
+// The folder where a new case file's documents wait until it is saved: hidden under ARCHIVOS
+// (".NUEVOS/<clave>"), one per new case file, never the folder of a number.
+QString CarpetaProvisionalExpediente(const QString& clave);
+
+// Moves a folder that holds anything out of the way, renamed "<name> (anterior)", or
+// "(anterior 2)"... when that is taken, so that nothing in it is ever given to another record;
+// returns the new name ("" when the folder is missing or empty: an empty one is left). Throws
+// std::runtime_error when it cannot be renamed.
+QString ApartarCarpetaDocumentos(const QString& carpeta);
+
+// Moves every document of `origen` into `destino` and removes `origen`. A `destino` that
+// already holds something (a deleted case file's folder, one made by hand) is first moved aside
+// (ApartarCarpetaDocumentos), whose new name is returned ("" when there was nothing to move
+// aside). Throws std::runtime_error when something cannot be moved; what was not moved stays in
+// `origen`.
+QString TrasladarCarpetaDocumentos(const QString& origen, const QString& destino);
+
+// Removes a folder with everything in it (the folder of a new case file that is cancelled).
+// Only folders under ARCHIVOS are touched.
+void BorrarCarpetaDocumentos(const QString& carpeta);

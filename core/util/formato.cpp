@@ -1,6 +1,8 @@
 // Program-wide formats; see formato.h.
 #include "formato.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 #include <cstdlib>
@@ -82,6 +84,80 @@ Currency leerImporte(const QString& texto, bool* ok)
     }
     // Otherwise a lone '.' is the decimal point of the numeric keypad and several are thousands.
     return Currency::deTexto(t, ok);
+}
+
+std::optional<Currency> leerImporteExacto(const QString& texto, int decimales, QString* motivo)
+{
+    const FormatoNumeros& f = formatoNumeros();
+    if (decimales < 0) decimales = f.decimales;
+    const QString original = texto.trimmed();
+    auto rechazo = [&](const QString& porque) -> std::optional<Currency> {
+        if (motivo) *motivo = porque;
+        return std::nullopt;
+    };
+    auto malColocados = [&] {
+        return rechazo(QStringLiteral("El importe %1 no es válido: los separadores están mal colocados (escriba, por ejemplo, %2).")
+                           .arg(original, formatearImporte(Currency::deTexto(QStringLiteral("1234.56")), false, 2)));
+    };
+    QString t = original;
+    if (!f.simbolo.isEmpty()) t.remove(f.simbolo);
+    t.remove(QChar(0x20AC)).remove(QChar(0xA0));
+    t = t.trimmed();
+    if (t.isEmpty()) return Currency();
+    bool negativo = false;
+    if (t.startsWith('-') || t.startsWith('+')) {
+        negativo = t.startsWith('-');
+        t.remove(0, 1);
+    }
+    static const QRegularExpression permitidos(QStringLiteral("^[0-9.,]+$"));
+    if (!permitidos.match(t).hasMatch()) return rechazo(QStringLiteral("El importe %1 no es válido.").arg(original));
+    const QChar dec = f.separadorDecimal;
+    const QChar mil = f.separadorMiles;
+    if (t.count(dec) > 1) return malColocados();
+    QString entera, fraccion;
+    if (t.contains(dec)) {
+        entera = t.section(dec, 0, 0);
+        fraccion = t.section(dec, 1);
+        if (fraccion.contains(mil)) return malColocados();
+    } else if (mil == QLatin1Char('.') && t.count('.') == 1) {
+        // A lone '.': the thousands separator where it groups three digits ("1.234"), else the
+        // numeric keypad's decimal point ("12.5").
+        static const QRegularExpression miles(QStringLiteral("^[0-9]{1,3}\\.[0-9]{3}$"));
+        if (miles.match(t).hasMatch()) {
+            entera = t;
+        } else {
+            entera = t.section('.', 0, 0);
+            fraccion = t.section('.', 1);
+        }
+    } else {
+        entera = t;
+    }
+    if (entera.contains(mil)) {
+        const QString patron = QStringLiteral("^[0-9]{1,3}(%1[0-9]{3})+$").arg(QRegularExpression::escape(QString(mil)));
+        if (!QRegularExpression(patron).match(entera).hasMatch()) return malColocados();
+        entera.remove(mil);
+    }
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]*$"));
+    if (!digitos.match(entera).hasMatch() || !digitos.match(fraccion).hasMatch()) return malColocados();
+    if (entera.isEmpty() && fraccion.isEmpty()) return rechazo(QStringLiteral("El importe %1 no es válido.").arg(original));
+    if (fraccion.size() > decimales) {
+        if (decimales == 0) return rechazo(QStringLiteral("El importe %1 no admite decimales.").arg(original));
+        return rechazo(QStringLiteral("El importe %1 tiene más de %2 decimales.").arg(original).arg(decimales));
+    }
+    while (entera.size() > 1 && entera.startsWith('0')) entera.remove(0, 1);
+    // A stored amount keeps 15 significant digits exactly.
+    const int maximoEnteras = 15 - decimales;
+    if (entera.size() > maximoEnteras)
+        return rechazo(QStringLiteral("El importe %1 tiene demasiadas cifras: como máximo %2 enteras y %3 decimales.")
+                           .arg(original)
+                           .arg(maximoEnteras)
+                           .arg(decimales));
+    bool ok = false;
+    const Currency c = Currency::deTexto((negativo ? QStringLiteral("-") : QString()) + (entera.isEmpty() ? QStringLiteral("0") : entera)
+                                             + QLatin1Char('.') + (fraccion.isEmpty() ? QStringLiteral("0") : fraccion),
+                                         &ok);
+    if (!ok) return rechazo(QStringLiteral("El importe %1 no es válido.").arg(original));
+    return c;
 }
 
 QString formatearFecha(const QDateTime& fecha)

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 struct FormatoNumeros {
     QString simbolo = QStringLiteral("€");
     bool simboloDelante = false;   // "€ 12,00" / "12,00 €"
@@ -35,5 +37,12 @@ QString formatearNumero(double valor);
 // Reads an amount typed in the program's format (also accepts '.' as decimal point when there
 // is no ambiguity); ok=false when it is not an amount.
 Currency leerImporte(const QString& texto, bool* ok = nullptr);
+// Reads an amount the user typed, refusing whatever it cannot hold exactly: a misplaced or
+// repeated separator ("12,34,56", "1.23.456"), more decimals than `decimales` (-1: the
+// program's), more digits than a stored amount keeps exactly (15 in all), a stray sign. The
+// program's format, a '.' typed on the numeric keypad as the decimal point, the currency symbol
+// and a leading sign are understood. Empty text is 0. On a refusal returns nothing and, when
+// asked, the reason in words the user reads.
+std::optional<Currency> leerImporteExacto(const QString& texto, int decimales = -1, QString* motivo = nullptr);
 // dd/MM/yyyy; the zero date (30.12.1899) and invalid dates show as "".
 QString formatearFecha(const QDateTime& f);

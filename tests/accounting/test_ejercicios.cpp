@@ -79,7 +79,6 @@ void cargarDiario(int ano)
     for (const Linea& l : kDiario)
         InsertarApunte({.asiento = l.asiento, .cuentaDebe = l.debe, .cuentaHaber = l.haber, .fecha = QDate(ano, 6, 15),
                         .importe = eur(l.importe), .comentario = "Minuta"});
-    dm->commitRetaining();
 }
 
 QList<QVariantMap> filas(const QString& sql, const QVariantMap& params = {}, Tdm& modulo = *dm)
@@ -481,7 +480,6 @@ TEST(Ejercicios, Rechazos)
         SCOPED_TRACE(c.nombre);
         BaseDatosPrueba bd;
         for (const QString& s : c.preparar) dm->ejecutar(s);
-        dm->commitRetaining();
         Respuestas r;
         if (c.respuestas.isEmpty())
             for (int i = 0; i < c.mensajes.size(); ++i) r << mrOk;
@@ -504,7 +502,6 @@ TEST(Ejercicios, ListaDeAnos)
     InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(Y - 2, 5, 5), .importe = eur("7")});
     dm->ejecutar("INSERT INTO DIARIO_HISTORICO SELECT * FROM DIARIO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y - 2}});
     dm->ejecutar("DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE = :E", {{"E", Y - 2}});
-    dm->commitRetaining();
     const QString borrar = "ATENCION: Si elimina el ejercicio contable eliminará todos los \r\nmovimientos de dicho ejercicio, ¿Está seguro de continuar?";
 
     {
@@ -550,7 +547,6 @@ TEST(Ejercicios, ListaDeAnos)
 
     // With no year at all the list refuses to close.
     dm->ejecutar("DELETE FROM EJERCICIOS");
-    dm->commitRetaining();
     Respuestas r2({mrOk, mrOk});
     prueba::alAparecer<TfrmEjercicios>([&](TfrmEjercicios* f) {
         f->btnAceptar()->click();
@@ -569,7 +565,6 @@ TEST(Ejercicios, ElegirElAnoActivoNoMueveNada)
 {
     BaseDatosPrueba bd;
     InsertarApunte({.asiento = 1, .cuentaDebe = "572-0000001", .fecha = QDate(Y - 1, 5, 5), .importe = eur("5")});
-    dm->commitRetaining();
     Respuestas r;
     prueba::alAparecer<TfrmEjercicios>([](TfrmEjercicios* f) { elegirAno(f, Y); });
     GestionEjercicios();
@@ -664,7 +659,6 @@ TEST(Ejercicios, UnFalloAMitadNoDejaNada)
         cargarDiario(Y);
         ActivarEjercicio(Y);
         dm->ejecutar(c.disparador);
-        dm->commitRetaining();
         const QList<QVariantMap> diario = diarioCompleto();
         const QList<QVariantMap> historico = filas("SELECT * FROM DIARIO_HISTORICO ORDER BY CODIGO");
         const QStringList anos = ejercicios(*dm);
@@ -735,7 +729,10 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     cargarPlan();
     cargarDiario(Y);
     auto otra = bd.segundaConexion();
-    // The other workstation is closing right now (its work not committed yet).
+    // The other workstation is closing right now (its work not committed yet); this one waits
+    // for it a second.
+    dm->setEsperaBloqueo(1);
+    auto unidad = std::make_unique<UnidadTrabajo>(*otra);
     otra->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE EJERCICIO = :E", {{"E", Y}});
     try {
         RealizarCierre(Y);
@@ -745,7 +742,7 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     }
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     // Once it is done, this one finds the year closed.
-    otra->commitRetaining();
+    unidad->confirmar();
     EXPECT_FALSE(RealizarCierre(Y));
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     otra->desconectar();

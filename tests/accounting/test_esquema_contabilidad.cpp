@@ -81,7 +81,6 @@ TEST(EsquemaContable, CuentaUsadaEnElDiarioNoSeBorraNiCambiaDeCodigo)
         BaseDatosPrueba bd;
         dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000001', 'CLIENTE')");
         dm->ejecutar(c.linea, {{"C", "430-0000001"}});
-        dm->commitRetaining();
         for (const char* sql : {"DELETE FROM CONTA_CUENTAS WHERE CUENTA = '430-0000001'",
                                 "UPDATE CONTA_CUENTAS SET CUENTA = '430-0000002' WHERE CUENTA = '430-0000001'"}) {
             SCOPED_TRACE(sql);

@@ -154,7 +154,6 @@ void cargar()
              {"S", l.serie}, {"T", texto(l.tipo)},
              {"DC", c ? texto(c->descripcion) : QVariant(cuenta.startsWith("430") ? "CLIENTE DE FACTURACIÓN" : "PROVEEDOR")}});
     }
-    dm->commitRetaining();
 }
 
 bool enFechas(const Linea& l) { return l.fecha >= QDateTime(kDesde, QTime(0, 0)) && l.fecha < QDateTime(kHasta.addDays(1), QTime(0, 0)); }

@@ -141,7 +141,6 @@ private slots:
             dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION, PORCENTAJEIRPF, TIPOIRPF) VALUES (:C, :D, :P, :T)",
                          {{"C", c.cuenta}, {"D", QString::fromUtf8(c.descripcion)}, {"P", c.irpf},
                           {"T", c.tipo ? QVariant(c.tipo) : QVariant()}});
-        dm->commitRetaining();
     }
     void cleanup() { m_bd.reset(); }
 
@@ -382,7 +381,6 @@ private slots:
         QFETCH(QStringList, mensajes);
         QFETCH(bool, borrada);
         if (!linea.isEmpty()) dm->ejecutar(linea, {{"C", cuenta}});
-        dm->commitRetaining();
         QStringList vistos, antes, despues;
         QString actual;
         QChar key = TeclaRetroceso;

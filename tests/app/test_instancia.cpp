@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -74,4 +75,33 @@ TEST(Instancia, SegundaInstanciaSeNiegaYTerminaSinConectar)
     EXPECT_EQ(primera.proceso.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(primera.proceso.exitCode(), 0);
     EXPECT_EQ(primera.proceso.readAllStandardOutput(), QByteArray()); // no message on the way out
+}
+
+// A signal ends the program also while a start-up message is open (nobody there to answer it):
+// the message closes as if closed without a button and the program ends cleanly.
+TEST(Instancia, UnaSenalTerminaAunqueHayaUnMensajeDeArranqueAbierto)
+{
+    const QString sesion = prueba::carpetaTemporal() + "/sesion_senales";
+    Instancia primera("senales_primera", sesion);
+    primera.proceso.start();
+    ASSERT_TRUE(primera.proceso.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primera.baseCreada(); }, 30000)) << primera.proceso.readAllStandardError().toStdString();
+    for (const int senal : {SIGTERM, SIGINT}) {
+        Instancia segunda(QString("senales_%1").arg(senal), sesion);
+        QProcessEnvironment env = segunda.proceso.processEnvironment();
+        env.insert("PLEITORA_AYUDANTE_MODAL", "1");
+        segunda.proceso.setProcessEnvironment(env);
+        segunda.proceso.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return segunda.proceso.canReadLine(); }, 30000)) << senal;
+        EXPECT_EQ(QString::fromUtf8(segunda.proceso.readLine()).trimmed(), "MENSAJE|2|4|La aplicación está arrancada");
+        QTest::qWait(200);
+        EXPECT_EQ(segunda.proceso.state(), QProcess::Running) << "the message must stay open until something closes it";
+        ::kill(static_cast<pid_t>(segunda.proceso.processId()), senal);
+        ASSERT_TRUE(segunda.proceso.waitForFinished(10000)) << "signal " << senal << " left the program running";
+        EXPECT_EQ(segunda.proceso.exitStatus(), QProcess::NormalExit) << senal;
+        EXPECT_EQ(segunda.proceso.exitCode(), 0) << senal;
+    }
+    primera.proceso.terminate();
+    ASSERT_TRUE(primera.proceso.waitForFinished(15000));
+    EXPECT_EQ(primera.proceso.exitCode(), 0);
 }

@@ -48,7 +48,6 @@ protected:
                               "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (10, 'GARCIA', 'N')",
                               "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (11, 'PÉREZ', 'N')"})
             dm->ejecutar(QString::fromUtf8(s));
-        dm->commitRetaining();
     }
     prueba::BaseDatosPrueba bd;
 };
@@ -218,7 +217,6 @@ TEST_F(AgendaDatos, RangoClienteUsuarioYPrimeraLectura)
     // A row deleted at another workstation is not reported as saved.
     auto otra = bd.segundaConexion();
     otra->ejecutar("DELETE FROM AGENDA WHERE ID = :ID", {{"ID", id}});
-    otra->commitRetaining();
     EXPECT_THROW(a.grabar(c, 0, 0), ErrorConsulta);
     // Overlaps are the owner's only.
     const QList<Cita> solapa = a.solapadas(0, dt(2025, 3, 4, 11, 30), dt(2025, 3, 4, 12, 30), 0);

@@ -80,7 +80,6 @@ public:
                 dm->ejecutar("INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO, ASUNTO) VALUES (:E, 30, :A)",
                              {{"E", codigo}, {"A", a}});
         }
-        dm->commitRetaining();
     }
     static void destruir()
     {

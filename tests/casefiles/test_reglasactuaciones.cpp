@@ -297,7 +297,6 @@ public:
                  "VALUES (106, 3, 'Nota sin fecha', '30.12.1899', 'S', 0)",
              })
             dm->ejecutar(QString::fromUtf8(s));
-        dm->commitRetaining();
     }
     static void destruir() { bd.reset(); }
 

@@ -78,7 +78,6 @@ void plantilla(const QString& nombre, int fuente, const QString& texto)
     fb::ejecutar(dm->dbInformes, dm->transacion,
                  "INSERT INTO LIST_INFORME (CODLISTADO, CODFUENTE, DESCRIP, DOCUMENTO, NOMBRECORTO, CODTEMA) VALUES (:c, :f, :d, :doc, :n, 13)",
                  {{"c", codigo}, {"f", fuente}, {"d", nombre}, {"doc", pd::Construir(pd::Parrafo(texto))}, {"n", nombre}});
-    dm->commitRetaining();
 }
 
 // A predefined action of the first group "Fidelización Clientes".
@@ -88,7 +87,6 @@ void predefinida(int codigo, const QString& descripcion, const QVariantMap& colu
                  {{"C", codigo}, {"D", descripcion}});
     for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
         dm->ejecutar(QStringLiteral("UPDATE ACTUACIONES SET %1 = :V WHERE CODIGO = :C").arg(it.key()), {{"V", it.value()}, {"C", codigo}});
-    dm->commitRetaining();
 }
 
 } // namespace
@@ -154,7 +152,6 @@ private slots:
         dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, MAIL, CLIENTE_POTENCIAL) VALUES (10, 'GARCÍA LÓPEZ, ANA', 'ana@ejemplo.es', 'N')");
         dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO) VALUES (40, 7, 2024)");
         dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (40, 10)"); // principal
-        dm->commitRetaining();
         abiertos.clear();
         plataforma::setAbridor([this](const QString& f) {
             abiertos << f;
@@ -351,6 +348,8 @@ private slots:
             pulsar("bpost");
         }
         auto otra = bd->segundaConexion();
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         QCOMPARE(otra->ejecutar("update AGENDA set CAPTION = 'Cita movida' where CODACTUACION = :c", {{"c", codigo}}), 1);
 
         w->edDescripcion()->selectAll();
@@ -368,7 +367,7 @@ private slots:
         QCOMPARE(w->edHoraAviso()->time(), QTime(12, 0));
         QCOMPARE(enOtra("select descripcion from EXPEDIENTES_ACTUACIONES where codigo = :c", {{"c", codigo}}).toString(), QString("Vista"));
 
-        otra->transacion.rollback();
+        unidad.reset(); // the other workstation lets go of it
         otra.reset();
         {
             prueba::Respuestas r({mrSi});
@@ -520,7 +519,6 @@ private slots:
         QCOMPARE(pd::Parrafos(leer(abiertos.last())), QStringList{"Fin del expediente 7"});
 
         dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO) VALUES (41, 8, 2024)");
-        dm->commitRetaining();
         abrir(41);
         pulsar("binsert");
         QVERIFY(w->cargarPredefinida(4));
@@ -539,7 +537,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION) VALUES (1, 40, 'PRIMERA')");
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION) VALUES (2, 40, 'SEGUNDA')");
-        dm->commitRetaining();
         RegistrarServicios();
         AbrirExpediente(kExpediente);
         auto* ficha = VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos"));

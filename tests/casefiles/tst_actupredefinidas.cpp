@@ -93,7 +93,6 @@ private slots:
         accion(3, "Jurídico", 2, "RECURSO");
         accion(4, "Fidelización Clientes", 0, "LLAMADA DE CORTESÍA");
         dm->escalar("select gen_id(GEN_ACTUACIONES, 100) from rdb$database"); // new keys after these
-        dm->commitRetaining();
     }
     void cleanup()
     {
@@ -256,7 +255,6 @@ private slots:
             fb::ejecutar(dm->dbInformes, dm->transacion,
                          "INSERT INTO LIST_INFORME (CODLISTADO, CODFUENTE, DESCRIP, NOMBRECORTO, CODTEMA) VALUES (:c, :f, :n, :n, 13)",
                          {{"c", codigo}, {"f", fuente}, {"n", nombre}});
-        dm->commitRetaining();
         QTemporaryDir fuera;
         QFile wrl(fuera.filePath("cita.wrl"));
         QVERIFY(wrl.open(QIODevice::WriteOnly));

@@ -118,7 +118,6 @@ private slots:
         };
         m_actuacionPropia = actuacion("Presentar demanda", 0);
         m_actuacionAjena = actuacion("Recurso de la otra abogada", 5);
-        dm->commitRetaining();
     }
     void cleanup()
     {

@@ -84,7 +84,6 @@ class TstConsulta : public QObject {
             dm->ejecutar("INSERT INTO EXPEDIENTES_CONTRARIOS (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :C)", {{"E", codigo}, {"C", c}});
         for (const QString& a : autos)
             dm->ejecutar("INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO, ASUNTO) VALUES (:E, 30, :A)", {{"E", codigo}, {"A", a}});
-        dm->commitRetaining();
         m_codigos[QString("%1/%2").arg(numero).arg(ano)] = codigo;
         return codigo;
     }
@@ -117,7 +116,6 @@ private slots:
                               "INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (21, 'CONSTRUCCIONES ÁLVAREZ SL')",
                               "INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (30, 'JUZGADO Nº 1')"})
             dm->ejecutar(QString::fromUtf8(s));
-        dm->commitRetaining();
         m_codigos.clear();
         auto dia = [](int a, int m, int d) { return QDateTime(QDate(a, m, d), QTime(10, 30)); };
         // Two clients named D'ORS and two court links holding 345 on 12/2016.
@@ -271,7 +269,6 @@ private slots:
     void imprimirYExportar()
     {
         dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'BUFETE NÚÑEZ'");
-        dm->commitRetaining();
         MostrarConsultaExpedientes();
         TfrmConsultaExp* f = consulta();
         teclear(f->edCliente(), "d'ors");

@@ -16,6 +16,7 @@
 #include "casefiles/expedientesabiertos.h"
 #include "casefiles/pedirasunto.h"
 #include "billing/proformas.h"
+#include "core/bases/politicaregistro.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciosfacturas.h"
 #include "core/dataset/editores.h"
@@ -60,7 +61,6 @@ void sembrar()
     dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (12, 'D''ORS SOLER, EVA', 'N')");
     dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (20, 'CONTRARIO PRIMERO')");
     dm->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE, TELEFONO1) VALUES (30, 'JUZGADO DE PRIMERA INSTANCIA Nº 3', '911')");
-    dm->commitRetaining();
 }
 
 TfrmExpedientesAbiertos* ventana()
@@ -161,7 +161,6 @@ int crearExpediente(int ano, int numero, const QList<int>& clientes = {}, int ti
                  {{"C", codigo}, {"N", numero}, {"A", ano}, {"T", tipo}, {"F", QDateTime(QDate(ano, 1, 15), QTime(0, 0))}});
     for (int c : clientes)
         dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :C)", {{"E", codigo}, {"C", c}});
-    dm->commitRetaining();
     return codigo;
 }
 
@@ -387,16 +386,20 @@ private slots:
         const int codigo = campo("CODIGO");
         QCOMPARE(campo("NUMERO"), 1);
         auto otra = bd->segundaConexion();
+        // Not committed yet: the other workstation's unit is still open while this one saves
+        // (which waits for it as long as its lock timeout, then takes the next number).
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOEXPEDIENTE, CERRADO) "
                        "VALUES (GEN_ID(GEN_EXPEDIENTES, 1), 1, :A, 1, 'N')",
                        {{"A", kAno}});
-        if (confirmada) otra->commitRetaining();
+        if (confirmada) unidad->confirmar();
         r << mrOk;
         anadirCliente(10);
         QCOMPARE(r.textos(), QStringList{QString("El número 1/%1 lo ha tomado otro expediente mientras tanto: este expediente "
                                                  "se ha grabado con el número 2/%1").arg(kAno)});
         QCOMPARE(campo("NUMERO"), 2);
-        if (!confirmada) otra->commitRetaining();
+        if (!confirmada) unidad->confirmar();
         auto tercera = bd->segundaConexion();
         QCOMPARE(enteros(*tercera, "select numero from expedientes where ano = :a order by numero", {{"a", kAno}}), (QList<int>{1, 2}));
         QCOMPARE(enteros(*tercera, "select count(*) from expedientes_clientes where codexpediente = :c", {{"c", codigo}}), QList<int>{1});
@@ -590,7 +593,6 @@ private slots:
                          {{"c", codigo}});
         if (con == "EXPEDIENTES_MAIL")
             dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO) VALUES (:c, 'CITACIÓN')", {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         for (int x : respuestas) r << x;
@@ -669,7 +671,6 @@ private slots:
         for (int i = 0; i < pendientes; ++i)
             dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (:i, :c, 'PTE', 'N')",
                          {{"i", 200 + i}, {"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         QCOMPARE(hijo<QLineEdit>("edPendientes")->text(), QString::number(pendientes));
@@ -711,7 +712,6 @@ private slots:
     void pestanasSegunTipoYSeguro()
     {
         dm->ejecutar("UPDATE TIPO_EXPEDIENTES SET TABJUZGADOS = 'N', TABCOLABORADORES = 'N' WHERE CODIGO = 2");
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10}, 1);
         prueba::Respuestas r;
         AbrirExpediente(codigo);
@@ -764,7 +764,6 @@ private slots:
         dm->ejecutar("INSERT INTO VOLUNTA (CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, EUROIVA, "
                      "EUROIRPF, EUROTOTAL, AEUROIMPORTE) VALUES (:c, 0.1, 0.2, 100, 0, 21, 15, 106.30, 106.29)",
                      {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         auto importe = [](const char* nombre) { return hijo<EditorImporte>(nombre)->importe(); };
@@ -784,7 +783,6 @@ private slots:
         QCOMPARE(hijo<QWidget>("edFacDeuda")->focusPolicy(), Qt::NoFocus);
 
         dm->ejecutar("UPDATE VOLUNTA SET AEUROIMPORTE = 106.30");
-        dm->commitRetaining();
         ventana()->calcularFacturado();
         QCOMPARE(importe("edFacDeuda"), Currency());
         QCOMPARE(hijo<QWidget>("edFacDeuda")->palette().color(QPalette::Text), QColor(Qt::black));
@@ -829,7 +827,6 @@ private slots:
         dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODEXPEDIENTE, TIPO, SALIDA, FACTURAR, FACTURADO, CODRECAUDACION) "
                      "VALUES (1, :c, 'HONORARIOS', 100, 'S', 'S', 500)",
                      {{"c", codigo}});
-        dm->commitRetaining();
         // A pro-forma is deleted by billing's shared delete, as the program registers it.
         serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
         prueba::Respuestas r;
@@ -856,7 +853,6 @@ private slots:
         for (const char* f : filas)
             dm->ejecutar(QString("INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE, DEVUELTO) VALUES %1").arg(f),
                          {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         auto* g = hijo<RejillaDatos>("grFacturas");
@@ -928,7 +924,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (21, 'O''NEILL MUÑOZ, ROSA')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (22, 'TERCERO SL')");
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10});
         prueba::Respuestas r;
         AbrirExpediente(codigo);
@@ -982,7 +977,9 @@ private slots:
         auto otra = bd->segundaConexion();
         PestanaEnlaces* p = ventana()->pestanaEnlaces(clave);
         // The other workstation's link is written (not yet committed) after this one chose the
-        // party, so this one's count does not see it.
+        // party, so this one's count does not see it; this one waits for it a second.
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         prueba::alAparecer<TTfrmBuscar>([&](TTfrmBuscar* f) {
             otra->ejecutar(insercion, {{"E", codigo}, {"P", parte}});
             f->qrybuscar()->leerTodo();
@@ -992,7 +989,7 @@ private slots:
         r << mrOk;
         p->btnAnadir()->click();
         QCOMPARE(r.textos(), QStringList{mensaje});
-        otra->commitRetaining();
+        unidad->confirmar();
         QCOMPARE(enOtra(QString("select count(*) from %1 where codexpediente = :c and codcliente = :p").arg(p->tipo().tabla),
                         {{"c", codigo}, {"p", parte}})
                      .toInt(),
@@ -1032,7 +1029,6 @@ private slots:
         QFETCH(QString, duplicado);
         QFETCH(QString, pregunta);
         dm->ejecutar(QString("INSERT INTO %1 (CODIGO, APEYNOM, TEL) VALUES (40, 'PARTE DE PRUEBA', '600')").arg(tablaParte));
-        dm->commitRetaining();
         const int codigo = crearExpediente(kAno, 1, {10});
         prueba::Respuestas r;
         AbrirExpediente(codigo);
@@ -1224,7 +1220,6 @@ private slots:
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, PRECIO, REALIZADA) "
                      "VALUES (2, :c, 'VISTA ORAL', 80, 'N')", {{"c", codigo}});
         dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'BUFETE PRUEBA'");
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         const informe::FuentesInforme f = ventana()->fuentesListadoActuaciones();
@@ -1258,7 +1253,6 @@ private slots:
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO, DESTINATARIOS) VALUES (:c, 'CITACIÓN', 'a@b.es')", {{"c", codigo}});
         dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODEXPEDIENTE, ASUNTO, DESTINATARIOS) VALUES (:c, 'SENTENCIA', 'a@b.es')", {{"c", codigo}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirExpediente(codigo);
         QCOMPARE(ventana()->qryMail->totalFilas(), 2);
@@ -1302,7 +1296,6 @@ private slots:
     {
         const int codigo = crearExpediente(kAno, 1, {10});
         dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL) VALUES (77, :c, 121)", {{"c", codigo}});
-        dm->commitRetaining();
         QList<int> traspasadas;
         serviciosFacturas().TraspasarProforma = [&](int recaudacion) {
             traspasadas << recaudacion;
@@ -1332,7 +1325,6 @@ private slots:
                      {{"c", codigo}});
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, REALIZADA) VALUES (77, :c, 'SIN DOC', 'N')",
                      {{"c", codigo}});
-        dm->commitRetaining();
         CrearCarpetaDocumentos(CarpetaActuacion(12345) + "/subcarpeta");
         CrearCarpetaDocumentos(CarpetaActuacion(77) + "/subcarpeta");
         for (const QString& f : {CarpetaActuacion(12345) + "/acta.pdf", CarpetaActuacion(77) + "/.oculto"}) {
@@ -1352,6 +1344,139 @@ private slots:
         QCOMPARE(g->model()->data(g->model()->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         QVERIFY(!g->model()->data(g->model()->index(0, 4), Qt::DecorationRole).isNull());
         QVERIFY(g->model()->data(g->model()->index(1, 4), Qt::DecorationRole).isNull());
+    }
+
+    // The documents of a new case file wait in a folder of their own until it is saved: saved,
+    // they go to the folder of its number (the number it really got); cancelled, nothing of
+    // them stays anywhere, and the next case file of that number starts empty; a folder of a
+    // free number that already holds documents is moved aside, never handed over in silence.
+    void documentosDeUnExpedienteNuevo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("grabado") << "grabado";
+        QTest::newRow("cancelado") << "cancelado";
+        QTest::newRow("renumerado al grabar") << "renumerado";
+        QTest::newRow("carpeta del número ya ocupada") << "ocupada";
+    }
+    void documentosDeUnExpedienteNuevo()
+    {
+        QFETCH(QString, caso);
+        crearExpediente(kAno, 1, {11});
+        const QString documento = bd->carpeta() + "/demanda.txt";
+        {
+            QFile f(documento);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("demanda del cliente A");
+        }
+        const QString anterior = CarpetaExpediente(kAno, 2) + "/de_otro_cliente.txt";
+        if (caso == "ocupada") {
+            // The folder a case file 2 deleted long ago left behind.
+            CrearCarpetaDocumentos(CarpetaExpediente(kAno, 2));
+            QFile f(anterior);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("papeles de otro cliente");
+        }
+        prueba::Respuestas r;
+        NuevoExpediente(1);
+        QCOMPARE(campo("NUMERO"), 2);
+        QVERIFY(ventana()->asociarFichero(documento));
+        // Nowhere a number's folder yet.
+        QVERIFY(!ventana()->carpetaActual().startsWith(CarpetaExpediente(kAno, 2)));
+        QVERIFY(QFileInfo::exists(ventana()->carpetaActual() + "/demanda.txt"));
+        QCOMPARE(QFileInfo::exists(CarpetaExpediente(kAno, 2)), caso == "ocupada");
+        QTRY_COMPARE(ventana()->panelDocumentos()->nombresMostrados(), QStringList{"demanda.txt"});
+        const QString provisional = ventana()->carpetaActual();
+
+        if (caso == "cancelado") {
+            r << mrSi;
+            pulsar("bCancel");
+            QVERIFY(!QFileInfo::exists(provisional));
+            QVERIFY(!QFileInfo::exists(CarpetaExpediente(kAno, 2)));
+            // The next case file takes number 2 and finds nothing in its folder.
+            NuevoExpediente(1);
+            QCOMPARE(campo("NUMERO"), 2);
+            QVERIFY(!QFileInfo::exists(ventana()->carpetaActual()));
+        }
+        int numero = 2;
+        if (caso == "renumerado") {
+            // Another workstation saves number 2 first: this one is saved as number 3.
+            auto otra = bd->segundaConexion();
+            otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOEXPEDIENTE, CERRADO) "
+                           "VALUES (GEN_ID(GEN_EXPEDIENTES, 1), 2, :A, 1, 'N')",
+                           {{"A", kAno}});
+            r << mrOk;
+            numero = 3;
+        }
+        anadirCliente(10);
+        QCOMPARE(campo("NUMERO"), numero);
+        elegirCombo("cbTipoAsunto", 1);
+        elegirCombo("cbTipoProcedimiento", 1);
+        r << mrSi;
+        if (caso == "ocupada") r << mrOk;
+        r.olvidar();
+        pulsar("bpost");
+        QVERIFY(!ventana()->enEdicion());
+        const QString carpeta = CarpetaExpediente(kAno, numero);
+        QCOMPARE(ventana()->carpetaActual(), carpeta);
+        QVERIFY(!QFileInfo::exists(provisional));
+        const QStringList dentro = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+        if (caso == "cancelado") {
+            QCOMPARE(dentro, QStringList{});
+        } else {
+            QCOMPARE(dentro, QStringList{"demanda.txt"});
+        }
+        if (caso == "renumerado") QVERIFY(!QFileInfo::exists(CarpetaExpediente(kAno, 2)));
+        if (caso == "ocupada") {
+            const QString apartada = CarpetaExpediente(kAno, 2) + " (anterior)";
+            QCOMPARE(r.textos().last(), QString("La carpeta de documentos %1 ya existía con documentos que no son de este "
+                                                "expediente: se ha conservado como %2 y este expediente empieza con su carpeta propia.")
+                                            .arg(CarpetaExpediente(kAno, 2), apartada));
+            QVERIFY(QFileInfo::exists(apartada + "/de_otro_cliente.txt"));
+        }
+        // Nothing is left waiting.
+        QVERIFY(QDir(CarpetaArchivos() + "/.NUEVOS").isEmpty());
+    }
+
+    // Closing a case file another workstation deleted meanwhile writes nothing and says so:
+    // never "El expediente ha sido cerrado correctamente" with nothing written.
+    void cerrarUnoBorradoEnOtroPuesto()
+    {
+        const int codigo = crearExpediente(kAno, 8, {10});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        auto otra = bd->segundaConexion();
+        otra->ejecutar("DELETE FROM EXPEDIENTES_CLIENTES WHERE CODEXPEDIENTE = :c", {{"c", codigo}});
+        otra->ejecutar("DELETE FROM EXPEDIENTES WHERE CODIGO = :c", {{"c", codigo}});
+        r << mrSi << mrSi;
+        pulsar("btnCerrar");
+        QCOMPARE(r.textos(), (QStringList{"¿Está seguro de cerrar el expediente actual?",
+                                          Consulta::textoRegistroEliminado() + "\r\n" + textosRegistro::preguntaReleer()}));
+        // Read again at the user's word: the case file is gone from the window as well.
+        QVERIFY(ventana()->qryDatos->vacia());
+        QVERIFY(!ventana()->enEdicion());
+        QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 0);
+    }
+
+    // A saved case file given another number takes its folder along.
+    void renumerarLlevaLaCarpeta()
+    {
+        const int codigo = crearExpediente(kAno, 5, {10});
+        const QString documento = bd->carpeta() + "/poder.txt";
+        {
+            QFile f(documento);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("poder");
+        }
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        QVERIFY(ventana()->asociarFichero(documento));
+        teclear("edNumero", "7");
+        r << mrSi;
+        pulsar("bpost");
+        QCOMPARE(enOtra("select numero from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 7);
+        QCOMPARE(ventana()->carpetaActual(), CarpetaExpediente(kAno, 7));
+        QVERIFY(QFileInfo::exists(CarpetaExpediente(kAno, 7) + "/poder.txt"));
+        QVERIFY(!QFileInfo::exists(CarpetaExpediente(kAno, 5)));
     }
 
     // "Asociar" copies a document into the case file's folder; one of the same name is replaced

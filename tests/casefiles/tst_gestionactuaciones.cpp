@@ -86,7 +86,6 @@ private slots:
                  "VALUES (103, 2, 'RECURSO DE APELACIÓN', '01.01.2024', 'S', 5, 300)",
              })
             dm->ejecutar(QString::fromUtf8(s));
-        dm->commitRetaining();
     }
     void cleanup()
     {
@@ -197,7 +196,6 @@ private slots:
     void imprimir()
     {
         dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'BUFETE NÚÑEZ'");
-        dm->commitRetaining();
         MostrarGestionActuaciones();
         TfrmGestionactuaciones* f = gestion();
         f->rbRealizadas()->setChecked(true);

@@ -85,7 +85,6 @@ int crearExpediente(int numero, int ano, int tipo, const char* cerrado, int usua
                   {"F", QDateTime(QDate(ano, 2, 1), QTime(0, 0))}});
     for (int c : clientes)
         dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, :C)", {{"E", codigo}, {"C", c}});
-    dm->commitRetaining();
     return codigo;
 }
 
@@ -124,7 +123,6 @@ private slots:
                               "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (10, 'GARCÍA LÓPEZ, ANA', 'N')",
                               "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (12, 'D''ORS SOLER, EVA', 'N')"})
             dm->ejecutar(QString::fromUtf8(s));
-        dm->commitRetaining();
         m_codigos.clear();
         const struct {
             int numero, ano, tipo;
@@ -253,7 +251,6 @@ private slots:
                      {{"c", conFactura}});
         dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION) VALUES (1, :c, 'VISTA')",
                      {{"c", conActuacion}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarListadoExpedientes(0, "N");
         Consulta* q = listado()->qryDatos;

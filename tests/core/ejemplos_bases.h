@@ -67,7 +67,6 @@ inline Semilla sembrar()
                  {{"c", expediente}, {"a", s.referido["TIPO_ASUNTO"]}, {"p", s.referido["TIPO_PROCEDIMIENTOS"]}});
     dm->ejecutar("INSERT INTO EXPEDIENTES_CONTRARIOS (CODIGO, CODEXPEDIENTE, CODCLIENTE, PRINCIPAL) VALUES (1, :e, :c, 'S')",
                  {{"e", expediente}, {"c", s.referido["CLIENTES_CON"]}});
-    dm->commitRetaining();
     return s;
 }
 

@@ -133,6 +133,7 @@ TEST(InsertarApunte, CadaColumnaComoSeDa)
     // Amounts a double computation would not give back exactly.
     const Currency importe = Currency::deTexto("1234567.8912");
     const Currency base = Currency::deTexto("5878.9066");
+    auto unidad = std::make_unique<UnidadTrabajo>();
     const int codigo = InsertarApunte({.codUsuario = 5, .asiento = 12, .cuentaDebe = "211-0000001", .cuentaHaber = "-",
                                        .fecha = QDate(2023, 6, 30), .importe = importe, .comentario = "Compra ordenador",
                                        .observaciones = "Pagado al contado", .documento = "F-33", .factura = "0000000033",
@@ -142,9 +143,12 @@ TEST(InsertarApunte, CadaColumnaComoSeDa)
                                        .gastosIva = Currency::deTexto("0.2"), .gastosIrpf = Currency::deTexto("-0.0001"),
                                        .gastosTotal = Currency::deTexto("0.3"), .gastosProveedor = "INFORMÁTICA SL",
                                        .gastosNif = "B12345678"});
-    // Not committed: another workstation does not see the line yet.
+    // It commits nothing itself: another workstation sees the line only once the caller's unit
+    // commits.
     auto otra = bd.segundaConexion();
     EXPECT_EQ(otra->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), 0);
+    unidad->confirmar();
+    EXPECT_EQ(otra->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), 1);
     otra->desconectar();
 
     const QVariantMap f = dm->primeraFila("SELECT * FROM DIARIO WHERE CODIGO = :C", {{"C", codigo}});
@@ -222,7 +226,6 @@ TEST(SiguienteSubcuenta, DosPuestosNuncaRecibenLaMismaCuenta)
 {
     BaseDatosPrueba bd;
     dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000041', 'X')");
-    dm->commitRetaining();
     auto otra = bd.segundaConexion();
     // Neither has saved the client its code is for.
     EXPECT_EQ(SiguienteSubcuenta("430"), "430-0000042");

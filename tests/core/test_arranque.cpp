@@ -225,17 +225,22 @@ TEST(Arranque, TrabajoDiferidoSoloSinNormaSepa)
     TrabajoDiferido(*dm); // no conversion installed: nothing happens
 }
 
-TEST(Arranque, CerrarConfirmaLoPendiente)
+// Closing keeps what was committed and nothing of a unit of work never confirmed.
+TEST(Arranque, CerrarConservaLoConfirmadoYNadaDeUnaUnidadAbierta)
 {
     BaseDatosPrueba bd;
     const QString carpeta = bd.carpeta();
-    dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'Bufete Pérez'"); // applied, not yet committed
+    dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'Bufete Pérez'"); // a lone write: committed at once
+    auto abierta = std::make_unique<UnidadTrabajo>();
+    dm->ejecutar("UPDATE EMPRESA SET MAIL = 'a medias'");
     Respuestas r;
     CerrarBasesDeDatos(bd.modulo());
     EXPECT_FALSE(bd.modulo().datos.conectada());
     EXPECT_FALSE(bd.modulo().dbInformes.conectada());
+    abierta.reset();
     Tdm otra;
     otra.conectar(carpeta, false);
     EXPECT_EQ(otra.escalar("SELECT NOMBRE FROM EMPRESA").toString(), "Bufete Pérez");
+    EXPECT_NE(otra.escalar("SELECT MAIL FROM EMPRESA").toString(), "a medias");
     otra.desconectar();
 }

@@ -48,7 +48,6 @@ int crearUsuario(const QString& nombre, const QString& clave, const QString& fla
     dm->ejecutar("UPDATE USUARIOS SET USUARIO = :U, ACCESO_CONTRASENA = :A, CLAVE_PERSONALES = :K WHERE CODIGO = :C", p);
     for (int i = 0; i < 11; ++i)
         dm->ejecutar(QString("UPDATE USUARIOS SET %1 = :V WHERE CODIGO = :C").arg(kColumnas[i]), {{"V", QString(flags[i])}, {"C", codigo}});
-    dm->commitRetaining();
     return codigo;
 }
 
@@ -335,9 +334,7 @@ TEST(GestionUsuarios, BorrarUsuario)
     const int luis = crearUsuario("LUIS", "L1");
     // Rows elsewhere that point at a user keep him from being deleted.
     fb::ejecutarDirecto(dm->datos, dm->transacion, "CREATE TABLE NOTAS_PRUEBA (USUARIO INTEGER REFERENCES USUARIOS (CODIGO))");
-    dm->commitRetaining();
     dm->ejecutar("INSERT INTO NOTAS_PRUEBA VALUES (:C)", {{"C", luis}});
-    dm->commitRetaining();
     const auto existe = [](int c) { return dm->escalar("SELECT COUNT(*) FROM USUARIOS WHERE CODIGO = :C", {{"C", c}}).toInt() == 1; };
 
     Ventana v;

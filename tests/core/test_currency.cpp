@@ -151,7 +151,6 @@ TEST(Currency, IdaYVueltaPorLaBase)
 {
     prueba::BaseDatosPrueba bd;
     dm->ejecutar("CREATE TABLE PRUEBA_IMPORTES (ID INTEGER, IMPORTE DOUBLE PRECISION)");
-    dm->commitRetaining();
     const char* importes[] = {"0.29", "-0.29", "21474836.49", "-21474836.485", "99999999999.99", "1234.5678", "0"};
     int id = 0;
     for (const char* t : importes)

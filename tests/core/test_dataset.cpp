@@ -46,14 +46,12 @@ protected:
                      "FECHA DATE, ACTIVO CHAR(1), NOTAS BLOB SUB_TYPE 1, FOTO BLOB SUB_TYPE 0)");
         dm->ejecutar("CREATE TABLE HIJOS (CODIGO INTEGER NOT NULL PRIMARY KEY, CODPADRE INTEGER REFERENCES PADRES(CODIGO), "
                      "DESCRIPCION VARCHAR(40))");
-        dm->commitRetaining();
         for (int i = 1; i <= 5; ++i)
             dm->ejecutar("INSERT INTO PADRES (CODIGO, NOMBRE, IMPORTE) VALUES (:C, :N, :I)",
                          {{"C", i}, {"N", QStringLiteral("Padre %1").arg(i)}, {"I", i * 10.5}});
         dm->ejecutar("INSERT INTO HIJOS VALUES (1, 1, 'uno del 1')");
         dm->ejecutar("INSERT INTO HIJOS VALUES (2, 1, 'dos del 1')");
         dm->ejecutar("INSERT INTO HIJOS VALUES (3, 3, 'uno del 3')");
-        dm->commitRetaining();
         mensajes::setRespondedor([this](const mensajes::Mostrado& m) {
             mostrados.append(m);
             return int(mrOk);
@@ -107,7 +105,6 @@ TEST_P(CacheGeneradaOExplicita, InsertarModificarYBorrarSeAplicanDeUnaVez)
     EXPECT_EQ(filasDe(q), esperado);
     // The untouched columns of the modified row keep their values.
     EXPECT_DOUBLE_EQ(dm->escalar("SELECT IMPORTE FROM PADRES WHERE CODIGO = 2").toDouble(), 21.0);
-    dm->commitRetaining();
     EXPECT_EQ(padresEn(*bd->segundaConexion()), esperado);
 }
 
@@ -304,7 +301,6 @@ TEST_F(DataSet, ReabrirVuelveALaMismaFilaPorSuClave)
     // Another workstation adds a row that sorts before it.
     auto otra = bd->segundaConexion();
     otra->ejecutar("INSERT INTO PADRES (CODIGO, NOMBRE) VALUES (6, 'Aaa')");
-    otra->commitRetaining();
     EXPECT_TRUE(RefrescarQuery(&q));
     EXPECT_EQ(q.valor("CODIGO").toInt(), 4);
     EXPECT_EQ(q.filaActual(), 4);
@@ -312,7 +308,6 @@ TEST_F(DataSet, ReabrirVuelveALaMismaFilaPorSuClave)
 
     // The row is gone: no message, the first row is current.
     otra->ejecutar("DELETE FROM PADRES WHERE CODIGO = 4");
-    otra->commitRetaining();
     EXPECT_FALSE(RefrescarQuery(&q));
     EXPECT_EQ(q.valor("CODIGO").toInt(), 6);
     EXPECT_TRUE(mostrados.isEmpty());
@@ -341,7 +336,6 @@ TEST_F(DataSet, RefrescarYLocalizarIgnoraMayusculas)
     q.irAFila(3);
     auto otra = bd->segundaConexion();
     otra->ejecutar("UPDATE PADRES SET NOMBRE = 'PADRE 4', CODIGO = 44 WHERE CODIGO = 4");
-    otra->commitRetaining();
     EXPECT_TRUE(RefrescarYLocalizar(&q, "NOMBRE")); // 'Padre 4' finds 'PADRE 4'
     EXPECT_EQ(q.valor("CODIGO").toInt(), 44);
 }
@@ -459,7 +453,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataSet, LasFilasSeLeenSegunHacenFalta)
 {
     dm->ejecutar("CREATE TABLE MUCHAS (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), IMPORTE DOUBLE PRECISION)");
-    dm->commitRetaining();
     fb::ejecutarDirecto(dm->datos, dm->transacion,
                         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                         "INSERT INTO MUCHAS VALUES (:I, 'Fila ' || :I, 0.1); I = I + 1; END END");
@@ -601,7 +594,6 @@ TEST_F(DataSet, LaSentenciaDeRefrescoReleeLaFila)
     fb::ejecutarDirecto(dm->datos, dm->transacion,
                         "CREATE TRIGGER PADRES_MAYUSCULAS FOR PADRES BEFORE INSERT OR UPDATE AS "
                         "BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
-    dm->commitRetaining();
     for (bool enCache : {true, false}) {
         Consulta q;
         q.setSql(SqlPadres);
@@ -628,7 +620,6 @@ TEST_F(DataSet, LaSentenciaDeRefrescoReleeLaFila)
 TEST_F(DataSet, OtraBaseUOtroModulo)
 {
     fb::ejecutarDirecto(dm->dbInformes, dm->transacion, "CREATE TABLE PLANTILLAS_P (CODIGO INTEGER, NOMBRE VARCHAR(20))");
-    dm->commitRetaining();
     fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO PLANTILLAS_P VALUES (1, 'Carta')");
     Consulta q;
     q.setBase(Consulta::Base::Informes);
@@ -636,7 +627,6 @@ TEST_F(DataSet, OtraBaseUOtroModulo)
     q.abrir();
     EXPECT_EQ(q.valor("NOMBRE").toString(), "Carta");
 
-    dm->commitRetaining();
     auto otra = bd->segundaConexion();
     Consulta r;
     r.setModulo(otra.get());

@@ -115,7 +115,6 @@ protected:
     {
         bd = std::make_unique<BaseDatosPrueba>();
         filasBase();
-        dm->commitRetaining();
     }
     std::unique_ptr<BaseDatosPrueba> bd;
 };
@@ -132,7 +131,6 @@ TEST_P(BorradoRechazado, PorClaveForaneaHastaQueSeQuitaLaReferencia)
 {
     const Referencia& r = GetParam();
     dm->ejecutar(r.referencia);
-    dm->commitRetaining();
     ASSERT_EQ(filasQueBorra(r.borrado), 1);
     try {
         dm->ejecutar(r.borrado);
@@ -211,7 +209,6 @@ TEST(Integridad, AlBorrarUnExpedienteSeVanSusEnlaces)
              "INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO, ASUNTO) VALUES (900, 900, '2/2024')",
          })
         dm->ejecutar(sql);
-    dm->commitRetaining();
     // The cancel's delete: the case file has no own client, so it goes, and its links with it.
     EXPECT_EQ(dm->ejecutar("delete from expedientes e where codigo = :codigo and e.codigo not in "
                            "( select c.codexpediente from expedientes_clientes c where c.codexpediente = e.codigo )",

@@ -449,7 +449,6 @@ TEST_F(Exportar, CadaClaseDeColumnaEnCadaFormato)
     prueba::BaseDatosPrueba bd;
     dm->ejecutar("CREATE TABLE EXP_CLASES (CERRADO VARCHAR(1), IMPORTE DOUBLE PRECISION, HORAS DOUBLE PRECISION, "
                  "FECHA DATE, CP VARCHAR(5), NOTA VARCHAR(60))");
-    dm->commitRetaining();
     dm->ejecutar("INSERT INTO EXP_CLASES VALUES ('S', 1234.5, 2.125, '05.03.2024', '08001', :n)",
                  {{"n", QString::fromUtf8("uno\x0B""dos\x07 tres\x0C cuatro\r\nfin <&>")}});
     dm->ejecutar("INSERT INTO EXP_CLASES VALUES ('N', -0.5, 10, NULL, '00100', 'x')");
@@ -544,7 +543,6 @@ TEST_F(Exportar, RejillaDeConsultaConValoresTipados)
 {
     prueba::BaseDatosPrueba bd;
     dm->ejecutar("CREATE TABLE EXP_PRUEBA (REF VARCHAR(10), IMPORTE DOUBLE PRECISION)");
-    dm->commitRetaining();
     dm->ejecutar("INSERT INTO EXP_PRUEBA VALUES ('000123', 1234.56)");
     Consulta q;
     q.setSql("SELECT REF, IMPORTE FROM EXP_PRUEBA");

@@ -1,5 +1,5 @@
-// The database layer against a real Firebird database: one transaction over both databases,
-// commit-retaining, savepoints, named parameters, procedures and the kinds of refusal.
+// The database layer against a real Firebird database: one unit of work over both databases,
+// named parameters, procedures and the kinds of refusal.
 #include "support/entorno.h"
 #include "core/data/dm.h"
 #include "core/util/currency.h"
@@ -16,7 +16,6 @@ protected:
         dm->ejecutar("CREATE TABLE PADRE (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40), IMPORTE DOUBLE PRECISION, "
                      "FECHA DATE, NOTAS BLOB SUB_TYPE 1, FOTO BLOB SUB_TYPE 0, FIJO CHAR(3))");
         dm->ejecutar("CREATE TABLE HIJO (ID INTEGER NOT NULL PRIMARY KEY, PADRE INTEGER REFERENCES PADRE(ID))");
-        dm->commitRetaining();
     }
     std::unique_ptr<BaseDatosPrueba> bd;
 };
@@ -50,18 +49,20 @@ TEST_F(Firebird, TiposIdaYVuelta)
     EXPECT_TRUE(dm->primeraFila("SELECT NOMBRE FROM PADRE WHERE ID = 2")["NOMBRE"].isNull());
 }
 
-TEST_F(Firebird, UnaTransaccionSobreLasDosBasesYCommitRetaining)
+TEST_F(Firebird, UnaUnidadSobreLasDosBases)
 {
-    // The same transaction writes to both databases; a second attachment sees nothing until
-    // commit-retaining, then sees both.
+    // One unit writes to both databases; a second attachment sees nothing until it commits,
+    // then sees both.
     fb::ejecutarDirecto(dm->dbInformes, dm->transacion, "CREATE TABLE PRUEBA_INF (ID INTEGER)");
-    dm->commitRetaining();
-    dm->ejecutar("INSERT INTO PADRE (ID) VALUES (10)");
-    fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO PRUEBA_INF (ID) VALUES (20)");
     auto otra = bd->segundaConexion();
-    EXPECT_EQ(otra->escalar("SELECT COUNT(*) FROM PADRE").toInt(), 0);
-    EXPECT_EQ(fb::escalar(otra->dbInformes, otra->transacion, "SELECT COUNT(*) FROM PRUEBA_INF").toInt(), 0);
-    dm->commitRetaining();
+    {
+        UnidadTrabajo uow(UnidadTrabajo::Ambas);
+        dm->ejecutar("INSERT INTO PADRE (ID) VALUES (10)");
+        fb::ejecutar(dm->dbInformes, dm->transacion, "INSERT INTO PRUEBA_INF (ID) VALUES (20)");
+        EXPECT_EQ(otra->escalar("SELECT COUNT(*) FROM PADRE").toInt(), 0);
+        EXPECT_EQ(fb::escalar(otra->dbInformes, otra->transacion, "SELECT COUNT(*) FROM PRUEBA_INF").toInt(), 0);
+        uow.confirmar();
+    }
     EXPECT_TRUE(dm->transacion.activa());
     EXPECT_EQ(otra->escalar("SELECT COUNT(*) FROM PADRE").toInt(), 1);
     EXPECT_EQ(fb::escalar(otra->dbInformes, otra->transacion, "SELECT COUNT(*) FROM PRUEBA_INF").toInt(), 1);
@@ -95,7 +96,6 @@ TEST_F(Firebird, ClasesDeRechazo)
 {
     dm->ejecutar("INSERT INTO PADRE (ID) VALUES (1)");
     dm->ejecutar("INSERT INTO HIJO (ID, PADRE) VALUES (1, 1)");
-    dm->commitRetaining();
     // Delete refused by a foreign key.
     try {
         dm->ejecutar("DELETE FROM PADRE WHERE ID = 1");
@@ -113,8 +113,10 @@ TEST_F(Firebird, ClasesDeRechazo)
         EXPECT_TRUE(e.esDuplicado());
         EXPECT_FALSE(e.esClaveForanea());
     }
-    // Lock conflict between two attachments (nowait).
+    // Lock conflict between two attachments: the other holds the row in its unit.
     auto otra = bd->segundaConexion();
+    dm->setEsperaBloqueo(1);
+    UnidadTrabajo suya(*otra);
     otra->ejecutar("UPDATE PADRE SET NOMBRE = 'A' WHERE ID = 1");
     try {
         dm->ejecutar("UPDATE PADRE SET NOMBRE = 'B' WHERE ID = 1");
@@ -129,7 +131,6 @@ TEST_F(Firebird, ProcedimientosConEntradasYSalidasPorNombre)
 {
     dm->ejecutar("CREATE PROCEDURE SUMA (A INTEGER, B DOUBLE PRECISION, T VARCHAR(10)) RETURNS (TOTAL DOUBLE PRECISION, ETIQUETA VARCHAR(20)) AS "
                  "BEGIN TOTAL = A + B; ETIQUETA = T || '!'; END");
-    dm->commitRetaining();
     const auto r = dm->procedimiento("SUMA", {{"t", "hola"}, {"B", 2.5}, {"A", 2}});
     EXPECT_DOUBLE_EQ(r.valor("TOTAL").toDouble(), 4.5);
     EXPECT_EQ(r.valor("etiqueta").toString(), "hola!");

@@ -594,7 +594,6 @@ TEST(InformeMuestra, ListadoAgrupadoConTotalesDesdeFirebird)
     prueba::BaseDatosPrueba bd;
     dm->ejecutar("CREATE TABLE MUESTRA_ACT (CODIGO INTEGER NOT NULL PRIMARY KEY, EXPEDIENTE VARCHAR(20), "
                  "FECHA DATE, DESCRIPCION VARCHAR(200), IMPORTE DOUBLE PRECISION)");
-    dm->commitRetaining();
     dm->ejecutar("UPDATE EMPRESA SET NOMBRE = 'Despacho de Muestra', LOGO = :L", {{"L", png(60, 30)}});
 
     std::map<QString, qint64> totalGrupo;
@@ -620,7 +619,6 @@ TEST(InformeMuestra, ListadoAgrupadoConTotalesDesdeFirebird)
                           {"D", QStringLiteral("Actuación %1").arg(codigo)}, {"I", c / 100.0}});
         }
     }
-    dm->commitRetaining();
     ASSERT_EQ(codigo, 354);
 
     FuentesInforme fu;

@@ -92,7 +92,6 @@ TEST(Servidor, BaseEnLocalhostConEsquemaArranqueYAcceso)
     const int codigo = modulo.procedimiento("NUEVO_USUARIO").valor("CODIGO").toInt();
     modulo.ejecutar("UPDATE USUARIOS SET USUARIO = 'ANA', ACCESO_CONTRASENA = :A WHERE CODIGO = :C",
                     {{"A", claves::hash("clave")}, {"C", codigo}});
-    modulo.commitRetaining();
     EXPECT_EQ(ComprobarAcceso("ANA", "CLAVE"), codigo);
     EXPECT_EQ(ComprobarAcceso("ANA", "OTRA"), -1);
     {

@@ -89,7 +89,6 @@ void sembrar(Tdm& m)
     }
     m.ejecutar("UPDATE EMPRESA SET IBAN = NULL, BANCO = '75', SUCURSAL = '1', DC = '11', CUENTA = '123'");
     m.ejecutar("UPDATE CONFIGURACION SET NORMA_SEPA = NULL");
-    m.commitRetaining();
 }
 
 // The IBAN column of every row, as one list per table (NULL shown as "<null>"), read through
@@ -219,6 +218,8 @@ TEST(TraspasoCCC, UnaInterrupcionConservaLasFasesTerminadasYLaSiguienteVezTermin
     // Another workstation is editing one invoice (its update not yet committed): the conversion
     // cannot write that row and stops in the invoice phase.
     auto otra = bd.segundaConexion();
+    bd.modulo().setEsperaBloqueo(1);
+    auto unidad = std::make_unique<UnidadTrabajo>(*otra);
     otra->ejecutar("UPDATE VOLUNTA SET CLIENTE_NIF = '12345678Z' WHERE CODRECAUDACION = 104");
 
     try {
@@ -240,10 +241,9 @@ TEST(TraspasoCCC, UnaInterrupcionConservaLasFasesTerminadasYLaSiguienteVezTermin
     EXPECT_TRUE(TraspasoCCC::pendiente(bd.modulo()));
 
     // The other workstation lets go; the next start converts the rest.
-    otra->transacion.rollback();
+    unidad.reset();
     const auto r = TraspasoCCC::ejecutar(bd.modulo());
     EXPECT_EQ(r.convertidas, (std::array<int, 4>{0, 0, convertibles, convertibles}));
-    otra->transacion.iniciar();
     const Estado final = leer(*otra);
     EXPECT_EQ(final.clientes, despues());
     EXPECT_EQ(final.recibos, despues());

@@ -34,14 +34,12 @@ int crearUsuario(const QVariant& nombre, const QVariant& acceso, const QVariantM
                  {{"U", nombre}, {"A", acceso}, {"C", codigo}});
     for (auto it = flags.begin(); it != flags.end(); ++it)
         dm->ejecutar(QString("UPDATE USUARIOS SET %1 = :V WHERE CODIGO = :C").arg(it.key()), {{"V", it.value()}, {"C", codigo}});
-    dm->commitRetaining();
     return codigo;
 }
 
 void claveDeUsuario0(const QString& clave)
 {
     dm->ejecutar("UPDATE USUARIOS SET ACCESO_CONTRASENA = :A WHERE CODIGO = 0", {{"A", claves::hash(clave)}});
-    dm->commitRetaining();
 }
 
 void alAparecer(std::function<void(TfrmEntrada*)> accion, bool* vista)

@@ -177,7 +177,6 @@ protected:
     {
         bd = std::make_unique<prueba::BaseDatosPrueba>();
         dm->ejecutar("CREATE TABLE PRUEBA_FILTRO (ID INTEGER, NOMBRE VARCHAR(20), FECHA DATE)");
-        dm->commitRetaining();
         const struct {
             int id;
             const char* nombre;

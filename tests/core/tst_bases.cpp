@@ -597,7 +597,6 @@ void TestBases::cerrarSiNoEscribeLaEdicion()
 void TestBases::cerrarConFalloQuedaAbierta()
 {
     dm->ejecutar("INSERT INTO TIPOS_VISITAS (CODIGO, DESCRIPCION) VALUES (500, 'EXISTENTE')");
-    dm->commitRetaining();
     Ejemplo e = abrir(V::HijoM);
     e.notas->insertar();
     e.notas->campo("CODIGO").setEntero(500);

@@ -100,7 +100,6 @@ private slots:
         dm->ejecutar(QStringLiteral("INSERT INTO COMUN_BANCOS (CODBANCO, DESBANCO, SWIFT) VALUES ('0182', 'BBVA', 'BBVAESMMXXX')"));
         dm->ejecutar(QStringLiteral("UPDATE EMPRESA SET IBAN = 'ES91', BANCO = '2100', SUCURSAL = '0418', DC = '45', "
                                     "CUENTA = '0200051332', SUFIJO = '001', NOMBRE = 'DESPACHO', M_HOST = 'smtp.despacho.es'"));
-        dm->commitRetaining();
     }
     void cleanup()
     {
@@ -241,7 +240,6 @@ private slots:
     {
         dm->ejecutar(QStringLiteral("UPDATE EMPRESA SET IBAN = 'ES00', BANCO = '0182', SUCURSAL = '0001', DC = '05', "
                                     "CUENTA = '0000000123'"));
-        dm->commitRetaining();
         TfrmCuentaEmpresa* w = abrir();
 
         // Cancelled: the row stays as it was.

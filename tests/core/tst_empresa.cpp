@@ -228,7 +228,6 @@ private slots:
             otra->ejecutar(QStringLiteral("UPDATE EMPRESA SET M_HOST = 'smtp.despacho.es', M_PORT = 587, M_USERNAME = 'buzon', "
                                           "IBAN = 'ES91', BANCO = '2100', SUCURSAL = '0418', DC = '45', CUENTA = '0200051332', "
                                           "SUFIJO = '002', PAIS = 'España', MONEDA = 'EUR'"));
-            otra->commitRetaining();
         }
         for (int i = 0; i < 5; ++i) escribir(caja(w, kObligatorios[i].caja), QString::fromUtf8(kValores[i]));
         escribir(caja(w, "edCif"), QStringLiteral("b12345678"));
@@ -283,7 +282,6 @@ private slots:
         {
             auto otra = m_bd->segundaConexion();
             otra->ejecutar(QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'OTRO DESPACHO'"));
-            otra->commitRetaining();
         }
         {
             prueba::Respuestas r({mrNo});
@@ -315,7 +313,6 @@ private slots:
 
         dm->ejecutar(QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'X', DIRECCION = 'X', MUNICIPIO = 'X', PROVINCIA = 'X', "
                                     "CODPOSTAL = '1'"));
-        dm->commitRetaining();
         TfrmEmpresa* w = abrir();
         QVERIFY(w);
         QString titulo;
@@ -360,7 +357,6 @@ private slots:
         dm->ejecutar(QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'X', DIRECCION = 'X', MUNICIPIO = 'X', PROVINCIA = 'X', "
                                     "CODPOSTAL = '1', LOGO = :l"),
                      {{"l", bmp(Qt::blue)}});
-        dm->commitRetaining();
 
         TfrmEmpresa* w = abrir();
         QVERIFY(w);
@@ -392,7 +388,6 @@ private slots:
     void sinImagenPorDefectoElLogoQuedaVacio()
     {
         dm->ejecutar(QStringLiteral("UPDATE EMPRESA SET LOGO = :l"), {{"l", bmp(Qt::blue)}});
-        dm->commitRetaining();
         QTemporaryDir vacia;
         QVERIFY(vacia.isValid());
         setCarpetasBmp({vacia.path()});
@@ -497,7 +492,6 @@ private slots:
     void sinFilaSeCreaLaPrimera()
     {
         dm->ejecutar(QStringLiteral("DELETE FROM EMPRESA"));
-        dm->commitRetaining();
         TfrmEmpresa* w = abrir();
         QVERIFY(w);
         for (int i = 0; i < 5; ++i) escribir(caja(w, kObligatorios[i].caja), QString::fromUtf8(kValores[i]));

@@ -32,10 +32,8 @@ void crearTablas()
                  "CONCEPTO VARCHAR(30), IMPORTE DOUBLE PRECISION)");
     dm->ejecutar("CREATE GENERATOR GEN_FICHAS");
     dm->ejecutar("SET GENERATOR GEN_FICHAS TO 100");
-    dm->commitRetaining();
     fb::ejecutarDirecto(dm->datos, dm->transacion,
                         "CREATE PROCEDURE CODFICHA RETURNS (CODIGO INTEGER) AS BEGIN CODIGO = GEN_ID(GEN_FICHAS, 1); END");
-    dm->commitRetaining();
     dm->ejecutar("INSERT INTO TIPOS_P VALUES (1, 'Judicial')");
     dm->ejecutar("INSERT INTO TIPOS_P VALUES (2, 'Extrajudicial')");
     dm->ejecutar("INSERT INTO TIPOS_P VALUES (3, 'Consulta')");
@@ -46,7 +44,6 @@ void crearTablas()
     dm->ejecutar("INSERT INTO LINEAS VALUES (1, 1, 'Provisión', 100)");
     dm->ejecutar("INSERT INTO LINEAS VALUES (2, 1, 'Honorarios', 250.5)");
     dm->ejecutar("INSERT INTO LINEAS VALUES (3, 3, 'Gastos', 12.3)");
-    dm->commitRetaining();
 }
 
 void abrirFichas(Consulta& q)
@@ -94,7 +91,6 @@ public:
         });
         qryDatos->despuesDeGrabar.conectar([](Consulta& q) {
             q.aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
-            dm->commitRetaining();
         });
         qryLineas = new Consulta(this, "qryLineas");
         qryLineas->setSql("SELECT * FROM LINEAS WHERE CODFICHA = :CODIGO ORDER BY CODIGO");
@@ -382,7 +378,6 @@ private slots:
         // Dropping it down reads the list again: another workstation's new row is there.
         auto otra = bd->segundaConexion();
         otra->ejecutar("INSERT INTO TIPOS_P VALUES (4, 'Arbitraje')");
-        otra->commitRetaining();
         QTest::keyClick(&tipo, Qt::Key_A); // a letter drops the closed list down
         QVERIFY(tipo.view()->isVisible());
         QCOMPARE(tipo.count(), 4);
@@ -498,7 +493,6 @@ private slots:
 
         // Another window changed the list: it is re-queried and stays on the row.
         otra->ejecutar("UPDATE FICHAS SET NOMBRE = 'PABLO G' WHERE CODIGO = 102");
-        otra->commitRetaining();
         QVERIFY(RefrescarQuery(v.findChild<Consulta*>("qryDatos")));
         QCOMPARE(v.edNombre->text(), QString("PABLO G"));
         QCOMPARE(v.lista->currentIndex().row(), v.qryDatos->filaActual());

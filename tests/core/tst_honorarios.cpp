@@ -30,7 +30,6 @@ void sembrarPlan()
 {
     if (!hayPlanContable()) {
         dm->ejecutar(QStringLiteral("CREATE TABLE CONTA_CUENTAS (CUENTA CHAR(11) NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(90))"));
-        dm->commitRetaining();
     }
     const char* cuentas[][2] = {
         {"700-0000001", "Honorarios"},     {"705-0000000", "Prestaciones de servicios"},
@@ -42,7 +41,6 @@ void sembrarPlan()
     for (const auto& c : cuentas)
         dm->ejecutar(QStringLiteral("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES (:c, :d)"),
                      {{"c", QString::fromLatin1(c[0])}, {"d", QString::fromUtf8(c[1])}});
-    dm->commitRetaining();
 }
 
 QStringList elementos(ComboBusqueda* c)

@@ -66,7 +66,6 @@ void llenarBase()
                       {"E", QStringLiteral("%1/2024").arg(c)},
                       {"A", c % 2 ? 2024 : 2023},
                       {"T", c * 10.0}});
-    dm->commitRetaining();
 }
 
 // A register as the program's registers are written: its query, grid columns, searchable fields
@@ -530,10 +529,8 @@ void TestMantenimiento::cerrarAplicaYConfirma()
 void TestMantenimiento::cerrarConFalloQuedaAbierta()
 {
     dm->ejecutar("CREATE EXCEPTION E_PRUEBA_BORRADO 'Pro-forma protegida'");
-    dm->commitRetaining();
     dm->ejecutar("CREATE TRIGGER PRE_VOLUNTA_PRUEBA FOR PRE_VOLUNTA ACTIVE BEFORE DELETE POSITION 5 AS "
                  "BEGIN IF (OLD.CODRECAUDACION = 200) THEN EXCEPTION E_PRUEBA_BORRADO; END");
-    dm->commitRetaining();
 
     prueba::Respuestas r({mrSi, mrOk});
     TfrmPrueba* w = abrirVentana();

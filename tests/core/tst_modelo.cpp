@@ -36,14 +36,12 @@ class TestModelo : public QObject {
     {
         dm->ejecutar("CREATE TABLE APUNTES_P (CODIGO INTEGER NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(40), "
                      "IMPORTE DOUBLE PRECISION, FECHA DATE, FACTURAR CHAR(1), TIPO VARCHAR(10))");
-        dm->commitRetaining();
         fb::ejecutarDirecto(dm->datos, dm->transacion,
                             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                            "INSERT INTO APUNTES_P VALUES (:I, 'Apunte ' || :I, :I + 0.25, '2024-03-05', "
                                            "IIF(MOD(:I, 2) = 0, 'S', 'N'), IIF(MOD(:I, 3) = 0, 'PROVISION', 'GASTO')); "
                                            "I = I + 1; END END")
                                 .arg(n));
-        dm->commitRetaining();
     }
 
     static void configurar(Consulta& q)

@@ -31,7 +31,6 @@ void sembrar(Tdm& m)
     m.ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CLIENTE_BANCO, CLIENTE_SUCURSAL, CLIENTE_DC, CLIENTE_CUENTA) "
                "VALUES (20, '4051', '4138', '30', '3340524785')");
     m.ejecutar("UPDATE CONFIGURACION SET NORMA_SEPA = ''");
-    m.commitRetaining();
 }
 
 QString ibanes(Tdm& m)
@@ -121,6 +120,8 @@ private slots:
         sembrar(bd.modulo());
         // Another workstation holds the pro-forma: the last phase cannot write it.
         auto otra = bd.segundaConexion();
+        bd.modulo().setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         otra->ejecutar("UPDATE PRE_VOLUNTA SET CLIENTE_NIF = '12345678Z' WHERE CODRECAUDACION = 20");
 
         QList<mensajes::Mostrado> mostrados;
@@ -135,7 +136,9 @@ private slots:
         QVERIFY(t.elapsed() >= 1900); // it waited for its timer
         QCOMPARE(mostrados.size(), 1);
         QVERIFY2(mostrados[0].texto.startsWith("Ha ocurrido el siguiente error: "), qPrintable(mostrados[0].texto));
-        QVERIFY2(mostrados[0].texto.contains("conflict", Qt::CaseInsensitive), qPrintable(mostrados[0].texto));
+        // The row held, named: table and key.
+        QVERIFY2(mostrados[0].texto.contains("El registro de PRE_VOLUNTA (CODRECAUDACION = 20) está en uso en otro puesto"),
+                 qPrintable(mostrados[0].texto));
         QCOMPARE(mostrados[0].tipo, int(mtError));
         QCOMPARE(mostrados[0].botones, int(mbOk));
         QVERIFY(!QApplication::activeModalWidget());
@@ -143,7 +146,7 @@ private slots:
         // What was done before the failure is there for every workstation; the marker is not.
         QCOMPARE(ibanes(*otra), QStringLiteral("ES91,ES05,- | ES60 | ES91,ES91 |  | "));
 
-        otra->transacion.rollback();
+        unidad.reset(); // the other workstation gives the row up
         mostrados.clear();
         QVERIFY(TraspasarCCC());
         QCOMPARE(mostrados.size(), 0);

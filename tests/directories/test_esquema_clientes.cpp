@@ -36,11 +36,9 @@ TEST(EsquemaClientes, LaTablaDeIgualasSoloSeCreaSiFalta)
     ASSERT_FALSE(texto.isEmpty());
     dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM) VALUES (1, 'CLIENTE')");
     dm->ejecutar("INSERT INTO IGUALAS (CODIGO, NUMERO, ANO, CODCLIENTE, PERIODO) VALUES (1, 1, 2024, 1, 3)");
-    dm->commitRetaining();
     const QString antes = columnas(*dm);
     for (const QString& sql : Esquema::sentencias(texto)) {
         fb::ejecutarDirecto(dm->datos, dm->transacion, sql);
-        dm->commitRetaining();
     }
     EXPECT_EQ(columnas(*dm), antes);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM IGUALAS").toInt(), 1);

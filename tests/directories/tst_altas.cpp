@@ -261,7 +261,6 @@ private slots:
         QFETCH(QString, nif);
         QFETCH(QString, aviso);
         dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, NIF, CLIENTE_POTENCIAL) VALUES (500, 'ANA RUIZ', '12345678Z', 'S')");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         if (!aviso.isEmpty()) r << mrOk;
         const ResultadoAlta res = alta(TipoAlta::ClientePropio, [&](TfrmAltaRegistro* f) {
@@ -469,7 +468,6 @@ private slots:
     void bancoAlTeclear()
     {
         dm->ejecutar("INSERT INTO COMUN_BANCOS (CODBANCO, DESBANCO, SUFIJO, SWIFT) VALUES ('2100', 'CAIXABANK', '000', 'CAIXESBBXXX')");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         QString banco, ccc, swift, cccCalculado, ibanCalculado;
         bool sinFoco = false, calculadora = false;
@@ -531,7 +529,6 @@ private slots:
     {
         QFETCH(QString, caso);
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (77, 'YA ESTABA')");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         int propuesto = 0, tomado = 0;
         const ResultadoAlta res = alta(TipoAlta::Contrario, [&](TfrmAltaRegistro* f) {
@@ -540,7 +537,6 @@ private slots:
             if (caso == "otra") {
                 tomado = propuesto;
                 otra->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (:C, 'DE OTRA ESTACION')", {{"C", tomado}});
-                otra->commitRetaining();
             } else if (caso == "ocupado") {
                 tomado = 77;
                 teclear(f, "edCodigo", "77");
@@ -592,13 +588,14 @@ private slots:
         int codigo = 0;
         const ResultadoAlta res = alta(TipoAlta::AbogadoContrario, [&](TfrmAltaRegistro* f) {
             codigo = f->qryDatos->valor("CODIGO").toInt();
+            dm->setEsperaBloqueo(1);
+            auto unidad = std::make_unique<UnidadTrabajo>(*otra);
             otra->ejecutar("INSERT INTO ABOGADOS_CON (CODIGO, APEYNOM) VALUES (:C, 'SIN CONFIRMAR')", {{"C", codigo}});
             teclear(f, "edNombre", "ABOGADO RECHAZADO");
             grabar(f);
             abierto = f->isVisible() && f->qryDatos->editando() && !f->acepta;
             nombre = hijo(f, "edNombre")->text();
-            otra->transacion.rollback();
-            otra->transacion.iniciar();
+            unidad.reset(); // the other workstation gives its row up
             grabar(f);
         });
         QVERIFY(abierto);
@@ -662,7 +659,6 @@ private slots:
         QFETCH(TipoAlta, tipo);
         QFETCH(bool, elegir);
         dm->ejecutar("INSERT INTO MUNICIPIOS (DESMUNIINE, DESPROVINCIA, DESPAIS) VALUES ('VILLAPRUEBA DE HENARES', 'MADRID', 'ESPAÑA')");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         bool picker = false;
         QString foco;

@@ -121,7 +121,6 @@ void TestBancos::init()
     for (const Sucursal& s : Sucursales)
         dm->ejecutar("INSERT INTO COMUN_SUCURSALES (CODBANCO, CODSUCUR, DESSUCUR, DIRECCION) VALUES (:B, :C, :N, 'CALLE MAYOR 1')",
                      {{"B", s.banco}, {"C", s.codigo}, {"N", s.nombre}});
-    dm->commitRetaining();
 }
 
 void TestBancos::cleanup()
@@ -249,7 +248,6 @@ void TestBancos::seleccionar()
     if (sinBancos) {
         dm->ejecutar("DELETE FROM COMUN_SUCURSALES");
         dm->ejecutar("DELETE FROM COMUN_BANCOS");
-        dm->commitRetaining();
     }
     bool visto = false;
     QString sucursalMostrada;
@@ -482,7 +480,6 @@ void TestBancos::sinBancoNoHaySucursal()
 {
     dm->ejecutar("DELETE FROM COMUN_SUCURSALES");
     dm->ejecutar("DELETE FROM COMUN_BANCOS");
-    dm->commitRetaining();
     TfrmBancos* w = abrir();
     bool abierto = false;
     prueba::alAparecer<QDialog>([&](QDialog* d) {

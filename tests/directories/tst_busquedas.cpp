@@ -93,7 +93,6 @@ void llenarBase()
     for (const Poder& p : Poderes)
         dm->ejecutar("INSERT INTO PODERES (NUMERO, NOTARIO, PROTOCOLO) VALUES (:C, :N, :P)",
                      {{"C", p.numero}, {"N", QString::fromUtf8(p.notario)}, {"P", nulo(p.protocolo)}});
-    dm->commitRetaining();
 }
 
 // Each kind through its public procedure (own clients as 'N' unless told otherwise).

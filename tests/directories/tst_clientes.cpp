@@ -264,7 +264,6 @@ private slots:
         insertarCliente(900, "ANA RUIZ", "N",
                         {{"NIF", "11111111H"}, {"CUENTACONTABLE", "430-0000057"}, {"CUENTACONTABLE2", "561-0000003"}});
         insertarCliente(901, "LUIS POTENCIAL", "S", {{"NIF", "22222222J"}});
-        dm->commitRetaining();
 
         prueba::Respuestas r;
         for (const QString& m : mensajes) r << (m == kGrabar ? mrSi : mrOk);
@@ -303,7 +302,6 @@ private slots:
         insertarCliente(900, "ANA RUIZ", "N",
                         {{"NIF", "11111111H"}, {"CUENTACONTABLE", "430-0000057"}, {"CUENTACONTABLE2", "561-0000003"},
                          {"WEBUSUARIO", "ana"}, {"WEBPASS", "clave1"}});
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         MostrarClientesPropios();
         TfrmClientesPropios* f = propios();
@@ -312,7 +310,6 @@ private slots:
         otra->ejecutar("UPDATE CLIENTES SET MARCA = 'S', REFDOMICI = 'M0000000001', DCREFDOMI = '7', FECHA_MANDATO = :F "
                        "WHERE CODIGO = 900",
                        {{"F", QDateTime(QDate(2024, 5, 6), QTime(0, 0))}});
-        otra->commitRetaining();
         teclear(f, "edNif", QStringLiteral("99999999R"));
         teclear(f, "edContrasena", QStringLiteral("NuEvA"));
         QCOMPARE(f->edContrasena()->text(), QString("nueva"));
@@ -337,12 +334,13 @@ private slots:
     void guardadoRechazado()
     {
         insertarCliente(900, "ANA RUIZ", "N", {{"NIF", "11111111H"}});
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi, mrOk});
         MostrarClientesPropios();
         TfrmClientesPropios* f = propios();
         QVERIFY(f);
         auto otra = bd->segundaConexion();
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         otra->ejecutar("UPDATE CLIENTES SET TEL = '910000000' WHERE CODIGO = 900");
         teclear(f, "edNombre", QStringLiteral("ANA RUIZ GÓMEZ"));
         pulsar(f, "bpost");
@@ -353,7 +351,7 @@ private slots:
         QVERIFY(!f->qryDatos->hayCambiosPendientes());
         QCOMPARE(f->qryDatos->valor("APEYNOM").toString(), QString("ANA RUIZ GÓMEZ"));
         QCOMPARE(f->qryDatos->valor("NIF").toString(), QString("11111111H"));
-        otra->commitRetaining();
+        unidad->confirmar();
 
         r << mrSi;
         pulsar(f, "bcancel");
@@ -372,6 +370,8 @@ private slots:
         TfrmClientesPropios* f = nuevoPropio(QStringLiteral("CLIENTE DE AQUÍ"), QStringLiteral("11111111H"));
         QVERIFY(f);
         auto otra = bd->segundaConexion();
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         const QString c1 = SiguienteSubcuenta("430", *otra);
         const QString c2 = SiguienteSubcuenta("561", *otra);
         otra->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL, CUENTACONTABLE, CUENTACONTABLE2) "
@@ -379,7 +379,7 @@ private slots:
                        {{"A", c1}, {"B", c2}});
         pulsar(f, "bpost");
         QCOMPARE(f->qryDatos->estado(), Consulta::Estado::Navegando);
-        otra->commitRetaining();
+        unidad->confirmar();
         const QVariantMap mia = filaOtra(f->qryDatos->valor("CODIGO").toInt());
         const QStringList cuentas{c1, c2, mia.value("CUENTACONTABLE").toString(), mia.value("CUENTACONTABLE2").toString()};
         QCOMPARE(QSet<QString>(cuentas.begin(), cuentas.end()).size(), 4);
@@ -401,7 +401,6 @@ private slots:
         QFETCH(int, tecleado);
         QFETCH(bool, conservado);
         insertarCliente(900, "ANA RUIZ");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         MostrarClientesPropios();
         TfrmClientesPropios* f = propios();
@@ -427,7 +426,6 @@ private slots:
     void guardarPotencial()
     {
         insertarCliente(900, "ANA RUIZ", "N", {{"CUENTACONTABLE", "430-0000007"}});
-        dm->commitRetaining();
         prueba::Respuestas r({mrOk});
         MostrarClientesPotenciales();
         TfrmClientesPotenciales* f = potenciales();
@@ -487,7 +485,6 @@ private slots:
             dm->ejecutar("INSERT INTO PODERES (NUMERO, PROTOCOLO) VALUES (3, '123')");
             dm->ejecutar("INSERT INTO PODERES_CLIENTES (NUMEROPODER, CODCLIENTE) VALUES (3, 900)");
         }
-        dm->commitRetaining();
         prueba::Respuestas r;
         for (const QString& m : mensajes) r << (m == kBorrar ? mrSi : mrOk);
         TfrmPartes* f = nullptr;
@@ -521,7 +518,6 @@ private slots:
                         {{"CUENTACONTABLE", "430-0000012"}, {"CUENTACONTABLE2", "561-0000012"}, {"OBSERVACIONES", notas}});
         insertarCliente(901, "BEATRIZ SOTO", "S");
         insertarCliente(902, "CARLOS PROPIO", "N");
-        dm->commitRetaining();
         prueba::Respuestas r({mrNo});
         MostrarClientesPropios();
         MostrarClientesPotenciales();
@@ -573,7 +569,6 @@ private slots:
         insertarFactura(3, 900, QVariant(), 50, 0, "N");
         insertarFactura(4, 900, QVariant(), 80, 80, "N");
         insertarFactura(5, 901, QVariant(), 10, 0, "N");
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirClientePropio(900);
         TfrmClientesPropios* f = propios();
@@ -593,7 +588,6 @@ private slots:
 
         auto otra = bd->segundaConexion();
         otra->ejecutar("UPDATE VOLUNTA SET AEUROIMPORTE = 50 WHERE CODRECAUDACION = 3");
-        otra->commitRetaining();
         auto* lista = VentanaAbierta(QStringLiteral("frmClientesPropios"))->findChild<Consulta*>(QStringLiteral("qryFacturas"));
         QVERIFY(lista);
         QVERIFY(RefrescarQuery(lista));
@@ -608,7 +602,6 @@ private slots:
         insertarCliente(900, "ANA RUIZ");
         insertarCliente(901, "SIN FACTURAS");
         insertarFactura(11, 900, QVariant(), 100, 0, "N");
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirClientePropio(900);
         TfrmClientesPropios* f = propios();
@@ -656,7 +649,6 @@ private slots:
         const int cerradoExtra = crearExpediente(2, "S", "EXTRAJUDICIAL");
         for (int e : {abierto, cerradoExtra})
             dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, 900)", {{"E", e}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         QList<int> abiertos;
         serviciosPartes().AbrirExpediente = [&](int c) { abiertos << c; };
@@ -694,7 +686,6 @@ private slots:
     void registroDelPrograma()
     {
         insertarCliente(77, "CLIENTE DEL EXPEDIENTE");
-        dm->commitRetaining();
         prueba::Respuestas r;
         RegistrarServicios();
         serviciosExpediente().AbrirParte(TipoBusqueda::ClientePropio, 77);
@@ -717,7 +708,6 @@ private slots:
 
         insertarCliente(900, "ANA RUIZ");
         insertarCliente(901, "BEATRIZ SOTO");
-        dm->commitRetaining();
         MostrarClientesPropios();
         TfrmClientesPropios* f = propios();
         QVERIFY(f);
@@ -779,7 +769,6 @@ private slots:
                          {"OBSERVACIONES", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Reclama la pensi\\'f3n\\par}"}});
         insertarCliente(3, "CORTÉS, PEDRO", "S", {{"NIF", "33333333P"}});
         insertarFactura(21, 2, QVariant(), 363, 0, "N");
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirClientePropio(2);
         TfrmClientesPropios* f = propios();
@@ -836,7 +825,6 @@ private slots:
         insertarCliente(1, "ZAPATA, LUIS");
         insertarCliente(2, "ALONSO, EVA");
         insertarCliente(3, "MORENO, POTENCIAL", "S");
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarClientesPropios();
         TfrmClientesPropios* f = propios();

@@ -89,7 +89,6 @@ void TestMunicipios::init()
     for (const Municipio& m : Anadidos)
         dm->ejecutar("INSERT INTO MUNICIPIOS (DESMUNIINE, DESPROVINCIA, DESPAIS) VALUES (:M, :P, 'ESPAÑA ')",
                      {{"M", QString::fromUtf8(m.nombre)}, {"P", QString::fromUtf8(m.provincia)}});
-    dm->commitRetaining();
 }
 
 void TestMunicipios::cleanup()

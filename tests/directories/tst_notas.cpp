@@ -96,7 +96,6 @@ void sembrar()
     alta(2, QStringLiteral("LUIS"), QStringLiteral("Llamar el lunes\r\nsin falta"));
     alta(3, QStringLiteral("MARTA"), QVariant());
     alta(4, QStringLiteral("PEDRO"), kNotaWindows);
-    dm->commitRetaining();
 }
 
 // What another workstation reads in the column.
@@ -128,7 +127,6 @@ struct Ventana {
     {
         q.grabar();
         q.aplicarActualizaciones();
-        dm->commitRetaining();
     }
 };
 

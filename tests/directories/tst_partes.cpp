@@ -271,7 +271,6 @@ private slots:
             expediente = crearExpediente(7, "N", QStringLiteral("judicial"));
             enlazar(t, expediente, 20);
         }
-        dm->commitRetaining();
 
         prueba::Respuestas r;
         t.mostrar();
@@ -367,9 +366,7 @@ private slots:
         insertarParte(t, 5, "LETRADO REFERIDO");
         insertarParte(t, 6, "OTRO LETRADO");
         dm->ejecutar("CREATE TABLE PRUEBA_MINUTAS (CODABOGADO INTEGER NOT NULL REFERENCES ABOGADOS (CODIGO))");
-        dm->commitRetaining();
         dm->ejecutar("INSERT INTO PRUEBA_MINUTAS (CODABOGADO) VALUES (5)");
-        dm->commitRetaining();
 
         prueba::Respuestas r({mrSi, mrOk});
         MostrarAbogadosPropios();
@@ -392,7 +389,6 @@ private slots:
                      "VALUES (1, '  LÓPEZ, EVA  ', '2100', '0418', '45', '0200051332')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (2, 'MARTÍN, LUIS')");
         dm->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (1, 'JUZGADO DE PAZ')");
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarClientesContrarios();
         TfrmPartes* f = ventana(tipo(TipoParte::ClienteContrario));
@@ -531,7 +527,6 @@ private slots:
         auto otra = bd->segundaConexion();
         for (int i = 0; i < tomados; ++i)
             otra->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (:C, 'DEL OTRO PUESTO')", {{"C", codigo + i}});
-        otra->commitRetaining();
         pulsar(f, "bpost");
         QCOMPARE(f->qryDatos->estado(), Consulta::Estado::Navegando);
         QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), codigo + tomados);
@@ -562,7 +557,6 @@ private slots:
         dm->ejecutar(QStringLiteral("INSERT INTO %1 (CODIGO, APEYNOM, FECHAALTA, FECHA_NACIMIENTO) VALUES "
                                     "(1, 'CON FECHAS', '2020-05-06 17:30:00', '1899-12-30 00:00:00')")
                          .arg(L(t.tabla)));
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi, mrSi});
         t.mostrar();
         TfrmPartes* f = ventana(t);
@@ -605,7 +599,6 @@ private slots:
         const Tipo& t = kTipos[indice];
         insertarParte(t, 1, "CON NIF");
         dm->ejecutar(QStringLiteral("UPDATE %1 SET NIF = :N").arg(L(t.tabla)), {{"N", tecleado}});
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         t.mostrar();
         TfrmPartes* f = ventana(t);
@@ -646,7 +639,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (1, 'UNO')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (2, 'DOS')");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         MostrarClientesContrarios();
         TfrmPartes* f = ventana(tipo(TipoParte::ClienteContrario));
@@ -680,7 +672,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (1, 'AUDIENCIA')");
         dm->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (2, 'BALSA')");
-        dm->commitRetaining();
         prueba::Respuestas r;
         AbrirJuzgado(2);
         TfrmPartes* f = ventana(tipo(TipoParte::Juzgado));
@@ -695,7 +686,6 @@ private slots:
         const int expediente = otra->nuevoCodigo("CODEXPEDIENTE");
         otra->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO) VALUES (:C, 4, 2024, 'N')", {{"C", expediente}});
         otra->ejecutar("INSERT INTO EXPEDIENTES_JUZGADOS (CODEXPEDIENTE, CODJUZGADO) VALUES (:C, 2)", {{"C", expediente}});
-        otra->commitRetaining();
         AbrirJuzgado(2);
         QCOMPARE(numerosEn(f->consultasExpedientes().first()), QStringList{"4/2024"});
         AbrirJuzgado(3);
@@ -751,7 +741,6 @@ private slots:
             enlazar(t, e, 40);
             if (t.tipo == TipoParte::Juzgado && n == 2) enlazar(t, e, 40);
         }
-        dm->commitRetaining();
         prueba::Respuestas r;
         t.abrir(40);
         TfrmPartes* f = ventana(t);
@@ -780,7 +769,6 @@ private slots:
         const int nuevo = crearExpediente(9, "N", QStringLiteral("judicial"));
         enlazar(t, viejo, 1);
         enlazar(t, nuevo, 1);
-        dm->commitRetaining();
         serviciosPartes().AbrirExpediente = [](int codigo) { AbrirExpediente(codigo); };
         prueba::Respuestas r;
         t.mostrar();
@@ -803,7 +791,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO PROCURADORES_CON (CODIGO, APEYNOM) VALUES (1, 'A')");
         dm->ejecutar("INSERT INTO PROCURADORES_CON (CODIGO, APEYNOM) VALUES (8, 'B')");
-        dm->commitRetaining();
         QList<int> anteriores;
         serviciosExpediente().AbrirParte = [&](TipoBusqueda tipoBusqueda, int codigo) {
             if (tipoBusqueda == TipoBusqueda::ClientePropio) anteriores << codigo;
@@ -825,7 +812,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO JUZGADOS (CODIGO, NOMBRE) VALUES (1, 'DECANATO')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (1, 'CONTRARIO')");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi, mrSi});
         MostrarJuzgados();
         TfrmPartes* j = ventana(tipo(TipoParte::Juzgado));
@@ -869,7 +855,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (1, 'SIN CORREO')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM, MAIL) VALUES (2, 'CON CORREO', ' ana+pleitos@ejemplo.es ')");
-        dm->commitRetaining();
         QList<QUrl> enlaces;
         QStringList propios;
         bool preguntar = true; // what the mail-program question answers
@@ -918,7 +903,6 @@ private slots:
                      "(2, 'BENÍTEZ, MARÍA', '22222222J', 'LEÓN', :O)",
                      {{"O", QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Reclama la pensi\\'f3n\\par}")}});
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM, NIF, POB) VALUES (3, 'CORTÉS, PEDRO', '33333333P', 'SORIA')");
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarClientesContrarios();
         TfrmPartes* f = ventana(tipo(TipoParte::ClienteContrario));
@@ -951,7 +935,6 @@ private slots:
     void plantillasDeWord()
     {
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM) VALUES (7, 'CONTRARIO')");
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarClientesContrarios();
         TfrmPartes* f = ventana(tipo(TipoParte::ClienteContrario));

@@ -88,7 +88,6 @@ class TstPoderes : public QObject {
         dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL, TEL) VALUES (900, 'ANA RUIZ', 'N', '600111222')");
         dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (901, 'BEATRIZ SOTO', 'N')");
         dm->ejecutar("INSERT INTO PODERES (NUMERO, PROTOCOLO, NOTARIO) VALUES (5, '1234', 'NOTARIO UNO')");
-        dm->commitRetaining();
     }
 
 private slots:
@@ -138,7 +137,6 @@ private slots:
         QFETCH(int, generador);
         QFETCH(QString, carpeta);
         dm->ejecutar(QStringLiteral("SET GENERATOR GEN_PODERES TO %1").arg(generador));
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         MostrarPoderes();
         TfrmPoderes* f = ventana();
@@ -263,12 +261,15 @@ private slots:
         TfrmPoderes* f = ventana();
         QVERIFY(f);
         auto otra = bd->segundaConexion();
+        // Not committed yet: this one waits for it a second.
+        dm->setEsperaBloqueo(1);
+        auto unidad = std::make_unique<UnidadTrabajo>(*otra);
         otra->ejecutar("INSERT INTO PODERES_CLIENTES (NUMEROPODER, CODCLIENTE) VALUES (5, 900)");
         bool vista = false;
         elegirCliente(QStringLiteral("ana"), &vista);
         f->btnAnadirClientes()->click();
         QVERIFY(vista);
-        otra->commitRetaining();
+        unidad->confirmar();
         QCOMPARE(r.textos(), QStringList{kYaIncluido});
         QCOMPARE(enOtra("select count(*) from poderes_clientes where numeropoder = 5 and codcliente = 900").toInt(), 1);
     }
@@ -281,7 +282,6 @@ private slots:
         dm->ejecutar("INSERT INTO PODERES_CLIENTES (NUMEROPODER, CODCLIENTE) VALUES (5, 900)");
         dm->ejecutar("INSERT INTO PODERES_CLIENTES (NUMEROPODER, CODCLIENTE) VALUES (5, 901)");
         dm->ejecutar("INSERT INTO PODERES_CLIENTES (NUMEROPODER, CODCLIENTE) VALUES (6, 901)");
-        dm->commitRetaining();
         prueba::Respuestas r({mrSi});
         MostrarPoderes();
         TfrmPoderes* f = ventana();
@@ -301,7 +301,6 @@ private slots:
     {
         dm->ejecutar("INSERT INTO PODERES (NUMERO, PROTOCOLO, NOTARIO) VALUES (5, '1111', 'NOTARIO UNO')");
         dm->ejecutar("INSERT INTO PODERES (NUMERO, PROTOCOLO, NOTARIO) VALUES (8, '2222', 'NOTARIA DOS')");
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarPoderes();
         TfrmPoderes* f = ventana();

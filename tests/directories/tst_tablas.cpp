@@ -72,7 +72,6 @@ Semilla sembrar()
     // A pro-forma only: the series check counts issued invoices, the database guards the rest.
     dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CODSERIE) VALUES (1, :S)", {{"S", s.referido[T::Series]}});
     dm->ejecutar("INSERT INTO VOLUNTA (CODRECAUDACION, CODSERIE, ULTFACTURA) VALUES (2, :S, '1')", {{"S", s.facturada}});
-    dm->commitRetaining();
     return s;
 }
 
@@ -120,6 +119,8 @@ private slots:
     void noAGrabarDescarta();
     void descripcionVacia_data();
     void descripcionVacia();
+    void escrituraComprobada_data();
+    void escrituraComprobada();
     void borrar_data();
     void borrar();
 
@@ -214,7 +215,6 @@ void TestTablas::mostrar()
     QFETCH(QString, primera);
     if (t == T::TiposVisitas) { // a later code that comes first by description
         insertar(T::TiposVisitas, QStringLiteral("A DOMICILIO"));
-        dm->commitRetaining();
     }
 
     bool visto = false;
@@ -416,6 +416,56 @@ void TestTablas::descripcionVacia()
     QCOMPARE(filas(t, QStringLiteral("YA DESCRITA")), 1);
 }
 
+// What closing or moving to another row writes passes the save's checks first: a typed row
+// without its description keeps the window open (or on that row) with the table's message, still
+// being typed, and nothing is written; described, it is written.
+void TestTablas::escrituraComprobada_data()
+{
+    QTest::addColumn<T>("t");
+    QTest::addColumn<bool>("cerrando"); // closing the window, or moving to another row
+    for (T t : {T::TiposExpedientes, T::Series, T::Apuntes}) {
+        QTest::addRow("%s, cerrar", nombre(t)) << t << true;
+        QTest::addRow("%s, otra fila", nombre(t)) << t << false;
+    }
+}
+
+void TestTablas::escrituraComprobada()
+{
+    QFETCH(T, t);
+    QFETCH(bool, cerrando);
+    const DescripcionTabla& d = descripcionTabla(t);
+    TfrmTablaAuxiliar* w = abrir(t);
+    w->boton(RolBoton::Nuevo)->trigger();
+    const int codigo = w->qryDatos->valor("CODIGO").toInt();
+    escribir(w, t == T::Series ? "PREFIJO" : "DESCRIPCION", t == T::Series ? QStringLiteral("Z") : QStringLiteral(" "));
+    auto paso = [&] {
+        if (cerrando) {
+            w->close();
+            return;
+        }
+        // Moving to another row of the grid posts the typed one, and the post is written.
+        const int otra = w->qryDatos->filaActual() == 0 ? 1 : 0;
+        w->grDatos->setCurrentIndex(w->grDatos->modelo()->index(otra, 0));
+    };
+    {
+        prueba::Respuestas r({mrOk});
+        paso();
+        QCOMPARE(r.textos(), QStringList{d.mensajeDescripcion});
+    }
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->qryDatos->valor("CODIGO").toInt(), codigo);
+    QCOMPARE(w->qryDatos->estado(), Consulta::Estado::Insertando);
+    QCOMPARE(w->grDatos->currentIndex().column(), w->grDatos->modelo()->columnaDeCampo("DESCRIPCION"));
+    QCOMPARE(enOtra(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :C").arg(d.tabla), {{"C", codigo}}).toInt(), 0);
+    escribir(w, "DESCRIPCION", QStringLiteral("YA DESCRITA"));
+    {
+        prueba::Respuestas r;
+        paso();
+    }
+    QCOMPARE(w->isVisible(), !cerrando);
+    QCOMPARE(filas(t, QStringLiteral("YA DESCRITA")), 1);
+}
+
 // ---------------------------------------------------------------- deleting
 
 // Which row: the free one, the one in use, a series with an issued invoice, or a fixed code.
@@ -466,7 +516,6 @@ void TestTablas::borrar()
         dm->ejecutar("DELETE FROM VOLUNTA");
         dm->ejecutar("DELETE FROM PRE_VOLUNTA");
         dm->ejecutar(QStringLiteral("DELETE FROM %1 WHERE CODIGO > 0").arg(d.tabla));
-        dm->commitRetaining();
     }
     int codigo = -1;
     switch (fila) {

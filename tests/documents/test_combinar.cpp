@@ -39,7 +39,6 @@ protected:
         fb::ejecutarDirecto(dm->datos, dm->transacion,
                             "CREATE TABLE PRUEBA_FUSION (CODIGO INTEGER, NOMBRE VARCHAR(60), IMPORTE DOUBLE PRECISION, "
                             "CUANTIA NUMERIC(9,2), FECHA DATE, NOTAS VARCHAR(200), GRUPO INTEGER)");
-        dm->commitRetaining();
         const char* alta = "INSERT INTO PRUEBA_FUSION VALUES (:c, :n, :i, :q, :f, :t, :g)";
         dm->ejecutar(alta, {{"c", 1}, {"n", "García & <Hijos> \"Ñ\""}, {"i", 1234.5}, {"q", 1234.5},
                             {"f", QDateTime(QDate(2016, 3, 5), QTime(14, 7, 9))}, {"t", "línea uno\nlínea dos"}, {"g", 1}});
@@ -51,7 +50,6 @@ protected:
         fb::ejecutar(dm->dbInformes, dm->transacion,
                      "INSERT INTO LIST_FUENTES (CODFUENTE, DESCRIP, QUERY) VALUES (90, 'PRUEBAS', "
                      "'SELECT * FROM PRUEBA_FUSION WHERE 1 = 1')");
-        dm->commitRetaining();
         plataforma::setAbridor([this](const QString& f) {
             abiertos << f;
             return abrir;
@@ -82,7 +80,6 @@ protected:
                      "INSERT INTO LIST_INFORME (CODLISTADO, CODFUENTE, DESCRIP, DOCUMENTO, NOMBRECORTO, CODTEMA) "
                      "VALUES (:c, :f, :d, :doc, :n, 13)",
                      {{"c", codigo}, {"f", fuente}, {"d", nombre}, {"doc", documento}, {"n", nombre}});
-        dm->commitRetaining();
     }
 
     // The document the last run handed to the desktop.
@@ -457,7 +454,6 @@ TEST_F(Combinar, LasFuentesInstaladasConSusCatalogos)
     dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODIGO, CODEXPEDIENTE, CODCLIENTE, PRINCIPAL) VALUES (1, 5, 10, 'S')");
     dm->ejecutar("INSERT INTO EXPEDIENTES_CONTRARIOS (CODIGO, CODEXPEDIENTE, CODCLIENTE, PRINCIPAL) VALUES (1, 5, 20, 'S')");
     dm->ejecutar("INSERT INTO EXPEDIENTES_JUZGADOS (CODIGO, CODEXPEDIENTE, CODJUZGADO, ASUNTO, PRINCIPAL) VALUES (1, 5, 30, '123/2024', 'S')");
-    dm->commitRetaining();
 
     // Every field a catalogue offers is a column of its source, and the callers' conditions fit.
     const struct {
@@ -524,7 +520,6 @@ TEST_F(Combinar, LasFuentesInstaladasConSusCatalogos)
 TEST_F(Combinar, ValoresConCaracteresDeControlDanSiempreXmlValido)
 {
     fb::ejecutarDirecto(dm->datos, dm->transacion, "CREATE TABLE PRUEBA_CONTROL (CODIGO INTEGER, TEXTO VARCHAR(6000))");
-    dm->commitRetaining();
     QString largo;
     while (largo.size() < 5000) largo += QStringLiteral("Núñez <&> \"ñ\" ");
     largo.truncate(5000);

@@ -65,7 +65,6 @@ void cuenta(int codigo, const QString& mail, const QString& servidor, const QStr
     dm->ejecutar("INSERT INTO CUENTASMAIL (CODIGO, NOMBREUSUARIO, MAIL, USUARIO, CONTRASENA, SERVIDOR_ENT, SERVIDOR_SAL, "
                  "AUTENTIFICACION) VALUES (:C, :N, :M, :U, :P, 'pop.ejemplo.es', :S, :A)",
                  {{"C", codigo}, {"N", "Bufete Núñez"}, {"M", mail}, {"U", usuario}, {"P", clave}, {"S", servidor}, {"A", autentificacion}});
-    dm->commitRetaining();
 }
 
 QString local(const prueba::SumideroSmtp& s) { return QStringLiteral("127.0.0.1:%1").arg(s.puerto()); }
@@ -184,7 +183,6 @@ private slots:
         bd = std::make_unique<prueba::BaseDatosPrueba>();
         dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO) VALUES (40, 1, 2024)");
         dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO) VALUES (41, 2, 2024)");
-        dm->commitRetaining();
     }
     void cleanup()
     {
@@ -400,7 +398,6 @@ private slots:
         cuenta(1, "despacho@ejemplo.es", local(propio), "S", "ana", "x");
         dm->ejecutar("UPDATE EMPRESA SET M_HOST = ' 127.0.0.1 ', M_PORT = :P, M_USERNAME = 'oficina', M_CLAVE = 'clave ñ'",
                      {{"P", oficina.puerto()}});
-        dm->commitRetaining();
         prueba::Respuestas r;
         MostrarMail();
         TfrmMail* w = mail();
@@ -597,7 +594,6 @@ private slots:
         dm->ejecutar("INSERT INTO EXPEDIENTES_MAIL (CODIGO, CODEXPEDIENTE, FECHA, ASUNTO, DOCUMENTO, DESTINATARIOS, CC) "
                      "VALUES (77, 41, 'TODAY', 'Demanda', :D, 'ana@ejemplo.es', 'cc@ejemplo.es')",
                      {{"D", ancho}});
-        dm->commitRetaining();
         for (const QByteArray& documento : {ancho, cuerpo.toUtf8()}) {
             serviciosExpediente().AbrirMailGuardado(77, "ana@ejemplo.es", "cc@ejemplo.es", documento, "Demanda");
             TfrmMail* w = mail();

@@ -73,7 +73,6 @@ int plantilla(const QString& nombre, int fuente, const QString& descripcion, con
     fb::ejecutar(dm->dbInformes, dm->transacion,
                  "INSERT INTO LIST_INFORME (CODLISTADO, CODFUENTE, DESCRIP, DOCUMENTO, NOMBRECORTO, CODTEMA) VALUES (:c, :f, :d, :doc, :n, 13)",
                  {{"c", codigo}, {"f", fuente}, {"d", descripcion}, {"doc", documento}, {"n", nombre}});
-    dm->commitRetaining();
     return codigo;
 }
 
@@ -207,7 +206,6 @@ private slots:
     {
         const QByteArray base = docx("Membrete del despacho");
         fb::ejecutar(dm->dbInformes, dm->transacion, "UPDATE LIST_INFORME SET DOCUMENTO = :d WHERE CODLISTADO = 1", {{"d", base}});
-        dm->commitRetaining();
 
         TfrmPlantillaClientes w;
         w.qryDatos->abrir();
@@ -699,7 +697,6 @@ private slots:
                      "VALUES (:c, 7, 2024, 1, 1, 'N', 'N')",
                      {{"c", codigo}});
         dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:e, 10)", {{"e", codigo}});
-        dm->commitRetaining();
         plantilla("CARTAEXP", 57, "CARTA DEL EXPEDIENTE", docx("Expediente #NUMERO#/#ANO# de #NOMBRECLIENTE#"));
 
         AbrirExpediente(codigo);
@@ -738,7 +735,6 @@ private slots:
         registrarServiciosPlantillas();
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM, NIF) VALUES (20, 'CONTRARIO S.A.', 'B12345678')");
         dm->ejecutar("INSERT INTO CLIENTES_CON (CODIGO, APEYNOM, NIF) VALUES (21, 'OTRO', 'X')");
-        dm->commitRetaining();
         plantilla("REQ", 58, "REQUERIMIENTO", docx("Muy señores de #APEYNOM# (#NIF#):"));
         plantilla("CLI", 56, "DE CLIENTES", docx("no"));
 

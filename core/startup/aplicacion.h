@@ -1,0 +1,18 @@
+// The program's application object: the last guard of every event. A failure that escapes an
+// event handler (a button, a timer, a key) is told to the user through MostrarMensaje and
+// written to the standard error; the program goes on, and the window keeps what was typed in it.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class AplicacionPrograma : public QApplication {
+    Q_OBJECT
+public:
+    AplicacionPrograma(int& argc, char** argv);
+
+    bool notify(QObject* receptor, QEvent* evento) override;
+
+    // What the user is told of a failure nothing else caught.
+    static QString textoError(const QString& detalle);
+};

@@ -1,0 +1,249 @@
+// The date and amount boxes refuse what they cannot represent exactly, never turning it into
+// another value: the refusals as tables (dates that do not exist or are half typed, amounts with
+// too many digits or decimals, misplaced separators, signs, empty boxes), the message and the
+// focus kept when the box is left, and a record window that saves nothing while a box refuses.
+#include "support/qtest_main.h"
+#include "support/respuestas.h"
+
+#include "core/bases/frmhijos.h"
+#include "core/bases/politicaregistro.h"
+#include "core/dataset/editores.h"
+#include "core/dataset/enlazador.h"
+#include "core/util/formato.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// What the user types, key by key: into the emptied box, or over what it shows from a position.
+void teclear(QLineEdit* e, const QString& texto, int desde = -1)
+{
+    e->setFocus();
+    if (desde < 0) e->clear();
+    else e->setCursorPosition(desde);
+    for (const QChar c : texto) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(e, c.toLatin1());
+            continue;
+        }
+        QKeyEvent pulsada(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &pulsada);
+    }
+}
+
+class TfrmFichasPrueba : public TfrmHijoM {
+public:
+    TfrmFichasPrueba()
+    {
+        setObjectName(QStringLiteral("frmFichasPrueba"));
+        edFecha = new EditorFecha(panel());
+        edImporte = new EditorImporte(panel());
+        edNombre = new QLineEdit(panel());
+        auto* capa = new QVBoxLayout(panel());
+        capa->addWidget(edFecha);
+        capa->addWidget(edImporte);
+        capa->addWidget(edNombre);
+        qryDatos->setSql(QStringLiteral("SELECT * FROM FICHAS_E ORDER BY CODIGO"));
+        qryDatos->setTablaActualizacion(QStringLiteral("FICHAS_E"));
+        auto* e = new Enlazador(qryDatos, this);
+        e->enlazar(edFecha, QStringLiteral("FECHA"));
+        e->enlazar(edImporte, QStringLiteral("IMPORTE"));
+        qryDatos->abrir();
+    }
+    EditorFecha* edFecha;
+    EditorImporte* edImporte;
+    QLineEdit* edNombre;
+};
+
+} // namespace
+
+class TestEditores : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { aplicarFormatoRegion(QStringLiteral("España"), QStringLiteral("EUR")); }
+
+    void fechas_data()
+    {
+        QTest::addColumn<QString>("inicial");   // dd/MM/yyyy shown before ("" : empty box)
+        QTest::addColumn<QString>("tecleado");  // digits typed from the start of the box
+        QTest::addColumn<QString>("texto");     // what the box shows afterwards
+        QTest::addColumn<QString>("motivo");    // the refusal ("" : accepted)
+        QTest::newRow("31022024 sobre 15/01/2024") << "15/01/2024" << "31022024" << "31/02/2024"
+                                                   << "La fecha 31/02/2024 no existe: escriba una fecha válida (dd/mm/aaaa).";
+        QTest::newRow("29 de febrero de un año no bisiesto") << "" << "29022023" << "29/02/2023"
+                                                             << "La fecha 29/02/2023 no existe: escriba una fecha válida (dd/mm/aaaa).";
+        QTest::newRow("29 de febrero bisiesto") << "" << "29022024" << "29/02/2024" << "";
+        QTest::newRow("mes 13") << "01/01/2024" << "15132024" << "15/13/2024"
+                                << "La fecha 15/13/2024 no existe: escriba una fecha válida (dd/mm/aaaa).";
+        QTest::newRow("a medio escribir") << "" << "3101" << "31/01/____"
+                                          << "La fecha 31/01/____ está incompleta: escriba el día, el mes y el año (dd/mm/aaaa).";
+        QTest::newRow("vacía") << "" << "" << "__/__/____" << "";
+        QTest::newRow("sobre otra, válida") << "15/01/2024" << "28022024" << "28/02/2024" << "";
+    }
+    void fechas()
+    {
+        QFETCH(QString, inicial);
+        QFETCH(QString, tecleado);
+        QFETCH(QString, texto);
+        QFETCH(QString, motivo);
+        EditorFecha e;
+        e.setFecha(QDate::fromString(inicial, "dd/MM/yyyy"));
+        QList<QDate> editadas;
+        connect(&e, &EditorFecha::fechaEditada, this, [&](const QDate& d) { editadas << d; });
+        e.show();
+        teclear(&e, tecleado, 0);
+        QCOMPARE(e.displayText(), texto);
+        QCOMPARE(e.valida(), motivo.isEmpty());
+        QCOMPARE(e.motivo(), motivo);
+        if (motivo.isEmpty()) {
+            if (!tecleado.isEmpty()) QCOMPARE(e.fecha(), QDate::fromString(texto, "dd/MM/yyyy"));
+            prueba::Respuestas r;
+            QVERIFY(e.comprobar());
+            return;
+        }
+        // Never read as a date: nothing reads 31/02 as 31/01.
+        QVERIFY(!e.fecha().isValid());
+        if (!editadas.isEmpty()) QVERIFY(editadas.last() != QDate::fromString(texto, "dd/MM/yyyy"));
+        prueba::Respuestas r({mrOk});
+        QVERIFY(!e.comprobar());
+        QCOMPARE(r.textos(), QStringList{motivo});
+        QCOMPARE(e.displayText(), texto); // left as typed, for the user to put right
+    }
+
+    void importes_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("valor");   // the amount read ("" : refused)
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("antes");   // the other amount the box used to make of it
+        QTest::newRow("demasiadas cifras") << "1234567890123456,78" << ""
+                                           << "El importe 1234567890123456,78 tiene demasiadas cifras: como máximo 13 enteras y 2 decimales."
+                                           << "12345678901234";
+        QTest::newRow("las cifras justas") << "9999999999999,99" << "9999999999999.99" << "" << "";
+        QTest::newRow("dos comas") << "12,34,56" << ""
+                                   << "El importe 12,34,56 no es válido: los separadores están mal colocados (escriba, por ejemplo, 1.234,56)."
+                                   << "123456";
+        QTest::newRow("puntos de millar mal puestos") << "12.34.56" << ""
+                                                      << "El importe 12.34.56 no es válido: los separadores están mal colocados (escriba, por ejemplo, 1.234,56)." << "";
+        QTest::newRow("millar tras la coma") << "1,234.5" << ""
+                                             << "El importe 1,234.5 no es válido: los separadores están mal colocados (escriba, por ejemplo, 1.234,56)." << "";
+        QTest::newRow("con millares") << "1.234.567,89" << "1234567.89" << "" << "";
+        QTest::newRow("tres decimales") << "12,345" << "" << "El importe 12,345 tiene más de 2 decimales." << "";
+        QTest::newRow("punto del teclado numérico") << "12.5" << "12.5" << "" << "";
+        QTest::newRow("un punto que agrupa millares") << "1.234" << "1234" << "" << "";
+        QTest::newRow("negativo") << "-1.234,56" << "-1234.56" << "" << "";
+        QTest::newRow("signo en medio") << "12-3" << "" << "El importe 12-3 no es válido." << "";
+        QTest::newRow("dos signos") << "--5" << "" << "El importe --5 no es válido." << "";
+        QTest::newRow("con el símbolo") << "12,50 €" << "12.5" << "" << "";
+        QTest::newRow("vacío") << "" << "0" << "" << "";
+    }
+    void importes()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, valor);
+        QFETCH(QString, motivo);
+        QFETCH(QString, antes);
+        EditorImporte e;
+        QList<Currency> editados;
+        connect(&e, &EditorImporte::importeEditado, this, [&](Currency c) { editados << c; });
+        e.show();
+        teclear(&e, tecleado);
+        QCOMPARE(e.valido(), !valor.isEmpty());
+        QCOMPARE(e.motivo(), motivo);
+        // The program's own reading of amounts refuses the same.
+        QString porque;
+        QCOMPARE(leerImporteExacto(tecleado, -1, &porque).has_value(), !valor.isEmpty());
+        QCOMPARE(porque, motivo);
+        if (!valor.isEmpty()) {
+            QCOMPARE(e.importe(), Currency::deTexto(valor));
+            prueba::Respuestas r;
+            QVERIFY(e.comprobar());
+            return;
+        }
+        // Never another amount: what was told on the way is what the user had typed so far.
+        if (!antes.isEmpty()) QVERIFY(!editados.contains(Currency::deTexto(antes)));
+        prueba::Respuestas r({mrOk});
+        QVERIFY(!e.comprobar());
+        QCOMPARE(r.textos(), QStringList{motivo});
+        QCOMPARE(e.text(), tecleado); // left as typed
+    }
+
+    // Leaving a box that refuses: its message, and the focus back in it; in a window and in a
+    // modal dialog (a modal record window) alike.
+    void alSalirSeAvisaYConservaElFoco_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("ventana") << false;
+        QTest::newRow("diálogo modal") << true;
+    }
+    void alSalirSeAvisaYConservaElFoco()
+    {
+        QFETCH(bool, modal);
+        QDialog w;
+        w.setModal(modal);
+        auto* fecha = new EditorFecha(&w);
+        auto* importe = new EditorImporte(&w);
+        auto* otro = new QLineEdit(&w);
+        auto* capa = new QVBoxLayout(&w);
+        capa->addWidget(fecha);
+        capa->addWidget(importe);
+        capa->addWidget(otro);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (QLineEdit* caja : {static_cast<QLineEdit*>(fecha), static_cast<QLineEdit*>(importe)}) {
+            const QString texto = caja == fecha ? QStringLiteral("31022024") : QStringLiteral("12,34,56");
+            teclear(caja, texto, caja == fecha ? 0 : -1);
+            prueba::Respuestas r({mrOk});
+            otro->setFocus();
+            QTRY_COMPARE(r.mostrados().size(), 1);
+            QTRY_COMPARE(QApplication::focusWidget(), caja);
+            QVERIFY(caja == fecha ? !fecha->valida() : !importe->valido());
+            caja->clear();
+        }
+    }
+
+    // A record window saves nothing while a box refuses: the box's message instead of the save
+    // question; put right, the row saves with exactly what was typed.
+    void laVentanaNoGrabaLoQueUnaCajaRechaza()
+    {
+        prueba::BaseDatosPrueba bd;
+        dm->ejecutar("CREATE TABLE FICHAS_E (CODIGO INTEGER NOT NULL PRIMARY KEY, FECHA DATE, IMPORTE DOUBLE PRECISION)");
+        dm->ejecutar("INSERT INTO FICHAS_E VALUES (1, '2024-01-15', 10)");
+        TfrmFichasPrueba w;
+        w.show();
+        teclear(w.edFecha, "31022024", 0);
+        QVERIFY(w.qryDatos->editando());
+        {
+            prueba::Respuestas r({mrOk});
+            w.boton(RolBoton::Grabar)->trigger();
+            QCOMPARE(r.textos(), QStringList{w.edFecha->motivo()});
+        }
+        QVERIFY(w.qryDatos->editando());
+        QCOMPARE(dm->escalar("SELECT FECHA FROM FICHAS_E").toDateTime().date(), QDate(2024, 1, 15));
+        teclear(w.edFecha, "29022024", 0);
+        teclear(w.edImporte, "1234567890123456,78");
+        {
+            prueba::Respuestas r({mrOk});
+            w.boton(RolBoton::Grabar)->trigger();
+            QCOMPARE(r.textos(), QStringList{w.edImporte->motivo()});
+        }
+        teclear(w.edImporte, "1.234.567,89");
+        {
+            prueba::Respuestas r({mrSi});
+            w.boton(RolBoton::Grabar)->trigger();
+            QCOMPARE(r.textos(), QStringList{textosRegistro::preguntaGrabar()});
+        }
+        QVERIFY(!w.qryDatos->editando());
+        const QVariantMap f = dm->primeraFila("SELECT FECHA, IMPORTE FROM FICHAS_E");
+        QCOMPARE(f["FECHA"].toDateTime().date(), QDate(2024, 2, 29));
+        QCOMPARE(Currency::deDouble(f["IMPORTE"].toDouble()), Currency::deTexto("1234567.89"));
+    }
+};
+
+PLEITORA_QTEST_MAIN(TestEditores)
+#include "tst_editores.moc"

@@ -53,6 +53,9 @@ public:
     void qryDatosAfterPost() override;
     void qryDatosBeforeDelete() override;
     void botonesEdicion(bool edicion) override;
+    // The record is written only by "&Grabar" (with its number under the lock and its months):
+    // any other post of the row is refused.
+    bool CompruebaGrabacion() override { return m_enUnidad; }
 
     // ---- the commands (failures are shown)
     void btnAnadeClienteClick();

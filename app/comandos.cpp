@@ -15,6 +15,8 @@
 #include "accounting/libros.h"
 #include "accounting/mayor.h"
 #include "billing/facturasemitidas.h"
+#include "billing/fichaiguala.h"
+#include "billing/frmlistado.h"
 #include "billing/proformas.h"
 #include "billing/remesas.h"
 #include "casefiles/actuaciones.h"
@@ -57,6 +59,15 @@ void listaDeExpedientes(const QString& cerrado)
     bool acepta = false;
     SeleccionarTipoExpediente(tipo, acepta);
     if (acepta) MostrarListadoExpedientes(tipo, cerrado);
+}
+
+// The case-type picker, then the billing browser of that type's open case files.
+void facturarExpedientes()
+{
+    int tipo = 0;
+    bool acepta = false;
+    SeleccionarTipoExpediente(tipo, acepta);
+    if (acepta) FacturarExpedientes(tipo, QStringLiteral("N"));
 }
 
 QList<Comando> construirTabla()
@@ -132,12 +143,14 @@ QList<Comando> construirTabla()
 
         // ------------------------------------------------------------ Facturación
         // SeleccionarTipoExpediente; when accepted FacturarExpedientes(tipo, 'N')
-        {.objeto = "acFacturarExpedientes", .menus = {"Facturación > Facturar expedientes"}},
+        {.objeto = "acFacturarExpedientes", .menus = {"Facturación > Facturar expedientes"},
+         .ejecutar = [](TMainForm&) { facturarExpedientes(); }},
         // GestionFacturasSinExpediente
-        {.objeto = "acFacturarSinExpediente", .menus = {"Facturación > Facturar sin expediente"}},
+        {.objeto = "acFacturarSinExpediente", .menus = {"Facturación > Facturar sin expediente"},
+         .ejecutar = [](TMainForm&) { GestionFacturasSinExpediente(); }},
         // GestionIgualas
         {.objeto = "acIgualas", .menus = {"Facturación > Facturas periodicas (Igualas)"}, .botones = {7, "Igualas"},
-         .icono = SP::SP_BrowserReload},
+         .ejecutar = [](TMainForm&) { GestionIgualas(); }, .icono = SP::SP_BrowserReload},
         {.objeto = "acFacturasEmitidas", .menus = {"Facturación > Gestión de Facturas Emitidas"},
          .botones = {6, "Facturas"}, .inferior = {3, "Facturas emitidas"}, .navegacion = {kIngresos, 1, "Facturas realizadas"},
          .ejecutar = [](TMainForm&) { GestionFacturasEmitidas(); }, .icono = SP::SP_FileIcon},

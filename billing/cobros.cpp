@@ -323,6 +323,10 @@ void RefrescarListasFacturas(const QStringList& ventanas, bool meses)
         if (meses && nombre == kIgualas)
             if (auto* q = w->findChild<Consulta*>(QStringLiteral("qryMeses")))
                 if (q->activa()) RefrescarQuery(q);
+        // A deleted invoice of a retainer or a record gives it back the entries it billed.
+        if (meses && (nombre == kIgualas || nombre == kFacturas))
+            if (auto* q = w->findChild<Consulta*>(QStringLiteral("qryConceptos")))
+                if (q->activa()) RefrescarQuery(q);
     }
 }
 

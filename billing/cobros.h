@@ -129,8 +129,9 @@ bool CambiarNumeroFactura(int codRecaudacion, int codSerie, const QString& numer
 // ---------------------------------------------------------------- deleting
 
 // Deletes the invoice in one unit of work: the case file's entries it billed become billable
-// again, and the database takes its posting with it. Throws fb::ErrorBD when it is refused
-// (collected, posted in a closed year, or gone).
+// again, and the database takes its posting with it (and, for a retainer's invoice, gives its
+// month and one-off entries back and removes its lines; for a record's, frees its entries).
+// Throws fb::ErrorBD when it is refused (collected, posted in a closed year, or gone).
 void BorrarFactura(int codRecaudacion, Tdm& modulo = *dm);
 
 // ---------------------------------------------------------------- refreshing the other windows
@@ -142,7 +143,8 @@ enum class CambioFactura { Cobro, Anulacion, Devolucion, Borrado };
 // (which lists every invoice) and the journal.
 QStringList VentanasARefrescar(const QString& ventana, CambioFactura cambio);
 // Re-queries, at their current row, the invoice lists of the open windows named (qryFacturas;
-// the register's and the journal's qryDatos; with meses, the retainers' months qryMeses too).
+// the register's and the journal's qryDatos; with meses, the retainers' months qryMeses and the
+// retainers' and records' entries qryConceptos too).
 void RefrescarListasFacturas(const QStringList& ventanas, bool meses = false);
 
 // The text shown for a refusal of the database (the rule's own message when it is one).

@@ -101,6 +101,8 @@ const QStringList kDisponibles = {
     "acFacturasEmitidas",  "acListadoEmitidas",   "acListadoCobradas",
     // Address labels and remittances.
     "acEtiquetas", "acRemesas",
+    // Billing browser, retainers and invoices without a case file.
+    "acFacturarExpedientes", "acFacturarSinExpediente", "acIgualas",
 };
 
 } // namespace

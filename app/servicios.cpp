@@ -1,6 +1,8 @@
 // The program's registration of the services subsystems offer one another; see servicios.h.
 #include "servicios.h"
 
+#include "accounting/asientospredefinidos.h"
+#include "accounting/diario.h"
 #include "billing/facturasemitidas.h"
 #include "billing/cuentasexpediente.h"
 #include "billing/proformas.h"
@@ -51,4 +53,13 @@ void RegistrarServicios()
     // The pro-forma transfer and delete that the case file window shares with the register.
     serviciosFacturas().TraspasarProforma = TraspasarProformaConPreguntas;
     serviciosFacturas().EliminarProforma = EliminarProformaSinPregunta;
+    // The journal window's F1..F8 open the guided postings.
+    RegistrarAsientoPredefinido(1, NuevaFacturaVenta);
+    RegistrarAsientoPredefinido(2, NuevaFacturaCompra);
+    RegistrarAsientoPredefinido(3, NuevoCobroFactura);
+    RegistrarAsientoPredefinido(4, NuevoPagoFactura);
+    RegistrarAsientoPredefinido(5, NuevaNomina);
+    RegistrarAsientoPredefinido(6, NuevoBienInversion);
+    RegistrarAsientoPredefinido(7, NuevoPagoSeguros);
+    RegistrarAsientoPredefinido(8, NuevoDevengoSeguros);
 }

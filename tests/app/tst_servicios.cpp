@@ -6,6 +6,7 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "accounting/diario.h"
 #include "app/servicios.h"
 #include "billing/cuentasexpediente.h"
 #include "casefiles/expedientes.h"
@@ -55,6 +56,7 @@ private slots:
         serviciosExpediente() = ServiciosExpediente{};
         serviciosPartes() = ServiciosPartes{};
         serviciosFacturas() = ServiciosFacturas{};
+        for (int n = 1; n <= 8; ++n) RegistrarAsientoPredefinido(n, nullptr);
         m_bd = std::make_unique<prueba::BaseDatosPrueba>();
     }
     void cleanup()
@@ -69,7 +71,10 @@ private slots:
     {
         QVERIFY(!serviciosExpediente().AbrirParte);
         QVERIFY(!serviciosPartes().AbrirExpediente);
+        QVERIFY(!HayAsientoPredefinido(1));
         RegistrarServicios();
+        // The journal window's eight guided-posting keys.
+        for (int n = 1; n <= 8; ++n) QVERIFY2(HayAsientoPredefinido(n), qPrintable(QString::number(n)));
         const ServiciosExpediente& e = serviciosExpediente();
         QVERIFY(e.AbrirParte);
         QVERIFY(e.MailDeExpediente);

@@ -6,11 +6,13 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "accounting/asientospredefinidos.h"
 #include "accounting/diario.h"
 #include "app/servicios.h"
 #include "billing/cuentasexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
+#include "core/dataset/rejilladatos.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
@@ -27,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 class TstServicios : public QObject {
@@ -173,6 +176,43 @@ private slots:
         QVERIFY(vista);
         QCOMPARE(expediente, exp);
         QCOMPARE(titulo, QStringLiteral("CUENTAS DEL EXPEDIENTE: 12/2024"));
+    }
+    // Each of the journal window's keys F1 to F8 opens its guided posting, as registered at start-up.
+    void teclasDelDiarioAbrenLosAsientosGuiados()
+    {
+        RegistrarServicios();
+        TfrmDiario w;
+        w.abrir();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QStringList esperado{
+            QStringLiteral("frmAltaFactura2 Alta de factura venta"), QStringLiteral("frmAltaFactura2 Alta de factura compra"),
+            QStringLiteral("frmPagoFactura Cobro factura de ventas venta"),
+            QStringLiteral("frmPagoFactura Pago factura de compras compra"),
+            QStringLiteral("frmNominas Contabilización de nóminas"), QStringLiteral("frmBienInversion Contabilizar bien de inversión"),
+            QStringLiteral("frmSeguros Contabilizar seguros sociales"),
+            QStringLiteral("frmdevengoseguros Contabilizar devengo seguros sociales")};
+        QStringList abiertas;
+        for (int n = 1; n <= 8; ++n) {
+            QVERIFY(w.boton(QStringLiteral("btnF%1").arg(n))->isEnabled());
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.grDatos()->setFocus();
+            bool vista = false;
+            prueba::alAparecer<GuidedPosting>(
+                [&](GuidedPosting* g) {
+                    QString t = g->objectName() + QLatin1Char(' ') + g->windowTitle();
+                    if (auto* v = g->findChild<QRadioButton*>(QStringLiteral("chkVenta")))
+                        t += v->isChecked() ? QStringLiteral(" venta") : QStringLiteral(" compra");
+                    abiertas << t;
+                    g->reject();
+                },
+                &vista);
+            QTest::keyClick(w.grDatos(), Qt::Key(Qt::Key_F1 + n - 1));
+            QVERIFY2(vista, qPrintable(QStringLiteral("F%1").arg(n)));
+        }
+        QCOMPARE(abiertas, esperado);
     }
 };
 

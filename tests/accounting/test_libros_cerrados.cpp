@@ -94,6 +94,7 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
         std::function<void()> descuadre;  // adds the faulty entry 3
         const char* mensaje;
         std::function<void()> arreglo;    // what the user puts right afterwards
+        int centimos;                     // debits - credits of entry 3, in cents
     };
     const Caso casos[] = {
         // Each line rounds to 10.01 (30.03) against 30.02: balanced at four decimals, not in cents.
@@ -104,11 +105,11 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
          },
          "No se puede cerrar el ejercicio porque sus apuntes no cuadran: el debe supera al haber en 0,01.\r\n"
          "Asientos descuadrados: 3",
-         [] { dm->ejecutar("UPDATE DIARIO SET IMPORTE_HABER = 30.03 WHERE ASIENTO = 3 AND IMPORTE_HABER <> 0"); }},
+         [] { dm->ejecutar("UPDATE DIARIO SET IMPORTE_HABER = 30.03 WHERE ASIENTO = 3 AND IMPORTE_HABER <> 0"); }, 1},
         {"una línea sin contrapartida", [] { linea(3, "-", "700-0000001", "100.00"); },
          "No se puede cerrar el ejercicio porque sus apuntes no cuadran: el haber supera al debe en 100,00.\r\n"
          "Asientos descuadrados: 3",
-         [] { linea(3, "572-0000001", "-", "100.00"); }},
+         [] { linea(3, "572-0000001", "-", "100.00"); }, -10000},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -116,6 +117,8 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
         plan();
         anoCuadrado();
         c.descuadre();
+        // The books' own check finds the entry too.
+        EXPECT_EQ(prueba::asientosDescuadrados(), QStringList({QString("%1/3: %2").arg(Y).arg(c.centimos)}));
         const QString antes = prueba::huellaDiario();
         const auto cerrar = [] {
             prueba::alAparecer<TfrmCierreEjercicio>([](TfrmCierreEjercicio* f) { f->btnCerrar()->click(); });

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -278,6 +279,39 @@ TEST(Cierre, LasBasesAntiguasRecibenLaClasePorElComentario)
 }
 
 // ---------------------------------------------------------------- a closed year
+
+// A line another workstation deletes while the year is being closed is either gone before the
+// closing adds up the year or refused after it: the closing entry always zeroes what is left.
+TEST(Cierre, UnaLineaBorradaEnOtroPuestoMientrasSeCierra)
+{
+    BaseDatosPrueba bd;
+    plan();
+    anoCuadrado();
+    linea(3, "572-0000001", "-", "10.00");
+    linea(3, "-", "700-0000001", "10.00");
+    auto otro = bd.segundaConexion();
+    auto cierre = bd.segundaConexion();
+    ResultadoCierre r;
+    {
+        UnidadTrabajo u(*otro);
+        otro->ejecutar("DELETE FROM DIARIO WHERE ASIENTO = 3");
+        std::thread t([&] { r = RealizarCierre(Y, *cierre); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        u.confirmar();
+        t.join();
+    }
+    otro->desconectar();
+    cierre->desconectar();
+    ASSERT_EQ(r.estado, ResultadoCierre::Hecho);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CLASE_ASIENTO IS NULL AND ASIENTO > 2").toInt(), 0);
+    // After the closing every account of the year is at zero.
+    const QString saldos = "SELECT COUNT(*) FROM (SELECT C, SUM(I) S FROM ("
+                           " SELECT CUENTA_DEBE C, ROUND(IMPORTE_DEBE * 100) I FROM DIARIO WHERE CUENTA_DEBE IS NOT NULL"
+                           " UNION ALL SELECT CUENTA_HABER, -ROUND(IMPORTE_HABER * 100) FROM DIARIO WHERE CUENTA_HABER IS NOT NULL)"
+                           " GROUP BY C) WHERE S <> 0";
+    EXPECT_EQ(dm->escalar(saldos).toInt(), 0);
+    prueba::comprobarCuadre();
+}
 
 TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
 {

@@ -177,3 +177,30 @@ TEST_F(Pagos, DosPuestosALaVezCobranUnaSolaVez)
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE COBRO_BASE IS NOT NULL").toInt(), 6);
     EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT SUM(AEUROIMPORTE) FROM VOLUNTA").toDouble()), Currency::deTexto("214.33"));
 }
+
+// An invoice the bank returns after "Pagos" leaves the applied remittance with its collection
+// undone, is a candidate again, and a new remittance collects it once more; the other invoice
+// of the first remittance stays in it, collected.
+TEST_F(Pagos, LaDevueltaSePresentaEnOtraRemesa)
+{
+    remesaCon(1, QDate::currentDate(), {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 60.00}});
+    AplicarRemesa(1);
+    AplicarDevolucion(1, QDate::currentDate(), "Cuenta cancelada");
+
+    EXPECT_TRUE(remesaDe(1).isNull());
+    EXPECT_EQ(remesaDe(2).toInt(), 1);
+    EXPECT_EQ(cobros(1), 1);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CODRECAUDACION = 1").toInt(), 0);
+    const QVariantMap candidata = dm->primeraFila(SqlCandidatosRemesa());
+    EXPECT_EQ(candidata.value("CODRECAUDACION").toInt(), 1);
+    EXPECT_EQ(Currency::deDouble(candidata.value("DEUDA").toDouble()), Currency::deTexto("121"));
+
+    const RemesaCreada r = CrearRemesa({"Devueltos", QDate(), QDate()}, {1, 2});
+    ASSERT_GT(r.codigo, 1);
+    EXPECT_EQ(r.recibos, 1); // the collected one stays where it is
+    AplicarRemesa(r.codigo);
+    EXPECT_EQ(cobros(r.codigo), 1);
+    EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 1").toDouble()),
+              Currency::deTexto("121"));
+    EXPECT_EQ(dm->escalar("SELECT COUNT(DISTINCT ASIENTO) FROM DIARIO WHERE CODRECAUDACION = 1").toInt(), 1);
+}

@@ -20,12 +20,11 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include <pugixml.hpp>
-#include <zip.h>
 
 using namespace remesas_prueba;
 
@@ -49,40 +48,24 @@ void marcar(TfrmAltaRemesaBancaria* f, int factura, bool marcado)
     QVERIFY(m->setData(m->index(fila, 0), marcado ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
 }
 
-// The texts of a workbook's first sheet, row by row (shared strings resolved; numbers as written).
-QList<QStringList> filasLibro(const QString& fichero)
+// A workbook's first sheet as an independent reader (openpyxl) sees it: its title, then row by
+// row each cell as "type:value" ("s" text, "n" number). Empty when the reader cannot open it.
+QStringList hojaLibro(const QString& fichero)
 {
-    QList<QStringList> filas;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY, &err);
-    if (!z) return filas;
-    auto entrada = [z](const char* nombre) {
-        std::string r;
-        if (zip_file_t* f = zip_fopen(z, nombre, 0)) {
-            char buf[4096];
-            zip_int64_t n;
-            while ((n = zip_fread(f, buf, sizeof buf)) > 0) r.append(buf, static_cast<size_t>(n));
-            zip_fclose(f);
-        }
-        return r;
-    };
-    const std::string hoja = entrada("xl/worksheets/sheet1.xml");
-    const std::string cadenas = entrada("xl/sharedStrings.xml");
-    zip_close(z);
-    pugi::xml_document dHoja, dCadenas;
-    dHoja.load_string(hoja.c_str());
-    dCadenas.load_string(cadenas.c_str());
-    QStringList compartidas;
-    for (pugi::xml_node si : dCadenas.child("sst").children("si")) compartidas << QString::fromUtf8(si.child("t").text().get());
-    for (pugi::xml_node fila : dHoja.child("worksheet").child("sheetData").children("row")) {
-        QStringList celdas;
-        for (pugi::xml_node c : fila.children("c")) {
-            const QString v = QString::fromUtf8(c.child("v").text().get());
-            celdas << (QString::fromUtf8(c.attribute("t").value()) == "s" ? compartidas.value(v.toInt()) : v);
-        }
-        filas << celdas;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\n"
+                            "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                            "print(ws.title)\n"
+                            "for fila in ws.iter_rows():\n"
+                            "    print('\\t'.join('%s:%s' % (c.data_type, '' if c.value is None else c.value) for c in fila))\n"),
+             fichero});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return {};
     }
-    return filas;
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -309,16 +292,27 @@ private slots:
         const QString libro = QDir(m_dir->path()).filePath("Remesa bancaria 7.xlsx");
         const QString pagina = QDir(m_dir->path()).filePath("Remesa bancaria 7.html");
         QCOMPARE(m_abiertos, QStringList({libro, pagina}));
-        const QList<QStringList> filas = filasLibro(libro);
-        QCOMPARE(filas.size(), 3);
-        QCOMPARE(filas.at(0), QStringList({"Cliente", "Factura", "Banco", "Sucursal", "Dc", "Cuenta", "Importe", "Deuda"}));
-        QCOMPARE(filas.at(1), QStringList({"ALBA, EVA", "0000000002", "0049", "0001", "45", "1234567890", "60.5", "60.5"}));
-        QCOMPARE(filas.at(2), QStringList({"ZAPATA, ANA", "0000000001", "2100", "0001", "45", "1234567890", "121", "100"}));
+        // Amounts as numbers, codes and account digits as text (their leading zeros kept).
+        const QStringList filas = hojaLibro(libro);
+        QCOMPARE(filas.size(), 4);
+        QCOMPARE(filas.at(1), QString("s:Cliente\ts:Factura\ts:Banco\ts:Sucursal\ts:Dc\ts:Cuenta\ts:Importe\ts:Deuda"));
+        QCOMPARE(filas.at(2), QString("s:ALBA, EVA\ts:0000000002\ts:0049\ts:0001\ts:45\ts:1234567890\tn:60.5\tn:60.5"));
+        QCOMPARE(filas.at(3), QString("s:ZAPATA, ANA\ts:0000000001\ts:2100\ts:0001\ts:45\ts:1234567890\tn:121\tn:100"));
         QFile f(pagina);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(f.readAll());
         for (const char* t : {"ALBA, EVA", "ZAPATA, ANA", "0049", "Deuda"}) QVERIFY2(html.contains(t), t);
         QVERIFY(r.textos().isEmpty());
+
+        // No program to open them with: each export says which one is missing.
+        plataforma::setAbridor([](const QString&) { return false; });
+        r << mrOk << mrOk;
+        w->btnExcel->trigger();
+        w->btnHtml->trigger();
+        QCOMPARE(r.textos().size(), 2);
+        QVERIFY2(r.textos().at(0).startsWith("No se ha podido iniciar, debe tener instalado Microsoft Excel."), qPrintable(r.textos().at(0)));
+        QVERIFY2(r.textos().at(1).startsWith("No se ha podido iniciar, debe tener instalado Microsoft Explorer."), qPrintable(r.textos().at(1)));
+        QCOMPARE(r.mostrados().at(0).tipo, int(mtInformacion));
     }
 };
 

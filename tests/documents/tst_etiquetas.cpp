@@ -71,6 +71,22 @@ QString programa(const QString& nombre, const QStringList& argumentos)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A workbook's first sheet as an independent reader (openpyxl) sees it: its title, then row by
+// row each cell as "type:value" ("s" text, "n" number).
+QStringList hojaLibro(const QString& fichero)
+{
+    const QString texto = programa(QStringLiteral("/usr/bin/python3"),
+                                   {QStringLiteral("-c"),
+                                    QStringLiteral("import sys, openpyxl\n"
+                                                   "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                                   "print(ws.title)\n"
+                                                   "for fila in ws.iter_rows():\n"
+                                                   "    print('\\t'.join('%s:%s' % (c.data_type, '' if c.value is None else c.value) "
+                                                   "for c in fila))\n"),
+                                    fichero});
+    return texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // The first sheet's cells of a workbook by reference ("B2"): their type ("s" text) and value.
 struct Celda {
     QString tipo, valor;
@@ -409,6 +425,13 @@ private slots:
         QVERIFY(!celdas.contains("A19"));
         QVERIFY(libroXml.find("name=\"Resultado de la Consulta\"") != std::string::npos);
         QVERIFY(estilos.find("<sz val=\"8\"/>") != std::string::npos);
+        // As a spreadsheet reads it: the sheet's name, the header and 17 rows, every cell text.
+        const QStringList hoja = hojaLibro(libro);
+        QCOMPARE(hoja.size(), 19);
+        QCOMPARE(hoja.at(0), QString("Resultado de la Consulta"));
+        QCOMPARE(hoja.at(2), QString("s:CLIENTE 01\ts:08001\ts:C/ MAYOR~1 12\ts:12\ts:BARCELONA\ts:BARCELONA"));
+        for (const QString& fila : hoja.mid(1))
+            for (const QString& celda : fila.split('\t')) QVERIFY2(celda.startsWith("s:"), qPrintable(fila));
         QVERIFY(r.textos().isEmpty());
     }
 

@@ -598,3 +598,94 @@ TEST(EditorAsientos, PuestosQueGrabanALaVezTomanNumerosDistintos)
     b->desconectar();
     c->desconectar();
 }
+
+// The lines of an entry while it is typed: amounts of 0 and below are taken as typed; the line
+// dialog refuses a line without a comment and, cancelled, leaves the line as it was; a line goes
+// only after its question; the invoice split is refused outside the year; and "&Cancelar" throws
+// every pending line away without asking.
+TEST(EditorAsientos, LineasMientrasSeTecleanYCancelar)
+{
+    BaseDatosPrueba bd;
+    plan();
+    TfrmAltaDiario f;
+    f.setPedirPartida(&sinDialogo);
+    f.prepararNuevo();
+    f.edFecha()->setFecha(QDate(Y, 3, 3));
+    teclear(f, "570-0000001", "-", "0.00", "Cero");
+    teclear(f, "-", "430-0000001", "-10.00", "Negativo");
+    ASSERT_EQ(f.qryDatos->filasLeidas(), 2);
+    EXPECT_EQ(f.totalDebe(), Currency());
+    EXPECT_EQ(f.totalHaber(), eur("-10.00"));
+    EXPECT_EQ(f.edSaldo()->importe(), eur("10.00"));
+
+    // "Modifica apunte" on the credit line: only its own side can be typed; an empty comment is
+    // refused with the dialog still open, and "&Cancelar" then changes nothing.
+    ASSERT_TRUE(f.qryDatos->localizar("COMENTARIOS", "Negativo"));
+    const auto linea = [&f] {
+        QVariantMap r;
+        for (int i = 0; i < f.qryDatos->numeroCampos(); ++i) r.insert(f.qryDatos->defCampo(i).nombre, f.qryDatos->valor(f.qryDatos->defCampo(i).nombre));
+        return r;
+    };
+    const QVariantMap antes = linea();
+    bool vista = false;
+    QStringList avisos;
+    prueba::alAparecer<TfrmModificaLinea>(
+        [&avisos](TfrmModificaLinea* m) {
+            EXPECT_FALSE(m->edCuentaDebe()->isEnabled());
+            EXPECT_TRUE(m->edCuentahaber()->isEnabled());
+            EXPECT_EQ(m->edImporte()->importe(), eur("-10.00"));
+            m->edComentario()->setText("  ");
+            m->edImporte()->setImporte(eur("99.00"));
+            {
+                Respuestas r({mrOk});
+                m->bAceptar()->click();
+                avisos = r.textos();
+            }
+            EXPECT_TRUE(m->isVisible());
+            m->bCancelar()->click();
+        },
+        &vista);
+    f.bModificar()->click();
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(avisos, QStringList{kMsgFaltaComentario});
+    EXPECT_EQ(linea(), antes);
+
+    // "&Borrar": "No" keeps the line, "Si" takes it out of the entry.
+    {
+        Respuestas r({mrNo});
+        f.bBorrar()->click();
+        EXPECT_EQ(r.ultimo().texto, kMsgBorrarLinea);
+        EXPECT_EQ(r.ultimo().tipo, mtConfirmacion);
+    }
+    EXPECT_EQ(f.qryDatos->filasLeidas(), 2);
+    {
+        Respuestas r({mrSi});
+        f.bBorrar()->click();
+    }
+    ASSERT_EQ(f.qryDatos->filasLeidas(), 1);
+    EXPECT_EQ(f.qryDatos->valorEn(0, "COMENTARIOS").toString(), "Cero");
+    EXPECT_EQ(f.totalHaber(), Currency());
+
+    // "Alta &Facturas" with the date out of the year: the message, and no invoice dialog.
+    f.edFecha()->setFecha(QDate(Y + 1, 1, 2));
+    {
+        bool factura = false;
+        prueba::alAparecer<TfrmAltaFactura>([](TfrmAltaFactura* a) { a->reject(); }, &factura, 300);
+        Respuestas r({mrOk});
+        f.bAltaFacturas()->click();
+        EXPECT_EQ(r.ultimo().texto, kMsgFechaEjercicio);
+        QTest::qWait(350);
+        EXPECT_FALSE(factura);
+    }
+    EXPECT_EQ(f.qryDatos->filasLeidas(), 1);
+
+    // "&Cancelar": no question (any message would fail here), nothing stored, nothing pending.
+    {
+        Respuestas r;
+        f.bCancelar()->click();
+        EXPECT_TRUE(r.mostrados().isEmpty());
+    }
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(f.qryDatos->cambiosPendientes(), 0);
+    EXPECT_TRUE(diario().isEmpty());
+}

@@ -597,6 +597,43 @@ TEST(ExportarDiario, CadaFormatoLeidoDeVuelta)
     ASSERT_FALSE(abiertos.isEmpty());
     EXPECT_TRUE(abiertos.last().endsWith(".xlsx"));
     EXPECT_EQ(filasXlsx(prueba::leerXlsx(abiertos.last())), 15);
+
+    // The ledger's "&Excel": the lines of the account it stands on, with its own captions.
+    TfrmMayor mayor;
+    mayor.abrir();
+    ASSERT_TRUE(mayor.irACuenta("430-0000001"));
+    mayor.bExcel()->click();
+    ASSERT_TRUE(abiertos.last().endsWith(".xlsx"));
+    const auto hoja = prueba::leerXlsx(abiertos.last());
+    ASSERT_EQ(filasXlsx(hoja), 4);
+    EXPECT_EQ(hoja.at("E1").valor, "Debe");
+    EXPECT_EQ(hoja.at("F1").valor, "Haber");
+    EXPECT_EQ(sumaColumnaXlsx(hoja, 'E', 4), eur("1210.00"));
+    EXPECT_EQ(sumaColumnaXlsx(hoja, 'F', 4), eur("1240.00"));
+
+    // No program opens the file: each export says so, as information.
+    plataforma::setAbridor([](const QString&) { return false; });
+    const QString excel = "No se ha podido iniciar, debe tener instalado Microsoft Excel.";
+    const QString fichero = "No se ha podido abrir el fichero";
+    const std::pair<const char*, QString> fallos[] = {{"txt", fichero}, {"html", fichero}, {"xls", excel}};
+    for (const auto& [formato, mensajeEsperado] : fallos) {
+        SCOPED_TRACE(formato);
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->selectFile(carpeta + "/sin_programa");
+            static_cast<QDialog*>(d)->accept();
+        });
+        Respuestas r({mrOk});
+        w.Exportar(formato);
+        EXPECT_TRUE(r.ultimo().texto.startsWith(mensajeEsperado)) << r.ultimo().texto.toStdString();
+        EXPECT_EQ(r.ultimo().tipo, mtInformacion);
+    }
+    for (QPushButton* excelRapido : {w.boton("FlaTcxButton8"), mayor.bExcel()}) {
+        Respuestas r({mrOk});
+        excelRapido->click();
+        EXPECT_TRUE(r.ultimo().texto.startsWith(excel));
+    }
     plataforma::setAbridor(nullptr);
 }
 

@@ -369,6 +369,16 @@ TEST(AsientosGuiados, SeEscribenEnterosONada)
     EXPECT_EQ(sinNumero, QStringList({"01/01 D 572-0000001 10.00", "01/01 H 430-0000001 10.00", "31/12 D 572-0000001 10.00",
                                       "31/12 H 430-0000001 10.00"}));
     EXPECT_EQ(dm->escalar("SELECT COUNT(DISTINCT ASIENTO) FROM DIARIO").toInt(), 2);
+    // A payroll with nothing withheld writes its lines of 0 as well.
+    dm->ejecutar("DELETE FROM DIARIO");
+    const ResultadoAsientos nomina = GrabarAsientos(
+        AsientosNomina({.cuentaDevengado = "640-0000001", .devengado = eur("1000"), .cuentaSegSocial = "476-0000001",
+                        .cuentaIrpf = "475-0000001", .cuentaLiquido = "465-0000001", .liquido = eur("1000")}),
+        QDate(Y, 6, 6));
+    ASSERT_EQ(nomina.estado, ResultadoAsientos::Hecho);
+    QStringList lineas;
+    for (const QString& l : diario()) lineas << l.section(' ', 2);
+    EXPECT_EQ(lineas, QStringList({"D 640-0000001 1000.00", "H 475-0000001 0.00", "H 476-0000001 0.00", "H 465-0000001 1000.00"}));
     // No year active: no date is in it.
     dm->ejecutar("UPDATE EJERCICIOS SET ACTIVADO = 'N'");
     EXPECT_EQ(GrabarAsientos({bueno}, QDate(Y, 5, 5)).estado, ResultadoAsientos::FechaFuera);

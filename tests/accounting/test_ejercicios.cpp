@@ -4,6 +4,7 @@
 #include "support/entorno.h"
 #include "support/modales.h"
 #include "support/respuestas.h"
+#include "accounting/cuadre.h"
 
 #include "accounting/ejercicios.h"
 #include "accounting/ejercicios_dialogos.h"
@@ -409,6 +410,7 @@ TEST(Ejercicios, CicloDeVidaDesdeLaVentanaPrincipal)
         EXPECT_EQ(lineasPorAno("DIARIO_HISTORICO", *otra), p.historico);
         EXPECT_EQ(w.panel(4)->text(), p.panel);
         if (p.comprobar) p.comprobar();
+        prueba::comprobarCuadre();
     }
     otra->desconectar();
 }
@@ -504,6 +506,7 @@ TEST(Ejercicios, Rechazos)
         EXPECT_EQ(r.textos(), c.mensajes);
         EXPECT_EQ(ejercicios(*dm), c.ejercicios);
         EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), c.lineas);
+        prueba::comprobarCuadre();
     }
 }
 
@@ -604,6 +607,7 @@ TEST(Ejercicios, AperturaDeUnAnoSinCerrar)
     EXPECT_TRUE(a.contains(LineaCierre{"572-0000001", true, eur("666")}));
     EXPECT_TRUE(a.contains(LineaCierre{"430-0000099", true, eur("100")}));
     for (const LineaCierre& l : a) EXPECT_NE(l.cuenta.left(1), "6") << l.cuenta.toStdString();
+    prueba::comprobarCuadre();
 }
 
 // ---------------------------------------------------------------- failures half-way
@@ -689,6 +693,7 @@ TEST(Ejercicios, UnFalloAMitadNoDejaNada)
         EXPECT_EQ(diarioCompleto(), diario);
         EXPECT_EQ(filas("SELECT * FROM DIARIO_HISTORICO ORDER BY CODIGO"), historico);
         EXPECT_EQ(ejercicios(*dm), anos);
+        prueba::comprobarCuadre();
     }
 }
 
@@ -736,6 +741,7 @@ TEST(Ejercicios, VentanasQueSeCierranAntes)
         EXPECT_EQ(quedan, c.quedan);
         // Windows that refused are let go for the next case.
         for (QWidget* h : VentanasHijas()) delete h->parentWidget();
+        prueba::comprobarCuadre();
     }
 }
 
@@ -763,4 +769,5 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     EXPECT_EQ(RealizarCierre(Y).estado, ResultadoCierre::YaCerrado);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     otra->desconectar();
+    prueba::comprobarCuadre();
 }

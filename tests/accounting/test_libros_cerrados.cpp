@@ -9,12 +9,15 @@
 #include "billing/filas_facturacion.h"
 
 #include "accounting/amortizaciones.h"
+#include "accounting/asientos.h"
+#include "accounting/lineasdiario.h"
 #include "accounting/ejercicios.h"
 #include "accounting/lineasguiadas.h"
 #include "billing/cobros.h"
 #include "billing/motorfacturas.h"
 #include "accounting/ejercicios_dialogos.h"
 #include "core/data/esquema.h"
+#include "core/dataset/consulta.h"
 #include "core/util/apuntes.h"
 
 #include <QDate>
@@ -78,6 +81,38 @@ facturas::FacturaExpediente facturaDe(int concepto, const char* honorarios)
     return f;
 }
 
+// The entry editor's save over its lines of entry `asiento` (0: a new entry of two lines of 9.00;
+// otherwise the entry's first line commented again); "cerrado" when refused for the closed year.
+QString grabarDesdeElEditor(int asiento)
+{
+    Consulta q;
+    q.setSql("SELECT * FROM DIARIO WHERE ASIENTO =:ASIENTO ORDER BY CODIGO");
+    q.setEnCache(true);
+    q.setTablaActualizacion("DIARIO");
+    q.setParametro("ASIENTO", asiento == 0 ? QVariant() : QVariant(asiento));
+    q.abrir();
+    if (asiento == 0) {
+        for (const auto& [debe, haber] : {std::pair{"572-0000001", "-"}, std::pair{"-", "430-0000001"}}) {
+            q.anadir();
+            const QVariantMap fila = ConstruirApunte({.asiento = 0, .fecha = QDate(Y, 2, 2), .cuentaDebe = debe, .cuentaHaber = haber,
+                                                      .importe = eur("9.00"), .comentario = "C"},
+                                                     nullptr, nullptr);
+            for (auto it = fila.cbegin(); it != fila.cend(); ++it) {
+                if (it.value().metaType() == QMetaType::fromType<QDate>()) q.campo(it.key()).setFecha(it.value().toDate());
+                else q.campo(it.key()).setValor(it.value());
+            }
+            q.grabar();
+        }
+    } else {
+        q.primero();
+        q.editar();
+        q.campo("COMENTARIOS").setValor("Cambiado");
+        q.grabar();
+    }
+    GrabacionAsiento g{.nuevo = asiento == 0, .asiento = asiento, .fecha = QDate(Y, 2, 2)};
+    return GrabarAsiento(q, g) == ResultadoAsiento::EjercicioCerrado ? QString("cerrado") : QString();
+}
+
 QString cerrado(Tdm& modulo = *dm)
 {
     return modulo.escalar("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO = :E", {{"E", Y}}).toString();
@@ -94,6 +129,7 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
         std::function<void()> descuadre;  // adds the faulty entry 3
         const char* mensaje;
         std::function<void()> arreglo;    // what the user puts right afterwards
+        int centimos;                     // debits - credits of entry 3, in cents
     };
     const Caso casos[] = {
         // Each line rounds to 10.01 (30.03) against 30.02: balanced at four decimals, not in cents.
@@ -104,11 +140,11 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
          },
          "No se puede cerrar el ejercicio porque sus apuntes no cuadran: el debe supera al haber en 0,01.\r\n"
          "Asientos descuadrados: 3",
-         [] { dm->ejecutar("UPDATE DIARIO SET IMPORTE_HABER = 30.03 WHERE ASIENTO = 3 AND IMPORTE_HABER <> 0"); }},
+         [] { dm->ejecutar("UPDATE DIARIO SET IMPORTE_HABER = 30.03 WHERE ASIENTO = 3 AND IMPORTE_HABER <> 0"); }, 1},
         {"una línea sin contrapartida", [] { linea(3, "-", "700-0000001", "100.00"); },
          "No se puede cerrar el ejercicio porque sus apuntes no cuadran: el haber supera al debe en 100,00.\r\n"
          "Asientos descuadrados: 3",
-         [] { linea(3, "572-0000001", "-", "100.00"); }},
+         [] { linea(3, "572-0000001", "-", "100.00"); }, -10000},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -116,6 +152,8 @@ TEST(Cierre, LosApuntesQueNoCuadranEnCentimosNoSeCierran)
         plan();
         anoCuadrado();
         c.descuadre();
+        // The books' own check finds the entry too.
+        EXPECT_EQ(prueba::asientosDescuadrados(), QStringList({QString("%1/3: %2").arg(Y).arg(c.centimos)}));
         const QString antes = prueba::huellaDiario();
         const auto cerrar = [] {
             prueba::alAparecer<TfrmCierreEjercicio>([](TfrmCierreEjercicio* f) { f->btnCerrar()->click(); });
@@ -285,6 +323,13 @@ TEST(EjercicioCerrado, NingunaEscrituraCambiaSusApuntes)
                                                                                                        : QString();
          },
          kMensajeEjercicioCerrado},
+        // The journal entry editor and the journal window.
+        {"asiento nuevo desde el editor", [] { return grabarDesdeElEditor(0); }, "cerrado"},
+        {"asiento modificado desde el editor", [] { return grabarDesdeElEditor(1); }, "cerrado"},
+        {"borrar un asiento desde el diario",
+         [] { return BorrarAsiento(1) == ResultadoAsiento::EjercicioCerrado ? QString("cerrado") : QString(); }, "cerrado"},
+        {"renumerar el diario",
+         [] { return RenumerarAsientos() == ResultadoAsiento::EjercicioCerrado ? QString("cerrado") : QString(); }, "cerrado"},
         {"otro cierre", [] { return RealizarCierre(Y).estado == ResultadoCierre::YaCerrado ? QString("cerrado") : QString(); }, "cerrado"},
         // Billing: a provision received on a case file posts through the database.
         {"provisión de un expediente",

@@ -6,11 +6,14 @@
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
 
+#include "accounting/asientospredefinidos.h"
 #include "accounting/diario.h"
 #include "app/servicios.h"
 #include "billing/cuentasexpediente.h"
 #include "casefiles/expedientes.h"
 #include "casefiles/expedientesabiertos.h"
+#include "core/dataset/editores.h"
+#include "core/dataset/rejilladatos.h"
 #include "core/servicios/serviciosexpediente.h"
 #include "core/servicios/serviciosfacturas.h"
 #include "core/servicios/serviciospartes.h"
@@ -27,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 class TstServicios : public QObject {
@@ -173,6 +177,57 @@ private slots:
         QVERIFY(vista);
         QCOMPARE(expediente, exp);
         QCOMPARE(titulo, QStringLiteral("CUENTAS DEL EXPEDIENTE: 12/2024"));
+    }
+    // Each of the journal window's keys F1 to F8 opens its guided posting, as registered at
+    // start-up; what F4 posts shows at once in the journal, which stands on the new entry.
+    void teclasDelDiarioAbrenLosAsientosGuiados()
+    {
+        RegistrarServicios();
+        for (const char* c : {"400-0000001", "572-0000001"})
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES (:C, 'CUENTA')", {{"C", c}});
+        AbreDiario();
+        auto* w = VentanaAbierta<TfrmDiario>(QStringLiteral("frmDiario"));
+        QVERIFY(w);
+        QCOMPARE(w->qryDatos->totalFilas(), 0);
+        const QStringList esperado{
+            QStringLiteral("frmAltaFactura2 Alta de factura venta"), QStringLiteral("frmAltaFactura2 Alta de factura compra"),
+            QStringLiteral("frmPagoFactura Cobro factura de ventas venta"),
+            QStringLiteral("frmPagoFactura Pago factura de compras compra"),
+            QStringLiteral("frmNominas Contabilización de nóminas"), QStringLiteral("frmBienInversion Contabilizar bien de inversión"),
+            QStringLiteral("frmSeguros Contabilizar seguros sociales"),
+            QStringLiteral("frmdevengoseguros Contabilizar devengo seguros sociales")};
+        QStringList abiertas;
+        prueba::Respuestas r({mrOk});
+        for (int n = 1; n <= 8; ++n) {
+            QVERIFY(w->boton(QStringLiteral("btnF%1").arg(n))->isEnabled());
+            m_principal->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_principal));
+            w->grDatos()->setFocus();
+            bool vista = false;
+            prueba::alAparecer<GuidedPosting>(
+                [&](GuidedPosting* g) {
+                    QString t = g->objectName() + QLatin1Char(' ') + g->windowTitle();
+                    if (auto* v = g->findChild<QRadioButton*>(QStringLiteral("chkVenta")))
+                        t += v->isChecked() ? QStringLiteral(" venta") : QStringLiteral(" compra");
+                    abiertas << t;
+                    if (n == 4) {
+                        g->findChild<EditorCuenta*>(QStringLiteral("edCuentaHaber"))->setCuenta(QStringLiteral("400-0000001"));
+                        g->findChild<EditorCuenta*>(QStringLiteral("edCuentaBanco"))->setCuenta(QStringLiteral("572-0000001"));
+                        auto* total = g->findChild<EditorImporte*>(QStringLiteral("iTotal"));
+                        total->setImporte(Currency::deUnidades(80));
+                        g->findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+                    }
+                    g->reject();
+                },
+                &vista);
+            QTest::keyClick(w->grDatos(), Qt::Key(Qt::Key_F1 + n - 1));
+            QVERIFY2(vista, qPrintable(QStringLiteral("F%1").arg(n)));
+        }
+        QCOMPARE(abiertas, esperado);
+        QCOMPARE(r.textos(), QStringList({QStringLiteral("Asiento grabado correctamente")}));
+        QCOMPARE(w->qryDatos->totalFilas(), 2);
+        QCOMPARE(w->qryDatos->valor("ASIENTO").toInt(), dm->escalar("SELECT MAX(ASIENTO) FROM DIARIO").toInt());
+        QCOMPARE(dm->escalar("SELECT SUM(IMPORTE_DEBE) - SUM(IMPORTE_HABER) FROM DIARIO").toDouble(), 0.0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "support/entorno.h"
 
 #include "billing/igualas.h"
+#include "billing/unidadfacturacion.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using igualas::Caja;
 using igualas::MesIguala;
@@ -206,4 +210,44 @@ TEST(NumerosIguala, PorAnoYTabla)
     } catch (const fb::ErrorBD& e) {
         EXPECT_TRUE(e.esDuplicado());
     }
+}
+
+// Two workstations numbering a retainer of one year at once: the second waits while the first
+// holds the numbering, then takes the number after the first's, never the same one.
+TEST(NumerosIguala, UnPuestoEsperaAlOtro)
+{
+    prueba::BaseDatosPrueba bd;
+    cliente(bd.modulo(), 1);
+    auto a = bd.segundaConexion();
+    auto b = bd.segundaConexion();
+    std::atomic<bool> terminado{false};
+    int deA = 0;
+    int deB = 0;
+    QString error;
+    {
+        UnidadTrabajo u(*a);
+        deA = igualas::NumeroSiguiente(*a, igualas::Ficha::Iguala, 2016);
+        iguala(*a, 1, 2016, deA);
+        std::thread otro([&] {
+            try {
+                facturacion::EnUnidad(*b, [&] {
+                    deB = igualas::NumeroSiguiente(*b, igualas::Ficha::Iguala, 2016);
+                    iguala(*b, 1, 2016, deB);
+                });
+            } catch (const fb::ErrorBD& e) {
+                error = e.mensaje();
+            }
+            terminado = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(terminado) << "the second workstation numbered while the first held the numbering";
+        u.confirmar();
+        otro.join();
+    }
+    a->desconectar();
+    b->desconectar();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(deA, 1);
+    EXPECT_EQ(deB, 2);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(DISTINCT NUMERO) FROM IGUALAS WHERE ANO = 2016").toInt(), 2);
 }

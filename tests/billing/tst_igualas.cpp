@@ -272,6 +272,42 @@ private slots:
         QCOMPARE(contar("SELECT COUNT(*) FROM IGUALAS"), 2);
     }
 
+    // Only "&Grabar" writes a retainer (its number under the lock, its months after it): a post
+    // on the way to another row writes nothing and leaves the row in edit, new or stored.
+    void soloGrabarEscribe()
+    {
+        const int i = iguala(1);
+        iguala(2);
+        TfrmFichaIguala* w = abrir();
+        QVERIFY(w);
+        Consulta* q = w->qryDatos;
+        QVERIFY(q->localizar("CODIGO", i));
+        q->editar();
+        q->campo("CONCEPTO").setTexto("CAMBIADO");
+        QVERIFY(!ejecutarConAviso([q] { q->siguiente(); }));
+        QVERIFY(q->editando());
+        QCOMPARE(q->valor("CODIGO").toInt(), i);
+        QVERIFY(dm->escalar("SELECT CONCEPTO FROM IGUALAS WHERE CODIGO = :C", {{"C", i}}).isNull());
+        q->cancelar();
+
+        pulsar(w, "binsert");
+        const int nueva = q->valor("CODIGO").toInt();
+        q->campo("CODCLIENTE").setEntero(m_cliente);
+        q->campo("FECHAINICIO").setFecha(QDate(kAno, 1, 1));
+        q->campo("FECHAFIN").setFecha(QDate(kAno, 3, 1));
+        QVERIFY(!ejecutarConAviso([q] { q->primero(); }));
+        QCOMPARE(q->estado(), Consulta::Estado::Insertando);
+        QCOMPARE(contar("SELECT COUNT(*) FROM IGUALAS WHERE CODIGO = :C", {{"C", nueva}}), 0);
+        {
+            prueba::Respuestas r({mrSi});
+            pulsar(w, "bpost");
+        }
+        QVERIFY(!q->editando());
+        QCOMPARE(contar("SELECT NUMERO FROM IGUALAS WHERE CODIGO = :C", {{"C", nueva}}), 3);
+        QCOMPARE(meses(nueva), (QStringList{QStringLiteral("Enero %1 N").arg(kAno), QStringLiteral("Febrero %1 N").arg(kAno),
+                                            QStringLiteral("Marzo %1 N").arg(kAno)}));
+    }
+
     // A retainer with invoices cannot be deleted; one without goes with its months and entries.
     void borrarIguala()
     {

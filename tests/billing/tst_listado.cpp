@@ -2,6 +2,7 @@
 // state and user with their principal client and procedure, the search (names with an
 // apostrophe, accents and '%'), the invoices of the current case file with their footer, the
 // own-client check of "Nueva Factura", and the permission that keeps the window closed.
+#include "support/hoja_libro.h"
 #include "support/modales.h"
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
@@ -16,6 +17,7 @@
 #include "core/servicios/serviciosfacturas.h"
 #include "core/state/globales.h"
 #include "core/ui/ventanas.h"
+#include "platform/escritorio.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -267,6 +269,50 @@ private slots:
         QCOMPARE(f->qryDatos->valor("NUMERO").toInt(), 3);
         QCOMPARE(f->qryFacturas->totalFilas(), 1);
         QCOMPARE(f->qryFacturas->valor("ULTFACTURA").toString(), QStringLiteral("0000000003"));
+    }
+
+    // "&Imprimir" prints the chosen template of the case files' source on the current case file,
+    // "&Mail" writes to it, "&Excel" opens a workbook of the rows listed.
+    void imprimirMailYExcel()
+    {
+        int fuente = 0, correo = 0;
+        QString informe, condicion;
+        QStringList abiertos;
+        serviciosExpediente().BuscaPlantilla = [&](QString& campo, int codFuente, bool& acepta) {
+            fuente = codFuente;
+            campo = QStringLiteral("CARATULA");
+            acepta = true;
+        };
+        serviciosExpediente().ejecutarInformePorNombre = [&](const QString& nombre, const QString& c, bool) {
+            informe = nombre;
+            condicion = c;
+        };
+        serviciosExpediente().MailDeExpediente = [&](int codigo) { correo = codigo; };
+        plataforma::setAbridor([&](const QString& fichero) {
+            abiertos << fichero;
+            return true;
+        });
+        auto sinAbridor = qScopeGuard([] { plataforma::setAbridor(nullptr); });
+        FacturarExpedientes(1, "N");
+        Tfrmlistado* f = listado();
+        QVERIFY(f);
+        f->qryDatos->siguiente();
+        const int codigo = f->qryDatos->valor("CODIGO").toInt();
+        QCOMPARE(codigo, m_codigos["3/2017"]);
+
+        f->boton("btnImprimir")->click();
+        QCOMPARE(fuente, 57);
+        QCOMPARE(informe, QStringLiteral("CARATULA"));
+        QCOMPARE(condicion, QStringLiteral("AND E.CODIGO = %1").arg(codigo));
+        f->boton("btnMail")->click();
+        QCOMPARE(correo, codigo);
+
+        f->boton("btnExcel")->click();
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(QFileInfo(abiertos[0]).suffix(), QStringLiteral("xlsx"));
+        const QString hoja = prueba::hojaLibro(abiertos[0]).join(QLatin1Char('\n'));
+        for (const char* nombre : {"GARCÍA LÓPEZ, ANA", "O'BRIEN SOLER, EVA"})
+            QVERIFY2(hoja.contains(QString::fromUtf8(nombre)), qPrintable(hoja));
     }
 
     // A user who may not invoice is told so and gets no window; an empty flag refuses too.

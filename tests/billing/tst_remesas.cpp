@@ -1,5 +1,6 @@
 // The remittance window and its creation dialog, offscreen over a real database: the lists, a
 // remittance created from the ticked candidates, delete, and the exports of its invoices.
+#include "support/hoja_libro.h"
 #include "support/modales.h"
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
@@ -46,26 +47,6 @@ void marcar(TfrmAltaRemesaBancaria* f, int factura, bool marcado)
     QVERIFY(fila >= 0);
     ModeloConsulta* m = f->grDatos()->modelo();
     QVERIFY(m->setData(m->index(fila, 0), marcado ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
-}
-
-// A workbook's first sheet as an independent reader (openpyxl) sees it: its title, then row by
-// row each cell as "type:value" ("s" text, "n" number). Empty when the reader cannot open it.
-QStringList hojaLibro(const QString& fichero)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, openpyxl\n"
-                            "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                            "print(ws.title)\n"
-                            "for fila in ws.iter_rows():\n"
-                            "    print('\\t'.join('%s:%s' % (c.data_type, '' if c.value is None else c.value) for c in fila))\n"),
-             fichero});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -293,7 +274,7 @@ private slots:
         const QString pagina = QDir(m_dir->path()).filePath("Remesa bancaria 7.html");
         QCOMPARE(m_abiertos, QStringList({libro, pagina}));
         // Amounts as numbers, codes and account digits as text (their leading zeros kept).
-        const QStringList filas = hojaLibro(libro);
+        const QStringList filas = prueba::hojaLibro(libro);
         QCOMPARE(filas.size(), 4);
         QCOMPARE(filas.at(1), QString("s:Cliente\ts:Factura\ts:Banco\ts:Sucursal\ts:Dc\ts:Cuenta\ts:Importe\ts:Deuda"));
         QCOMPARE(filas.at(2), QString("s:ALBA, EVA\ts:0000000002\ts:0049\ts:0001\ts:45\ts:1234567890\tn:60.5\tn:60.5"));

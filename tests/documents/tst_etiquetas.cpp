@@ -1,6 +1,7 @@
 // Address labels: the client filter over a real database, the workbook and label-sheet files,
 // the sheet geometry, and the dialog in both modes (ticks written to the clients, printing,
 // recipients for the mail window).
+#include "support/hoja_libro.h"
 #include "support/lectura_xlsx.h"
 #include "support/modales.h"
 #include "support/qtest_main.h"
@@ -69,22 +70,6 @@ QString programa(const QString& nombre, const QStringList& argumentos)
     p.start(nombre, argumentos);
     if (!p.waitForFinished(20000)) return QStringLiteral("<%1 did not finish>").arg(nombre);
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// A workbook's first sheet as an independent reader (openpyxl) sees it: its title, then row by
-// row each cell as "type:value" ("s" text, "n" number).
-QStringList hojaLibro(const QString& fichero)
-{
-    const QString texto = programa(QStringLiteral("/usr/bin/python3"),
-                                   {QStringLiteral("-c"),
-                                    QStringLiteral("import sys, openpyxl\n"
-                                                   "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                                   "print(ws.title)\n"
-                                                   "for fila in ws.iter_rows():\n"
-                                                   "    print('\\t'.join('%s:%s' % (c.data_type, '' if c.value is None else c.value) "
-                                                   "for c in fila))\n"),
-                                    fichero});
-    return texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The first sheet's cells of a workbook by reference ("B2"): their type ("s" text) and value.
@@ -426,7 +411,7 @@ private slots:
         QVERIFY(libroXml.find("name=\"Resultado de la Consulta\"") != std::string::npos);
         QVERIFY(estilos.find("<sz val=\"8\"/>") != std::string::npos);
         // As a spreadsheet reads it: the sheet's name, the header and 17 rows, every cell text.
-        const QStringList hoja = hojaLibro(libro);
+        const QStringList hoja = prueba::hojaLibro(libro);
         QCOMPARE(hoja.size(), 19);
         QCOMPARE(hoja.at(0), QString("Resultado de la Consulta"));
         QCOMPARE(hoja.at(2), QString("s:CLIENTE 01\ts:08001\ts:C/ MAYOR~1 12\ts:12\ts:BARCELONA\ts:BARCELONA"));

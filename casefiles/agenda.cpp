@@ -367,21 +367,28 @@ void TfrmAgenda::editarCita(const Cita& mostrada)
         return;
     }
     if (r != QDialog::Accepted) return;
-    grabarEditada(mostrada, editor.cita(), ocurrencia);
+    grabarEditada(ocurrencia ? mostrada : c, editor.cita(), ocurrencia);
 }
 
-void TfrmAgenda::grabarEditada(const Cita& original, const Cita& editada, bool ocurrencia)
+void TfrmAgenda::grabarEditada(const Cita& leida, const Cita& editada, bool ocurrencia)
 {
     const int cliente = CodClienteCita;
     CodClienteCita = 0;
-    if (ocurrencia) {
-        const auto patron = m_almacen->leerUna(original.id);
-        if (!patron) throw ErrorConsulta(QStringLiteral("La cita ha sido eliminada desde otro puesto: no se ha grabado"));
-        Cita o = editada;
-        o.indice = original.indice;
-        m_almacen->grabarOcurrencia(*patron, o, cliente);
-    } else {
-        m_almacen->grabar(editada, personal.CodUsuario, cliente);
+    try {
+        if (ocurrencia) {
+            const auto patron = m_almacen->leerUna(leida.id);
+            if (!patron) throw fb::ErrorBD::registroCambiado(Consulta::textoRegistroEliminado(), true);
+            Cita o = editada;
+            o.indice = leida.indice;
+            m_almacen->grabarOcurrencia(*patron, o, cliente, &leida);
+        } else {
+            m_almacen->grabar(editada, personal.CodUsuario, cliente, editada.id > 0 ? &leida : nullptr);
+        }
+    } catch (const fb::ErrorBD& e) {
+        // Changed or held at another workstation: nothing was written; the view shows the
+        // appointment as it is now.
+        if (!e.esRegistroCambiado() && !e.esBloqueo()) throw;
+        MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
     }
     Scheduler->recargar();
 }
@@ -454,11 +461,14 @@ void TfrmAgenda::cargarOutlook(const QString& elegido)
                                                QStringLiteral("Calendario (*.ics)"));
     if (fichero.isEmpty()) return;
     QString error;
-    if (!m_almacen->importarIcs(fichero, personal.CodUsuario, &error)) {
+    AlmacenAgenda::ResumenImportacion resumen;
+    if (!m_almacen->importarIcs(fichero, personal.CodUsuario, &error, &resumen)) {
         MostrarMensaje(QStringLiteral("No se han podido cargar las citas de ") + fichero + QStringLiteral(": ") + error, mtError, mbOk);
         return;
     }
     Scheduler->recargar();
+    const QString aviso = AvisoImportacionAgenda(resumen.conservadas, resumen.ajenas);
+    if (!aviso.isEmpty()) MostrarMensaje(aviso, mtInformacion, mbOk);
 }
 
 void TfrmAgenda::comprobarAvisos()

@@ -100,7 +100,7 @@ private:
     void cambiarVista(int vista);
     void aplicarOpciones();
     void menuAgenda(const QPoint& global, int cita, const QDateTime& hueco, bool todoElDia);
-    void grabarEditada(const agenda::Cita& original, const agenda::Cita& editada, bool ocurrencia);
+    void grabarEditada(const agenda::Cita& leida, const agenda::Cita& editada, bool ocurrencia);
 
     std::unique_ptr<Ui::TfrmAgenda> ui;
     std::unique_ptr<AlmacenAgenda> m_almacen;

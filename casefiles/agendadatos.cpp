@@ -95,6 +95,20 @@ QString SqlActuacionesPendientes(bool restringido)
            QStringLiteral(" and A.REALIZADA = 'N' and A.FECHAACTUACION < :FECHA order by A.FECHAACTUACION");
 }
 
+QString AvisoImportacionAgenda(int conservadas, int ajenas)
+{
+    QStringList r;
+    if (conservadas == 1)
+        r << QStringLiteral("1 cita se ha dejado como estaba porque se modificó en la agenda después que en el fichero.");
+    else if (conservadas > 1)
+        r << QStringLiteral("%1 citas se han dejado como estaban porque se modificaron en la agenda después que en el fichero.").arg(conservadas);
+    if (ajenas == 1)
+        r << QStringLiteral("1 cita del fichero es de la agenda de otro usuario y no se ha cargado.");
+    else if (ajenas > 1)
+        r << QStringLiteral("%1 citas del fichero son de la agenda de otros usuarios y no se han cargado.").arg(ajenas);
+    return r.join(QStringLiteral("\r\n"));
+}
+
 bool AgendaRestringida() { return personal.SoloSuAgenda != QLatin1String("N"); }
 
 // ------------------------------------------------------------------ settings
@@ -133,9 +147,10 @@ const QString kColumnas = QStringLiteral(
     "A.ID, A.PARENTID, A.TIPE, A.INICIO, A.FINISH, A.OPTIONS, A.CAPTION, A.RECURRENCEINDEX, "
     "CAST(A.RECURRENCEINFO AS VARCHAR(2000)) AS REGLA, A.LOCATION, A.MENSAGE, A.REMINDERDATE, A.REMINDERMINUTES, "
     "A.STATE, A.LABELCOLOR, CAST(A.SYNCIDFIELD AS VARCHAR(400)) AS UID, A.CODUSUARIO, A.CODCLIENTE, A.CODACTUACION, "
-    "C.APEYNOM");
+    "A.ZONA_HORARIA, A.SECUENCIA, A.MODIFICADO, C.APEYNOM");
 
-Cita desdeFila(const RegistroConsulta& r)
+template <class Registro>
+Cita desdeFila(const Registro& r)
 {
     Cita c;
     c.id = r.valor(QStringLiteral("ID")).toInt();
@@ -162,6 +177,9 @@ Cita desdeFila(const RegistroConsulta& r)
     c.cliente = r.valor(QStringLiteral("CODCLIENTE")).toInt();
     c.nombreCliente = r.valor(QStringLiteral("APEYNOM")).toString().trimmed();
     c.actuacion = r.valor(QStringLiteral("CODACTUACION")).toInt();
+    c.zona = r.valor(QStringLiteral("ZONA_HORARIA")).toString().trimmed();
+    c.secuencia = r.valor(QStringLiteral("SECUENCIA")).toInt();
+    c.modificado = r.valor(QStringLiteral("MODIFICADO")).toDateTime();
     return c;
 }
 
@@ -283,6 +301,10 @@ int AlmacenAgenda::escribir(const Cita& c, bool nueva, int codCliente, bool camb
         {QStringLiteral("ACTUALSTART"), c.inicio},
         {QStringLiteral("ACTUALFINISH"), finSerie.isValid() ? QVariant(finSerie) : QVariant()},
         {QStringLiteral("SYNCIDFIELD"), nulo(c.uid)},
+        {QStringLiteral("ZONA_HORARIA"), c.tipo == agenda::CitaPatron ? nulo(c.zona) : QVariant()},
+        // Only a calendar file's reading writes these (the table's trigger sets them otherwise).
+        {QStringLiteral("SECUENCIA"), c.secuencia},
+        {QStringLiteral("MODIFICADO"), c.modificado.isValid() ? QVariant(c.modificado) : QVariant()},
     };
     if (nueva) {
         const int id = dm->nuevoCodigo(QStringLiteral("CODAGENDA"));
@@ -291,10 +313,11 @@ int AlmacenAgenda::escribir(const Cita& c, bool nueva, int codCliente, bool camb
         p.insert(QStringLiteral("CODCLIENTE"), codCliente > 0 ? QVariant(codCliente) : QVariant());
         dm->ejecutar(QStringLiteral("INSERT INTO AGENDA (ID, PARENTID, TIPE, INICIO, FINISH, OPTIONS, CAPTION, RECURRENCEINDEX, "
                                     "RECURRENCEINFO, LOCATION, MENSAGE, REMINDERDATE, REMINDERMINUTES, STATE, LABELCOLOR, "
-                                    "ACTUALSTART, ACTUALFINISH, SYNCIDFIELD, CODUSUARIO, CODCLIENTE) VALUES (:ID, :PARENTID, :TIPE, "
+                                    "ACTUALSTART, ACTUALFINISH, SYNCIDFIELD, CODUSUARIO, CODCLIENTE, ZONA_HORARIA, SECUENCIA, MODIFICADO) "
+                                    "VALUES (:ID, :PARENTID, :TIPE, "
                                     ":INICIO, :FINISH, :OPTIONS, :CAPTION, :RECURRENCEINDEX, :RECURRENCEINFO, :LOCATION, :MENSAGE, "
                                     ":REMINDERDATE, :REMINDERMINUTES, :STATE, :LABELCOLOR, :ACTUALSTART, :ACTUALFINISH, "
-                                    ":SYNCIDFIELD, :CODUSUARIO, :CODCLIENTE)"),
+                                    ":SYNCIDFIELD, :CODUSUARIO, :CODCLIENTE, :ZONA_HORARIA, :SECUENCIA, :MODIFICADO)"),
                      p);
         return id;
     }
@@ -309,18 +332,81 @@ int AlmacenAgenda::escribir(const Cita& c, bool nueva, int codCliente, bool camb
                                               "RECURRENCEINFO = :RECURRENCEINFO, LOCATION = :LOCATION, MENSAGE = :MENSAGE, "
                                               "REMINDERDATE = :REMINDERDATE, REMINDERMINUTES = :REMINDERMINUTES, STATE = :STATE, "
                                               "LABELCOLOR = :LABELCOLOR, ACTUALSTART = :ACTUALSTART, ACTUALFINISH = :ACTUALFINISH, "
-                                              "SYNCIDFIELD = :SYNCIDFIELD") +
+                                              "SYNCIDFIELD = :SYNCIDFIELD, ZONA_HORARIA = :ZONA_HORARIA, SECUENCIA = :SECUENCIA, "
+                                              "MODIFICADO = :MODIFICADO") +
                                    cliente + QStringLiteral(" WHERE ID = :ID"),
                                p);
     if (n == 0) throw ErrorConsulta(QStringLiteral("La cita ha sido eliminada desde otro puesto: no se ha grabado"));
     return c.id;
 }
 
-int AlmacenAgenda::grabar(Cita c, int usuario, int codClienteCita)
+namespace {
+
+struct FilaMapa {
+    const QVariantMap& m;
+    QVariant valor(const QString& nombre) const { return m.value(nombre); }
+};
+
+// What the agenda's editor changes in a row, column by column: the value as stored, and how a
+// change is carried from the appointment that made it to the one written.
+struct CampoCita {
+    const char* columna;
+    QVariant (*valor)(const Cita&);
+    void (*copiar)(Cita& a, const Cita& de);
+};
+
+const CampoCita kCampos[] = {
+    {"TIPE", [](const Cita& c) { return QVariant(c.tipo); }, [](Cita& a, const Cita& d) { a.tipo = d.tipo; }},
+    {"INICIO", [](const Cita& c) { return QVariant(c.inicio); }, [](Cita& a, const Cita& d) { a.inicio = d.inicio; }},
+    {"FINISH", [](const Cita& c) { return QVariant(c.fin.isValid() ? c.fin : c.inicio); }, [](Cita& a, const Cita& d) { a.fin = d.fin; }},
+    {"OPTIONS", [](const Cita& c) { return QVariant(c.opciones); }, [](Cita& a, const Cita& d) { a.opciones = d.opciones; }},
+    {"CAPTION", [](const Cita& c) { return nulo(c.asunto.left(200)); }, [](Cita& a, const Cita& d) { a.asunto = d.asunto; }},
+    {"RECURRENCEINFO", [](const Cita& c) { return c.tipo == agenda::CitaPatron ? nulo(c.regla.trimmed()) : QVariant(); },
+     [](Cita& a, const Cita& d) { a.regla = d.regla; }},
+    {"ZONA_HORARIA", [](const Cita& c) { return c.tipo == agenda::CitaPatron ? nulo(c.zona) : QVariant(); },
+     [](Cita& a, const Cita& d) { a.zona = d.zona; }},
+    {"LOCATION", [](const Cita& c) { return nulo(c.lugar.trimmed().left(200)); }, [](Cita& a, const Cita& d) { a.lugar = d.lugar; }},
+    {"MENSAGE", [](const Cita& c) { return nulo(c.mensaje.left(200)); }, [](Cita& a, const Cita& d) { a.mensaje = d.mensaje; }},
+    {"REMINDERMINUTES", [](const Cita& c) { return QVariant(c.conAviso() ? c.minutosAviso : 0); },
+     [](Cita& a, const Cita& d) {
+         a.minutosAviso = d.minutosAviso;
+         a.fechaAviso = d.fechaAviso;
+     }},
+    {"STATE", [](const Cita& c) { return QVariant(c.estado); }, [](Cita& a, const Cita& d) { a.estado = d.estado; }},
+    {"LABELCOLOR", [](const Cita& c) { return c.etiqueta ? QVariant(*c.etiqueta) : QVariant(); },
+     [](Cita& a, const Cita& d) { a.etiqueta = d.etiqueta; }},
+};
+
+} // namespace
+
+int AlmacenAgenda::grabar(Cita c, int usuario, int codClienteCita, const Cita* leida)
 {
     UnidadTrabajo uow;
     const bool nueva = c.id <= 0;
     if (nueva) c.usuario = usuario;
+    if (!nueva && leida) {
+        // As every record window does: the row is held, and what this user changed is written
+        // over the row as it is now, unless another workstation changed the same since it was
+        // read (then nothing is written).
+        if (dm->primeraFila(QStringLiteral("SELECT ID FROM AGENDA WHERE ID = :ID WITH LOCK"), {{QStringLiteral("ID"), c.id}}).isEmpty())
+            throw fb::ErrorBD::registroCambiado(Consulta::textoRegistroEliminado(), true);
+        const Cita ahora = desdeFila(FilaMapa{dm->primeraFila(QStringLiteral("SELECT ") + kColumnas +
+                                                                  QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
+                                                                                 "WHERE A.ID = :ID"),
+                                                              {{QStringLiteral("ID"), c.id}})});
+        Cita escrita = ahora;
+        bool ajeno = false;
+        for (const CampoCita& campo : kCampos) {
+            const QVariant antes = campo.valor(*leida), nuevo = campo.valor(c), actual = campo.valor(ahora);
+            if (antes == nuevo) continue;
+            if (actual != antes && actual != nuevo) ajeno = true;
+            campo.copiar(escrita, c);
+        }
+        if (codClienteCita > 0 && codClienteCita != leida->cliente && ahora.cliente != leida->cliente && ahora.cliente != codClienteCita)
+            ajeno = true;
+        if (ajeno) throw fb::ErrorBD::registroCambiado(Consulta::textoRegistroModificado(), false);
+        c = escrita;
+    }
     // A recurring appointment that stops repeating drops the occurrences changed or deleted alone.
     if (!nueva && c.tipo == agenda::CitaSimple)
         dm->ejecutar(QStringLiteral("DELETE FROM AGENDA WHERE PARENTID = :ID"), {{QStringLiteral("ID"), c.id}});
@@ -338,15 +424,23 @@ void AlmacenAgenda::borrar(int id)
     uow.confirmar();
 }
 
-int AlmacenAgenda::grabarOcurrencia(const Cita& patron, Cita ocurrencia, int codClienteCita)
+int AlmacenAgenda::grabarOcurrencia(const Cita& patron, Cita ocurrencia, int codClienteCita, const Cita* leida)
 {
     UnidadTrabajo uow;
     const QVariantMap clave{{QStringLiteral("P"), patron.id}, {QStringLiteral("I"), ocurrencia.indice}};
+    if (leida && dm->primeraFila(QStringLiteral("SELECT ID FROM AGENDA WHERE ID = :ID WITH LOCK"), {{QStringLiteral("ID"), patron.id}}).isEmpty())
+        throw fb::ErrorBD::registroCambiado(Consulta::textoRegistroEliminado(), true);
     const QVariant existente =
         dm->escalar(QStringLiteral("SELECT ID FROM AGENDA WHERE PARENTID = :P AND RECURRENCEINDEX = :I"), clave);
+    // The occurrence as it was shown: the series has changed since, or the occurrence has been
+    // changed alone at another workstation.
+    if (leida && (!existente.isNull() || dm->escalar(QStringLiteral("SELECT SECUENCIA FROM AGENDA WHERE ID = :ID"),
+                                                     {{QStringLiteral("ID"), patron.id}}).toInt() != leida->secuencia))
+        throw fb::ErrorBD::registroCambiado(Consulta::textoRegistroModificado(), false);
     ocurrencia.tipo = agenda::CitaOcurrenciaCambiada;
     ocurrencia.idPadre = patron.id;
     ocurrencia.regla.clear();
+    ocurrencia.zona.clear();
     ocurrencia.uid = patron.uid;
     ocurrencia.usuario = patron.usuario;
     int id;
@@ -429,10 +523,9 @@ bool AlmacenAgenda::exportarIcs(const QString& fichero, QString* error)
     return true;
 }
 
-bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* error, int* anadidas, int* actualizadas)
+bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* error, ResumenImportacion* resumen)
 {
-    if (anadidas) *anadidas = 0;
-    if (actualizadas) *actualizadas = 0;
+    if (resumen) *resumen = {};
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
@@ -443,21 +536,30 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
     QList<agenda::EventoIcs> eventos;
     if (!agenda::leerIcs(datos, &eventos, error)) return false;
 
-    // The rows already linked, by UID (patterns and singles) and by UID + occurrence.
+    // The rows already linked, by UID (patterns and singles): the user's own when he sees only
+    // his agenda, and apart the links of other users' rows, which his file does not touch.
     QHash<QString, Cita> porUid;
-    QHash<QString, int> ocurrencias;
+    QSet<QString> deOtros;
     {
         Consulta q;
         for (const Cita& c : leerConsulta(&q, QStringLiteral("SELECT ") + kColumnas +
                                                   QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
                                                                  "WHERE A.SYNCIDFIELD IS NOT NULL"),
                                           {})) {
-            if (c.tipo == agenda::CitaSimple || c.tipo == agenda::CitaPatron) porUid.insert(c.uid, c);
-            else ocurrencias.insert(c.uid + QLatin1Char('#') + QString::number(c.indice), c.id);
+            if (c.tipo != agenda::CitaSimple && c.tipo != agenda::CitaPatron) continue;
+            if (m_soloUsuario >= 0 && c.usuario != m_soloUsuario) deOtros.insert(c.uid);
+            else porUid.insert(c.uid, c);
         }
     }
+    ResumenImportacion r;
     UnidadTrabajo uow;
-    int nAnadidas = 0, nActualizadas = 0;
+    // The rows written keep the event's own change count and time (see AGENDA_CAMBIOS).
+    dm->escalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'AGENDA_SELLO_FICHERO', 'S') FROM RDB$DATABASE"));
+    auto sello = [](Cita& c, const agenda::EventoIcs& e, const Cita* fila) {
+        c.secuencia = e.secuencia >= 0 ? e.secuencia : (fila ? fila->secuencia + 1 : 0);
+        c.modificado = e.modificado.isValid() ? e.modificado.toLocalTime() : QDateTime();
+    };
+    QSet<QString> conservados; // patterns kept: their occurrences in the file are left out too
     // Singles and recurring ones first, so that their changed occurrences find them.
     for (int pasada = 0; pasada < 2; ++pasada) {
         for (const agenda::EventoIcs& e : eventos) {
@@ -465,20 +567,34 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
             if (esOcurrencia != (pasada == 1)) continue;
             Cita c = e.cita;
             if (c.uid.isEmpty()) c.uid = agenda::nuevoUid();
+            if (deOtros.contains(c.uid)) {
+                if (!esOcurrencia) ++r.ajenas;
+                continue;
+            }
             if (!esOcurrencia) {
                 const auto it = porUid.constFind(c.uid);
                 if (it != porUid.constEnd()) {
+                    const agenda::Cotejo cotejo = agenda::cotejarConFila(*it, e);
+                    if (cotejo == agenda::Cotejo::Conservar) {
+                        ++r.conservadas;
+                        conservados.insert(c.uid);
+                        continue;
+                    }
+                    if (cotejo == agenda::Cotejo::Igual) continue;
                     // Kept from the row: its id, owner, client, visit of a case action.
                     c.id = it->id;
                     c.usuario = it->usuario;
+                    c.cliente = it->cliente;
+                    sello(c, e, &*it);
                     if (c.tipo == agenda::CitaSimple && it->tipo == agenda::CitaPatron)
                         dm->ejecutar(QStringLiteral("DELETE FROM AGENDA WHERE PARENTID = :ID"), {{QStringLiteral("ID"), c.id}});
                     escribir(c, false, 0, false);
-                    ++nActualizadas;
+                    ++r.actualizadas;
                 } else {
                     c.usuario = usuario;
+                    sello(c, e, nullptr);
                     c.id = escribir(c, true, 0, false);
-                    ++nAnadidas;
+                    ++r.anadidas;
                 }
                 porUid.insert(c.uid, c);
                 if (c.tipo == agenda::CitaPatron) {
@@ -494,6 +610,7 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
                         b.idPadre = c.id;
                         b.indice = indice;
                         b.regla.clear();
+                        b.zona.clear();
                         b.inicio = x;
                         b.fin = x.addSecs(c.inicio.secsTo(c.fin));
                         escribir(b, true, 0, false);
@@ -502,6 +619,7 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
                 continue;
             }
             // An occurrence changed alone: under its recurring appointment, by its start there.
+            if (conservados.contains(c.uid)) continue;
             const auto padre = porUid.constFind(c.uid);
             if (padre == porUid.constEnd() || padre->tipo != agenda::CitaPatron) continue;
             const int indice = agenda::indiceDeOcurrencia(*padre, e.recurrenciaId);
@@ -509,23 +627,35 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
             c.idPadre = padre->id;
             c.indice = indice;
             c.usuario = padre->usuario;
-            const QString clave = c.uid + QLatin1Char('#') + QString::number(indice);
-            const QVariant existente = dm->escalar(QStringLiteral("SELECT ID FROM AGENDA WHERE PARENTID = :P AND RECURRENCEINDEX = :I"),
-                                                   {{QStringLiteral("P"), padre->id}, {QStringLiteral("I"), indice}});
-            if (!existente.isNull()) {
-                c.id = existente.toInt();
+            const std::optional<Cita> fila = [&]() -> std::optional<Cita> {
+                const QVariantMap m = dm->primeraFila(QStringLiteral("SELECT ") + kColumnas +
+                                                          QStringLiteral(" FROM AGENDA A LEFT JOIN CLIENTES C ON C.CODIGO = A.CODCLIENTE "
+                                                                         "WHERE A.PARENTID = :P AND A.RECURRENCEINDEX = :I"),
+                                                      {{QStringLiteral("P"), padre->id}, {QStringLiteral("I"), indice}});
+                if (m.isEmpty()) return std::nullopt;
+                return desdeFila(FilaMapa{m});
+            }();
+            if (fila) {
+                const agenda::Cotejo cotejo = agenda::cotejarConFila(*fila, e);
+                if (cotejo == agenda::Cotejo::Conservar) {
+                    ++r.conservadas;
+                    continue;
+                }
+                if (cotejo == agenda::Cotejo::Igual) continue;
+                c.id = fila->id;
+                sello(c, e, &*fila);
                 escribir(c, false, 0, false);
-                ++nActualizadas;
+                ++r.actualizadas;
             } else {
+                sello(c, e, nullptr);
                 escribir(c, true, padre->cliente, false);
-                ++nAnadidas;
+                ++r.anadidas;
             }
-            ocurrencias.insert(clave, c.id);
         }
     }
+    dm->escalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'AGENDA_SELLO_FICHERO', NULL) FROM RDB$DATABASE"));
     uow.confirmar();
-    if (anadidas) *anadidas = nAnadidas;
-    if (actualizadas) *actualizadas = nActualizadas;
+    if (resumen) *resumen = r;
     return true;
 }
 

@@ -64,6 +64,11 @@ informe::FuenteInforme DatosListadoAgenda(const RangoListado& r, int usuario);
 // restricted user: columns CODIGO, DESCRIPCION, FECHAACTUACION, CODEXPEDIENTE, NUMERO, ANO.
 QString SqlActuacionesPendientes(bool restringido);
 
+// What the user is told after loading a calendar file: how many appointments were kept as they
+// are (changed in the agenda after the file's event) and how many events of other users'
+// appointments were left out; "" when none.
+QString AvisoImportacionAgenda(int conservadas, int ajenas);
+
 // Whether the logged-in user sees only his own appointments and actions (SoloSuAgenda not 'N').
 bool AgendaRestringida();
 
@@ -109,12 +114,18 @@ public:
     // Stores an appointment: a new one (id 0) takes its ID from CODAGENDA and its owner from
     // `usuario`; the client is set when `codClienteCita` > 0 and otherwise kept. A recurring one
     // keeps its series' end in ACTUALFINISH. Returns the ID.
-    int grabar(agenda::Cita c, int usuario, int codClienteCita);
+    // With `leida` (the row as it was read before the user changed it), a stored one is held and
+    // only what the user changed is written over the row as it is now; when another workstation
+    // has changed one of those same values since, or deleted the row, nothing is written:
+    // fb::ErrorBD esRegistroCambiado() with the usual message.
+    int grabar(agenda::Cita c, int usuario, int codClienteCita, const agenda::Cita* leida = nullptr);
     // Deletes an appointment with its changed and deleted occurrences.
     void borrar(int id);
     // One occurrence of a recurring appointment changed alone (a row of kind 2) or deleted alone
-    // (kind 3). `ocurrencia` carries the pattern's id and the occurrence index.
-    int grabarOcurrencia(const agenda::Cita& patron, agenda::Cita ocurrencia, int codClienteCita);
+    // (kind 3). `ocurrencia` carries the pattern's id and the occurrence index. With `leida` (the
+    // occurrence as it was shown), refused like grabar() when the series has changed since or
+    // the occurrence has been changed alone elsewhere.
+    int grabarOcurrencia(const agenda::Cita& patron, agenda::Cita ocurrencia, int codClienteCita, const agenda::Cita* leida = nullptr);
     void borrarOcurrencia(const agenda::Cita& patron, int indice);
 
     // The user's appointments that overlap [inicio, fin), other than `excepto` (an ID, or a
@@ -124,10 +135,19 @@ public:
     // Writes the rows the user sees to an .ics file; rows without a link get one (kept in
     // SYNCIDFIELD). False with the reason when the file cannot be written.
     bool exportarIcs(const QString& fichero, QString* error);
-    // Reads an .ics file: an event whose UID matches a row updates it, any other is added as
-    // the user's; nothing is deleted. False with the reason (and nothing changed) when the file
-    // cannot be read. `anadidas`/`actualizadas` count what it did.
-    bool importarIcs(const QString& fichero, int usuario, QString* error, int* anadidas = nullptr, int* actualizadas = nullptr);
+    // Reads an .ics file: an event whose UID matches a row updates it, unless the row changed
+    // after the event last did (agenda::cotejarConFila: then the row is kept as it is); any
+    // other is added as the user's; nothing is deleted. A user who sees only his own agenda
+    // (soloUsuario) matches and touches only his own rows: an event linked to another user's
+    // appointment is left out. False with the reason (and nothing changed) when the file cannot
+    // be read.
+    struct ResumenImportacion {
+        int anadidas = 0;
+        int actualizadas = 0;
+        int conservadas = 0; // rows changed after the event: kept as they are
+        int ajenas = 0;      // events of other users' appointments, left out
+    };
+    bool importarIcs(const QString& fichero, int usuario, QString* error, ResumenImportacion* resumen = nullptr);
 
 private:
     int escribir(const agenda::Cita& c, bool nueva, int codCliente, bool cambiarCliente);

@@ -195,6 +195,10 @@ agenda::Cita TfrmEditorCita::cita() const
         r.veces = edVeces->value();
         if (r.veces == 0 && chkHasta->isChecked()) r.hasta = edHasta->date();
         c.regla = agenda::reglaDesde(r);
+        // A repetition left as it was keeps the rule as stored (what the editor does not offer, an
+        // end written by another calendar).
+        if (m_cita.tipo == agenda::CitaPatron && !c.regla.isEmpty() && c.regla == agenda::reglaDesde(agenda::repeticionDesde(m_cita.regla)))
+            c.regla = m_cita.regla;
         c.tipo = c.regla.isEmpty() ? agenda::CitaSimple : agenda::CitaPatron;
     }
     return c;

@@ -407,6 +407,8 @@ void TfrmActuaciones::bPostClick()
         const auto* bd = dynamic_cast<const fb::ErrorBD*>(&e);
         const QString motivo = bd && bd->esBloqueo()
                                    ? QStringLiteral("La actuación o su aviso en la agenda se están modificando en otro puesto")
+                               : bd && bd->esDuplicado()
+                                   ? QStringLiteral("Otro puesto acaba de grabar el aviso de esta actuación en la agenda; vuelva a grabarla")
                                : bd                                 ? bd->mensaje()
                                : dynamic_cast<const ErrorConsulta*>(&e) ? static_cast<const ErrorConsulta&>(e).mensaje()
                                                                         : QString::fromUtf8(e.what());

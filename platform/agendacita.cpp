@@ -28,22 +28,54 @@ icaltimetype aIcal(const QDateTime& d)
     return t;
 }
 
-QDateTime desdeIcal(const icaltimetype& t)
+// The zone a pattern's series counts in (invalid: local time).
+QTimeZone zonaSerie(const Cita& p) { return p.zona.isEmpty() ? QTimeZone() : zonaDesdeNombre(p.zona); }
+
+// A local time as the wall-clock time of the series' zone, and back.
+QDateTime enZona(const QDateTime& local, const QTimeZone& z) { return z.isValid() ? local.toTimeZone(z) : local; }
+QDateTime aLocal(const icaltimetype& t, const QTimeZone& z)
 {
-    return QDateTime(QDate(t.year, t.month, t.day), t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second));
+    const QDate d(t.year, t.month, t.day);
+    const QTime h = t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second);
+    return z.isValid() ? QDateTime(d, h, z).toLocalTime() : QDateTime(d, h);
 }
 
-// A libical iterator over a pattern's series, freed with the object.
+// The pattern's rule ready to count in the series' wall-clock time: an UNTIL written in UTC or in
+// another zone (as calendar programs write it) is turned into that wall-clock time, and an UNTIL
+// that is a day takes the whole day.
+icalrecurrencetype reglaEnZona(const QString& regla, const QTimeZone& z)
+{
+    const QByteArray texto = regla.trimmed().toUtf8();
+    icalerror_clear_errno();
+    icalrecurrencetype r = icalrecurrencetype_from_string(texto.constData());
+    if (r.freq == ICAL_NO_RECURRENCE || icaltime_is_null_time(r.until)) return r;
+    icaltimetype u = r.until;
+    if (u.is_date) {
+        u.is_date = 0;
+        u.hour = 23;
+        u.minute = 59;
+        u.second = 59;
+        u.zone = nullptr;
+    } else if (u.zone) {
+        const icaltimetype utc = icaltime_convert_to_zone(u, icaltimezone_get_utc_timezone());
+        const QDateTime instante(QDate(utc.year, utc.month, utc.day), QTime(utc.hour, utc.minute, utc.second), Qt::UTC);
+        const QDateTime pared = z.isValid() ? instante.toTimeZone(z) : instante.toLocalTime();
+        u = aIcal(pared);
+    }
+    r.until = u;
+    return r;
+}
+
+// A libical iterator over a pattern's series, freed with the object. It counts in the series'
+// wall-clock time (the office's, or the zone the appointment repeats in).
 class Iterador {
 public:
-    Iterador(const Cita& patron)
+    Iterador(const Cita& patron) : m_zona(zonaSerie(patron))
     {
         if (patron.regla.trimmed().isEmpty() || !patron.inicio.isValid()) return;
-        const QByteArray texto = patron.regla.trimmed().toUtf8();
-        icalerror_clear_errno();
-        const icalrecurrencetype r = icalrecurrencetype_from_string(texto.constData());
+        const icalrecurrencetype r = reglaEnZona(patron.regla, m_zona);
         if (r.freq == ICAL_NO_RECURRENCE) return;
-        m_it = icalrecur_iterator_new(r, aIcal(patron.inicio));
+        m_it = icalrecur_iterator_new(r, aIcal(enZona(patron.inicio, m_zona)));
     }
     ~Iterador()
     {
@@ -51,22 +83,61 @@ public:
     }
     Iterador(const Iterador&) = delete;
     Iterador& operator=(const Iterador&) = delete;
-    // The next start, invalid (null) at the end of the series.
+    // The next start in local time, invalid (null) at the end of the series.
     QDateTime siguiente()
     {
         const icaltimetype t = siguienteIcal();
         if (icaltime_is_null_time(t)) return {};
-        return desdeIcal(t);
+        return aLocal(t, m_zona);
     }
+    // The next start in the series' wall-clock time.
     icaltimetype siguienteIcal() { return m_it ? icalrecur_iterator_next(m_it) : icaltime_null_time(); }
+    const QTimeZone& zona() const { return m_zona; }
 
 private:
+    QTimeZone m_zona;
     icalrecur_iterator* m_it = nullptr;
 };
 
 const char* const kDias[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
 } // namespace
+
+QTimeZone zonaDesdeNombre(const QString& nombre)
+{
+    const QString n = nombre.trimmed();
+    if (n.isEmpty()) return {};
+    for (const char* utc : {"UTC", "GMT", "Z", "Etc/UTC", "Etc/GMT", "Coordinated Universal Time"})
+        if (n.compare(QLatin1String(utc), Qt::CaseInsensitive) == 0) return QTimeZone::utc();
+    const QByteArray id = n.toUtf8();
+    // An IANA name, or an offset from UTC ("UTC+01:00").
+    if (!id.contains(' ')) {
+        const QTimeZone z(id);
+        if (z.isValid()) return z;
+    }
+    // The Windows names Outlook and Exchange write.
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id);
+    if (!iana.isEmpty()) {
+        const QTimeZone z(iana);
+        if (z.isValid()) return z;
+    }
+    // A name that ends in an IANA one ("/mozilla.org/20050126_1/Europe/Madrid").
+    const QStringList partes = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = std::max<qsizetype>(0, partes.size() - 3); i < partes.size(); ++i) {
+        const QByteArray cola = partes.mid(i).join(QLatin1Char('/')).toUtf8();
+        if (!cola.contains('/') || cola.contains(' ')) continue;
+        const QTimeZone z(cola);
+        if (z.isValid()) return z;
+    }
+    return {};
+}
+
+QString nombreDeZona(const QTimeZone& zona)
+{
+    if (!zona.isValid() || zona.id() == QTimeZone::systemTimeZoneId()) return {};
+    if (zona == QTimeZone::utc() || zona.id() == "UTC") return QStringLiteral("UTC");
+    return QString::fromUtf8(zona.id());
+}
 
 bool seSolapan(const Cita& a, const Cita& b) { return a.inicio < b.finEfectivo() && b.inicio < a.finEfectivo(); }
 
@@ -86,19 +157,24 @@ bool reglaValida(const QString& regla)
 
 QList<Ocurrencia> ocurrencias(const Cita& patron, const QDateTime& desde, const QDateTime& hasta, int maximo)
 {
-    // The walk compares libical's own times: building a local QDateTime per occurrence of a long
-    // series would cost more than the rule itself.
+    // The walk compares libical's own times (in the series' wall-clock time): building a local
+    // QDateTime per occurrence of a long series would cost more than the rule itself. The range's
+    // ends are widened by a day in another zone and each occurrence found is checked in local time.
     QList<Ocurrencia> r;
     const int duracion = static_cast<int>(std::max<qint64>(patron.inicio.secsTo(patron.fin), 0));
     const icaldurationtype largo = icaldurationtype_from_int(std::max(duracion, 1));
-    const icaltimetype d = aIcal(desde), h = aIcal(hasta);
     Iterador it(patron);
+    const QTimeZone& z = it.zona();
+    const icaltimetype d = aIcal(z.isValid() ? enZona(desde, z).addDays(-1) : desde);
+    const icaltimetype h = aIcal(z.isValid() ? enZona(hasta, z).addDays(1) : hasta);
     int indice = 0;
     for (icaltimetype t = it.siguienteIcal(); !icaltime_is_null_time(t) && indice < maximo; t = it.siguienteIcal(), ++indice) {
         if (icaltime_compare(t, h) >= 0) break;
         if (icaltime_compare(icaltime_add(t, largo), d) <= 0) continue;
-        const QDateTime ini = desdeIcal(t);
-        r << Ocurrencia{indice, ini, ini.addSecs(duracion)};
+        const QDateTime ini = aLocal(t, z);
+        const QDateTime fin = ini.addSecs(duracion);
+        if (z.isValid() && (ini >= hasta || std::max(fin, ini.addSecs(1)) <= desde)) continue;
+        r << Ocurrencia{indice, ini, fin};
     }
     return r;
 }
@@ -124,8 +200,7 @@ int indiceDeOcurrencia(const Cita& patron, const QDateTime& inicio)
 QDateTime finDeSerie(const Cita& patron)
 {
     if (!reglaValida(patron.regla)) return patron.fin;
-    const QByteArray texto = patron.regla.trimmed().toUtf8();
-    const icalrecurrencetype r = icalrecurrencetype_from_string(texto.constData());
+    const icalrecurrencetype r = reglaEnZona(patron.regla, zonaSerie(patron));
     if (r.count == 0 && icaltime_is_null_time(r.until)) return {};
     const qint64 duracion = std::max<qint64>(patron.inicio.secsTo(patron.fin), 0);
     Iterador it(patron);

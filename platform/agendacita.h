@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,14 @@ struct Cita {
     int cliente = 0;
     QString nombreCliente;
     int actuacion = 0;
+    // The time zone a recurring appointment repeats in when it is not the office's (an IANA name,
+    // "UTC" or a fixed offset "UTC+01:00"); empty: the office's. Its start and end stay in local
+    // time; its rule counts in that zone (and UNTIL in that zone's wall-clock time).
+    QString zona;
+    // How many times the stored row has changed and when it last did (local time; invalid when
+    // unknown): what a calendar file carries as SEQUENCE and LAST-MODIFIED.
+    int secuencia = 0;
+    QDateTime modificado;
 
     bool todoElDia() const { return opciones & OpcionTodoElDia; }
     bool conAviso() const { return opciones & OpcionAviso; }
@@ -47,6 +56,14 @@ struct Cita {
 bool seSolapan(const Cita& a, const Cita& b);
 // True when the appointment takes some time of [desde, hasta).
 bool enRango(const Cita& c, const QDateTime& desde, const QDateTime& hasta);
+
+// ---- time zones
+// The zone a calendar names: an IANA name, a Windows name as Outlook writes them ("Romance
+// Standard Time"), a name that ends in an IANA one ("/mozilla.org/20050126_1/Europe/Madrid"),
+// "UTC"/"GMT"/"Z" or a fixed offset "UTC+01:00". Invalid when none of these.
+QTimeZone zonaDesdeNombre(const QString& nombre);
+// The name a recurring appointment keeps for a zone: empty for the office's (the machine's).
+QString nombreDeZona(const QTimeZone& zona);
 
 // ---- recurrence rules
 // Whether libical reads the text as a rule with a frequency.

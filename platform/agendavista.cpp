@@ -385,7 +385,7 @@ void VistaAgenda::distribuirDias()
         const int yf = top + r * kAltoFila;
         for (int i = 0; i < n; ++i) {
             const bool laborable = esLaborable(m_laborables, dias[i]) && minuto >= trabajo0 && minuto < trabajo1;
-            m_celdas << Celda{QRect(xDia(i), yf, anchoDia, kAltoFila), dias[i], QDateTime(dias[i], QTime(0, 0)).addSecs(60 * minuto),
+            m_celdas << Celda{QRect(xDia(i), yf, anchoDia, kAltoFila), dias[i], QDateTime(dias[i], QTime(minuto / 60, minuto % 60)),
                               m_escala, false, laborable, {}};
         }
         if (minuto % 60 == 0)

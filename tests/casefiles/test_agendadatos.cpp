@@ -289,6 +289,9 @@ TEST_F(AgendaDatos, IcsExportarCambiarImportar)
     QList<Cita> cambiados;
     for (agenda::EventoIcs& e : eventos) {
         if (e.cita.asunto == "Firma") {
+            // Changed there later, as that calendar stamps it.
+            e.cita.modificado = QDateTime::currentDateTime().addSecs(60);
+            ++e.cita.secuencia;
             e.cita.asunto = "Firma en notaría";
             e.cita.inicio = dt(2025, 3, 4, 12);
             e.cita.fin = dt(2025, 3, 4, 13);
@@ -302,10 +305,11 @@ TEST_F(AgendaDatos, IcsExportarCambiarImportar)
     f.write(agenda::escribirIcs(cambiados));
     f.close();
 
-    int anadidas = 0, actualizadas = 0;
-    ASSERT_TRUE(a.importarIcs(fichero, 5, &error, &anadidas, &actualizadas)) << error.toStdString();
-    EXPECT_EQ(anadidas, 1);
-    EXPECT_EQ(actualizadas, 3);
+    AlmacenAgenda::ResumenImportacion resumen;
+    ASSERT_TRUE(a.importarIcs(fichero, 5, &error, &resumen)) << error.toStdString();
+    EXPECT_EQ(resumen.anadidas, 1);
+    EXPECT_EQ(resumen.actualizadas, 1); // the events the file has as they were exported change nothing
+    EXPECT_EQ(resumen.conservadas, 0);
     const Cita c = *a.leerUna(firma);
     EXPECT_EQ(c.asunto, "Firma en notaría");
     EXPECT_EQ(c.inicio, dt(2025, 3, 4, 12));
@@ -314,8 +318,9 @@ TEST_F(AgendaDatos, IcsExportarCambiarImportar)
     EXPECT_EQ(bd.modulo().escalar("SELECT CODUSUARIO FROM AGENDA WHERE CAPTION = 'Desde el móvil'").toInt(), 5);
     EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), filas + 1);
     // A second import doubles nothing.
-    ASSERT_TRUE(a.importarIcs(fichero, 5, &error, &anadidas, &actualizadas));
-    EXPECT_EQ(anadidas, 0);
+    ASSERT_TRUE(a.importarIcs(fichero, 5, &error, &resumen));
+    EXPECT_EQ(resumen.anadidas, 0);
+    EXPECT_EQ(resumen.actualizadas, 0);
     EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), filas + 1);
     // The deleted occurrence is still deleted.
     EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE PARENTID = :P AND TIPE = 3", {{"P", pid}}).toInt(), 1);

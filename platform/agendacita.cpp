@@ -172,7 +172,8 @@ QList<Ocurrencia> ocurrencias(const Cita& patron, const QDateTime& desde, const 
         if (icaltime_compare(t, h) >= 0) break;
         if (icaltime_compare(icaltime_add(t, largo), d) <= 0) continue;
         const QDateTime ini = aLocal(t, z);
-        const QDateTime fin = ini.addSecs(duracion);
+        // An all-day appointment lasts whole days, whatever the clock does on them.
+        const QDateTime fin = patron.todoElDia() ? ini.addDays(patron.inicio.daysTo(patron.fin)) : ini.addSecs(duracion);
         if (z.isValid() && (ini >= hasta || std::max(fin, ini.addSecs(1)) <= desde)) continue;
         r << Ocurrencia{indice, ini, fin};
     }
@@ -206,7 +207,8 @@ QDateTime finDeSerie(const Cita& patron)
     Iterador it(patron);
     QDateTime ultimo;
     for (QDateTime ini = it.siguiente(); ini.isValid(); ini = it.siguiente()) ultimo = ini;
-    return ultimo.isValid() ? ultimo.addSecs(duracion) : patron.fin;
+    if (!ultimo.isValid()) return patron.fin;
+    return patron.todoElDia() ? ultimo.addDays(patron.inicio.daysTo(patron.fin)) : ultimo.addSecs(duracion);
 }
 
 QList<Cita> citasEnRango(const QList<Cita>& filas, const QDateTime& desde, const QDateTime& hasta)

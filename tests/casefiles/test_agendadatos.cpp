@@ -1,13 +1,18 @@
 // The agenda's rules and data over a real database: working days, default end, captions, the
 // settings' hours, the listing's dates and rows, the pending actions; appointments read by range
 // (clients joined, only the user's own when restricted), recurring ones changed alone, and the
-// .ics exchange (export, change, import: updated, added, none doubled, none deleted).
+// .ics exchange (export, change, import: updated, added, none doubled, none deleted). In the
+// office's zone: a calendar file read back never undoes a later change made in the agenda, a
+// restricted user's file touches only his agenda, two workstations editing one appointment, and
+// a case action's reminder that keeps what the user did with it in the agenda.
 #include "support/entorno.h"
+#include "support/zona_oficina.h"
 
 #include "casefiles/agendadatos.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
 #include "core/report/fuentes.h"
+#include "core/data/firebird.h"
 #include "core/state/globales.h"
 #include "platform/agendaics.h"
 
@@ -334,4 +339,292 @@ TEST_F(AgendaDatos, IcsExportarCambiarImportar)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(a.importarIcs(dir.filePath("no-existe.ics"), 5, &error));
     EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), filas + 1);
+}
+
+// ---------------------------------------------------------------- changes kept
+
+namespace {
+
+QList<agenda::EventoIcs> leerFichero(const QString& fichero)
+{
+    QFile f(fichero);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<agenda::EventoIcs> e;
+    EXPECT_TRUE(agenda::leerIcs(f.readAll(), &e));
+    return e;
+}
+
+void escribirFichero(const QString& fichero, const QByteArray& datos)
+{
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+} // namespace
+
+// The morning export and the evening import: what was changed in the agenda during the day
+// stays; what the phone changed after the export comes in; what nobody changed is left alone.
+TEST_F(AgendaDatos, ElFicheroViejoNoDeshaceLosCambios)
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("manana.ics");
+    AlmacenAgenda a;
+    const int vista = a.grabar(nueva(dt(2027, 5, 6, 10), dt(2027, 5, 6, 11), "Vista"), 0, 0);
+    const int firma = a.grabar(nueva(dt(2027, 5, 7, 9), dt(2027, 5, 7, 9, 30), "Firma"), 0, 0);
+    const int junta = a.grabar(nueva(dt(2027, 3, 29, 12), dt(2027, 3, 29, 13), "Junta"), 0, 0);
+    QString error;
+    ASSERT_TRUE(a.exportarIcs(fichero, &error)) << error.toStdString();
+    // The file carries each row's change count and time (in UTC), to the second.
+    for (const agenda::EventoIcs& e : leerFichero(fichero)) {
+        const Cita fila = *a.leerUna(e.cita.asunto == "Vista" ? vista : e.cita.asunto == "Firma" ? firma : junta);
+        EXPECT_EQ(e.secuencia, fila.secuencia);
+        EXPECT_EQ(e.modificado.toSecsSinceEpoch(), fila.modificado.toSecsSinceEpoch()) << e.cita.asunto.toStdString();
+        EXPECT_EQ(e.cita.inicio, fila.inicio);
+    }
+
+    // During the day the hearing is moved in the program...
+    const Cita leida = *a.leerUna(vista);
+    Cita movida = leida;
+    movida.inicio = dt(2027, 5, 7, 16);
+    movida.fin = dt(2027, 5, 7, 17);
+    a.grabar(movida, 0, 0, &leida);
+    EXPECT_EQ(a.leerUna(vista)->secuencia, leida.secuencia + 1);
+    // ...and the phone, later, renames the meeting in its copy of the file.
+    QList<Cita> telefono;
+    for (agenda::EventoIcs& e : leerFichero(fichero)) {
+        if (e.cita.asunto == "Junta") {
+            e.cita.asunto = "Junta de acreedores";
+            e.cita.modificado = QDateTime::currentDateTime().addSecs(120);
+        }
+        telefono << e.cita;
+    }
+    escribirFichero(fichero, agenda::escribirIcs(telefono));
+
+    AlmacenAgenda::ResumenImportacion r;
+    ASSERT_TRUE(a.importarIcs(fichero, 0, &error, &r)) << error.toStdString();
+    EXPECT_EQ(r.conservadas, 1);
+    EXPECT_EQ(r.actualizadas, 1);
+    EXPECT_EQ(r.anadidas, 0);
+    EXPECT_EQ(a.leerUna(vista)->inicio, dt(2027, 5, 7, 16)); // the move stays
+    EXPECT_EQ(a.leerUna(junta)->asunto, "Junta de acreedores");
+    EXPECT_EQ(a.leerUna(firma)->asunto, "Firma");
+    EXPECT_EQ(AvisoImportacionAgenda(r.conservadas, r.ajenas),
+              "1 cita se ha dejado como estaba porque se modificó en la agenda después que en el fichero.");
+    // The same file again: the phone's change is already in, the move still kept.
+    ASSERT_TRUE(a.importarIcs(fichero, 0, &error, &r));
+    EXPECT_EQ(r.actualizadas, 0);
+    EXPECT_EQ(r.conservadas, 1);
+    EXPECT_EQ(a.leerUna(vista)->inicio, dt(2027, 5, 7, 16));
+
+    // A file from a program that writes no change time: the change count decides.
+    const QByteArray sinSello = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:PUBLISH\r\nBEGIN:VEVENT\r\nUID:" + a.leerUna(vista)->uid.toUtf8() +
+                                "\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270506T080000Z\r\nDTEND:20270506T090000Z\r\n"
+                                "SUMMARY:Vista\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    escribirFichero(fichero, sinSello);
+    ASSERT_TRUE(a.importarIcs(fichero, 0, &error, &r));
+    EXPECT_EQ(r.conservadas, 1);
+    EXPECT_EQ(a.leerUna(vista)->inicio, dt(2027, 5, 7, 16));
+}
+
+// A user who sees only his own agenda loads a file with another user's appointment in it: that
+// one is left out (and said so), his own is updated.
+TEST_F(AgendaDatos, ElFicheroDeUnUsuarioRestringidoSoloTocaSuAgenda)
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("todas.ics");
+    AlmacenAgenda todas;
+    const int propia = todas.grabar(nueva(dt(2027, 3, 29, 10), dt(2027, 3, 29, 11), "Mía"), 0, 0);
+    const int ajena = todas.grabar(nueva(dt(2027, 3, 29, 12), dt(2027, 3, 29, 13), "De la otra abogada"), 5, 0);
+    QString error;
+    ASSERT_TRUE(todas.exportarIcs(fichero, &error));
+    QList<Cita> cambiadas;
+    for (agenda::EventoIcs& e : leerFichero(fichero)) {
+        e.cita.asunto += " (móvil)";
+        e.cita.modificado = QDateTime::currentDateTime().addSecs(120);
+        cambiadas << e.cita;
+    }
+    escribirFichero(fichero, agenda::escribirIcs(cambiadas));
+
+    AlmacenAgenda suya;
+    suya.setSoloUsuario(0);
+    AlmacenAgenda::ResumenImportacion r;
+    ASSERT_TRUE(suya.importarIcs(fichero, 0, &error, &r)) << error.toStdString();
+    EXPECT_EQ(r.actualizadas, 1);
+    EXPECT_EQ(r.ajenas, 1);
+    EXPECT_EQ(r.anadidas, 0);
+    EXPECT_EQ(todas.leerUna(propia)->asunto, "Mía (móvil)");
+    const Cita otra = *todas.leerUna(ajena);
+    EXPECT_EQ(otra.asunto, "De la otra abogada");
+    EXPECT_EQ(otra.usuario, 5);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 2);
+    EXPECT_EQ(AvisoImportacionAgenda(0, 1), "1 cita del fichero es de la agenda de otro usuario y no se ha cargado.");
+    EXPECT_EQ(AvisoImportacionAgenda(2, 3), "2 citas se han dejado como estaban porque se modificaron en la agenda después que en el fichero.\r\n"
+                                            "3 citas del fichero son de la agenda de otros usuarios y no se han cargado.");
+    EXPECT_EQ(AvisoImportacionAgenda(0, 0), "");
+    // Without the restriction, the same file updates both.
+    ASSERT_TRUE(todas.importarIcs(fichero, 0, &error, &r));
+    EXPECT_EQ(todas.leerUna(ajena)->asunto, "De la otra abogada (móvil)");
+    EXPECT_EQ(todas.leerUna(ajena)->usuario, 5);
+}
+
+// Two attachments editing one appointment: different values both stay; the same value changed
+// at both is refused to the later with the usual message and nothing of it written; a row held
+// or deleted at the other is refused too.
+TEST_F(AgendaDatos, DosPuestosEditanLaMismaCita)
+{
+    AlmacenAgenda a;
+    const int id = a.grabar(nueva(dt(2027, 10, 31, 10), dt(2027, 10, 31, 11), "Vista", "Consulta"), 0, 10);
+    auto otra = bd.segundaConexion();
+
+    // Read here; the other workstation changes subject and note.
+    const Cita leida = *a.leerUna(id);
+    otra->ejecutar("UPDATE AGENDA SET CAPTION = 'Vista oral', MENSAGE = 'Llevar el expediente' WHERE ID = :ID", {{"ID", id}});
+    Cita aqui = leida;
+    aqui.inicio = dt(2027, 10, 31, 12);
+    aqui.fin = dt(2027, 10, 31, 13);
+    a.grabar(aqui, 0, 0, &leida);
+    Cita ahora = *a.leerUna(id);
+    EXPECT_EQ(ahora.inicio, dt(2027, 10, 31, 12));
+    EXPECT_EQ(ahora.asunto, "Vista oral");
+    EXPECT_EQ(ahora.mensaje, "Llevar el expediente");
+    EXPECT_EQ(ahora.cliente, 10);
+
+    // Both change the subject: the later is refused.
+    const Cita leida2 = ahora;
+    otra->ejecutar("UPDATE AGENDA SET CAPTION = 'Vista suspendida' WHERE ID = :ID", {{"ID", id}});
+    Cita mia = leida2;
+    mia.asunto = "Vista aplazada";
+    mia.estado = agenda::EstadoProvisional;
+    try {
+        a.grabar(mia, 0, 0, &leida2);
+        ADD_FAILURE() << "se grabó encima del cambio del otro puesto";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_TRUE(e.esRegistroCambiado());
+        EXPECT_EQ(e.mensaje(), Consulta::textoRegistroModificado());
+    }
+    ahora = *a.leerUna(id);
+    EXPECT_EQ(ahora.asunto, "Vista suspendida");
+    EXPECT_EQ(ahora.estado, agenda::EstadoOcupado); // nothing of the refused save
+    // Two clients chosen at once: the same.
+    dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (12, 'LÓPEZ', 'N')");
+    const Cita leida3 = ahora;
+    otra->ejecutar("UPDATE AGENDA SET CODCLIENTE = 11 WHERE ID = :ID", {{"ID", id}});
+    EXPECT_THROW(a.grabar(leida3, 0, 12, &leida3), fb::ErrorBD);
+    EXPECT_EQ(a.leerUna(id)->cliente, 11);
+    // Saving the value the other workstation wrote is no conflict.
+    a.grabar(leida3, 0, 11, &leida3);
+    EXPECT_EQ(a.leerUna(id)->cliente, 11);
+
+    // Held at the other workstation: refused once the wait is over.
+    dm->setEsperaBloqueo(1);
+    const Cita leida4 = *a.leerUna(id);
+    {
+        UnidadTrabajo u(*otra);
+        otra->ejecutar("UPDATE AGENDA SET MENSAGE = 'Sin confirmar' WHERE ID = :ID", {{"ID", id}});
+        Cita c = leida4;
+        c.lugar = "Juicio";
+        try {
+            a.grabar(c, 0, 0, &leida4);
+            ADD_FAILURE() << "se grabó una cita bloqueada";
+        } catch (const fb::ErrorBD& e) {
+            EXPECT_TRUE(e.esBloqueo() || e.esRegistroCambiado());
+        }
+    }
+    // Deleted there: refused, nothing made again.
+    otra->ejecutar("DELETE FROM AGENDA WHERE ID = :ID", {{"ID", id}});
+    try {
+        a.grabar(leida4, 0, 0, &leida4);
+        ADD_FAILURE() << "se grabó una cita eliminada";
+    } catch (const fb::ErrorBD& e) {
+        EXPECT_TRUE(e.esRegistroEliminado());
+    }
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 0);
+}
+
+// A weekly appointment's occurrence shown, then the series changed elsewhere: saving that
+// occurrence alone is refused; an occurrence another workstation changed alone meanwhile too.
+TEST_F(AgendaDatos, OcurrenciaDeUnaSerieCambiadaEnOtroPuesto)
+{
+    AlmacenAgenda a;
+    Cita p = nueva(dt(2027, 3, 22, 10), dt(2027, 3, 22, 11), "Semanal");
+    p.tipo = agenda::CitaPatron;
+    p.regla = "FREQ=WEEKLY;COUNT=4";
+    const int pid = a.grabar(p, 0, 0);
+    const QList<Cita> vistas = agenda::citasEnRango(a.leer(dt(2027, 3, 28), dt(2027, 4, 4)), dt(2027, 3, 28), dt(2027, 4, 4));
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_EQ(vistas[0].inicio, dt(2027, 3, 29, 10)); // the wall-clock time after the change
+    auto otra = bd.segundaConexion();
+    otra->ejecutar("UPDATE AGENDA SET CAPTION = 'Semanal de equipo' WHERE ID = :ID", {{"ID", pid}});
+    Cita o = vistas[0];
+    o.inicio = dt(2027, 3, 29, 12);
+    o.fin = dt(2027, 3, 29, 13);
+    EXPECT_THROW(a.grabarOcurrencia(*a.leerUna(pid), o, 0, &vistas[0]), fb::ErrorBD);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE PARENTID = :P", {{"P", pid}}).toInt(), 0);
+    // Shown again, it is saved.
+    const QList<Cita> deNuevo = agenda::citasEnRango(a.leer(dt(2027, 3, 28), dt(2027, 4, 4)), dt(2027, 3, 28), dt(2027, 4, 4));
+    a.grabarOcurrencia(*a.leerUna(pid), o, 0, &deNuevo[0]);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE PARENTID = :P", {{"P", pid}}).toInt(), 1);
+}
+
+// The reminder of a case action moved and made weekly in the agenda stays so when the action is
+// saved again with the same reminder time; a new reminder time puts it back as a single
+// appointment at that time, without leaving its changed occurrence behind.
+TEST_F(AgendaDatos, AvisoMovidoYLuegoGrabadaLaActuacion)
+{
+    dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO) VALUES (1, 7, 2027)");
+    auto guardarActuacion = [](const QString& descripcion, const QDateTime& aviso) {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE OR INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, CODUSUARIO, AVISO_EN_AGENDA, "
+                     "HORAAVISO) VALUES (50, 1, :D, 0, 'S', :H) MATCHING (CODIGO)",
+                     {{"D", descripcion}, {"H", aviso}});
+        dm->procedimiento("INSERTA_AGENDA", {{"CODACTUACION", 50}});
+        u.confirmar();
+    };
+    guardarActuacion("Señalamiento", dt(2027, 3, 26, 8));
+    const int id = bd.modulo().escalar("SELECT ID FROM AGENDA WHERE CODACTUACION = 50").toInt();
+    ASSERT_GT(id, 0);
+    AlmacenAgenda a;
+    // Moved over the spring change and made weekly, one occurrence changed alone.
+    const Cita leida = *a.leerUna(id);
+    Cita movida = leida;
+    movida.inicio = dt(2027, 3, 29, 11);
+    movida.fin = dt(2027, 3, 29, 12);
+    movida.tipo = agenda::CitaPatron;
+    movida.regla = "FREQ=WEEKLY;COUNT=3";
+    a.grabar(movida, 0, 0, &leida);
+    Cita ocurrencia = movida;
+    ocurrencia.indice = 1;
+    ocurrencia.inicio = dt(2027, 4, 6, 9);
+    ocurrencia.fin = dt(2027, 4, 6, 10);
+    a.grabarOcurrencia(*a.leerUna(id), ocurrencia, 0);
+
+    // The action saved again, its reminder time as it was: the agenda keeps what the user did.
+    guardarActuacion("Señalamiento de la vista", dt(2027, 3, 26, 8));
+    Cita c = *a.leerUna(id);
+    EXPECT_EQ(c.inicio, dt(2027, 3, 29, 11));
+    EXPECT_EQ(c.fin, dt(2027, 3, 29, 12));
+    EXPECT_EQ(c.tipo, agenda::CitaPatron);
+    EXPECT_EQ(c.regla, "FREQ=WEEKLY;COUNT=3");
+    EXPECT_EQ(c.asunto, "Señalamiento de la vista");
+    EXPECT_EQ(agenda::citasEnRango(a.leer(dt(2027, 3, 28), dt(2027, 4, 20)), dt(2027, 3, 28), dt(2027, 4, 20)).size(), 3);
+
+    // A new reminder time: single at that time, and no stray occurrence.
+    guardarActuacion("Señalamiento de la vista", dt(2027, 10, 31, 10));
+    c = *a.leerUna(id);
+    EXPECT_EQ(c.inicio, dt(2027, 10, 31, 10));
+    EXPECT_EQ(c.fin, dt(2027, 10, 31, 10, 30));
+    EXPECT_EQ(c.tipo, agenda::CitaSimple);
+    EXPECT_TRUE(c.regla.isEmpty());
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 1);
+    EXPECT_EQ(agenda::citasEnRango(a.leer(dt(2027, 3, 28), dt(2027, 4, 20)), dt(2027, 3, 28), dt(2027, 4, 20)).size(), 0);
+
+    // Saving again with nothing changed is no change of the appointment.
+    const int secuencia = c.secuencia;
+    guardarActuacion("Señalamiento de la vista", dt(2027, 10, 31, 10));
+    EXPECT_EQ(a.leerUna(id)->secuencia, secuencia);
+    // Without reminder the appointment goes.
+    dm->ejecutar("UPDATE EXPEDIENTES_ACTUACIONES SET AVISO_EN_AGENDA = 'N' WHERE CODIGO = 50");
+    dm->procedimiento("INSERTA_AGENDA", {{"CODACTUACION", 50}});
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 0);
 }

@@ -2,10 +2,13 @@
 // owner, client, visit type, seen by another workstation, drawn in the day, week and month
 // views), the editor's refusals and warnings, a weekly appointment with one occurrence changed
 // alone, a restricted user's views, pending actions and listing, the panel opening an action and
-// its case file, the settings, the listing, the reminders and the exports.
+// its case file, the settings, the listing, the reminders and the exports; in the office's zone,
+// a save refused when another workstation changed the appointment, and a calendar file exported
+// in the morning and loaded in the evening that keeps the day's change and says so.
 #include "support/modales.h"
 #include "support/qtest_main.h"
 #include "support/respuestas.h"
+#include "support/zona_oficina.h"
 
 #include "casefiles/agenda.h"
 #include "casefiles/agendaconfig.h"
@@ -491,6 +494,53 @@ private slots:
         f->exportarOutlook(dir.filePath("agenda.ics"));
         f->cargarOutlook(dir.filePath("agenda.ics"));
         QCOMPARE(dm->escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 2);
+    }
+
+    // The editor's save when another workstation changed the same appointment meanwhile: refused
+    // with the usual message, the other's change kept; then moved here, exported before the move
+    // and that file loaded back: the move stays and the user is told.
+    void cambiosDeOtroPuestoYFicheroViejo()
+    {
+        const int id = crearCita(0, "Vista", dt(2027, 5, 6, 10), dt(2027, 5, 6, 11));
+        MostrarAgenda();
+        TfrmAgenda* f = ventana();
+        f->Scheduler->setFecha(QDate(2027, 5, 6));
+        QCOMPARE(f->Scheduler->citas().size(), 1);
+        QTemporaryDir dir;
+        const QString fichero = dir.filePath("manana.ics");
+        f->exportarOutlook(fichero);
+
+        auto otra = bd->segundaConexion();
+        {
+            prueba::Respuestas r({mrOk});
+            prueba::alAparecer<TfrmEditorCita>([&](TfrmEditorCita* e) {
+                otra->ejecutar("UPDATE AGENDA SET CAPTION = 'Vista oral' WHERE ID = :ID", {{"ID", id}});
+                e->edAsunto->setText("Vista aplazada");
+                e->bOk->click();
+            });
+            f->editarCita(f->Scheduler->citas().first());
+            QCOMPARE(r.textos(), QStringList({Consulta::textoRegistroModificado()}));
+        }
+        QCOMPARE(dm->escalar("SELECT CAPTION FROM AGENDA WHERE ID = :ID", {{"ID", id}}).toString(), QStringLiteral("Vista oral"));
+        QCOMPARE(dibujadas(f->Scheduler), QStringList({"Vista oral"}));
+
+        // Moved to the next afternoon in the editor.
+        prueba::alAparecer<TfrmEditorCita>([](TfrmEditorCita* e) {
+            e->edFechaInicio->setDate(QDate(2027, 5, 7));
+            e->edHoraInicio->setTime(QTime(16, 0));
+            e->edFechaFin->setDate(QDate(2027, 5, 7));
+            e->edHoraFin->setTime(QTime(17, 0));
+            e->bOk->click();
+        });
+        f->editarCita(f->Scheduler->citas().first());
+        QCOMPARE(dm->escalar("SELECT INICIO FROM AGENDA WHERE ID = :ID", {{"ID", id}}).toDateTime(), dt(2027, 5, 7, 16));
+
+        prueba::Respuestas r({mrOk});
+        f->cargarOutlook(fichero);
+        QCOMPARE(r.textos(), QStringList({"1 cita se ha dejado como estaba porque se modificó en la agenda después que en el fichero."}));
+        const QVariantMap fila = otra->primeraFila("SELECT INICIO, CAPTION FROM AGENDA WHERE ID = :ID", {{"ID", id}});
+        QCOMPARE(fila.value("INICIO").toDateTime(), dt(2027, 5, 7, 16));
+        QCOMPARE(fila.value("CAPTION").toString(), QStringLiteral("Vista oral"));
     }
 };
 

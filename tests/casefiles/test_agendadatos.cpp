@@ -16,8 +16,13 @@
 #include "core/state/globales.h"
 #include "platform/agendaics.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -627,4 +632,67 @@ TEST_F(AgendaDatos, AvisoMovidoYLuegoGrabadaLaActuacion)
     dm->ejecutar("UPDATE EXPEDIENTES_ACTUACIONES SET AVISO_EN_AGENDA = 'N' WHERE CODIGO = 50");
     dm->procedimiento("INSERTA_AGENDA", {{"CODACTUACION", 50}});
     EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA").toInt(), 0);
+}
+
+// Two workstations saving the same action's new reminder at once: the second, whose own insert
+// meets the first's appointment once that one commits, goes on with it: no refusal, one
+// appointment. (The second is seen waiting in the engine's monitoring tables before the first
+// commits; should a loaded machine let the first commit earlier, the second simply finds the
+// appointment there.)
+TEST_F(AgendaDatos, DosPuestosGrabanElMismoAvisoNuevo)
+{
+    dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO) VALUES (1, 7, 2027)");
+    dm->ejecutar("INSERT INTO EXPEDIENTES_ACTUACIONES (CODIGO, CODEXPEDIENTE, DESCRIPCION, CODUSUARIO, AVISO_EN_AGENDA, HORAAVISO) "
+                 "VALUES (50, 1, 'Vista', 0, 'S', :H)",
+                 {{"H", dt(2027, 3, 28, 10)}});
+    const QString fichero = bd.modulo().datos.nombre();
+    std::promise<void> hecha;
+    std::future<void> primeraHecha = hecha.get_future();
+    std::atomic<bool> vistaEsperando{false};
+    std::thread primera([&] {
+        // The first workstation: its appointment made and not yet committed...
+        fb::BaseDatos b;
+        b.setNombre(fichero);
+        b.abrir();
+        fb::Transaccion t(fb::Transaccion::Modo::Unidad);
+        t.anadirBase(&b);
+        t.iniciar();
+        fb::ejecutarProcedimiento(b, t, "INSERTA_AGENDA", {{"CODACTUACION", 50}});
+        hecha.set_value();
+        // ...until the second is seen running its own.
+        fb::BaseDatos mirar;
+        mirar.setNombre(fichero);
+        mirar.abrir();
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 20000) {
+            fb::Transaccion m(fb::Transaccion::Modo::Escritura);
+            m.anadirBase(&mirar);
+            m.iniciar();
+            const int n = fb::escalar(mirar, m, "SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$STATE = 1 "
+                                                "AND S.MON$SQL_TEXT CONTAINING 'INSERTA_AGENDA' AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                              .toInt();
+            m.commit();
+            if (n > 0) {
+                vistaEsperando = true;
+                break;
+            }
+            QThread::msleep(20);
+        }
+        QThread::msleep(300); // past its reads, at its insert
+        t.commit();
+    });
+    primeraHecha.wait();
+    dm->setEsperaBloqueo(30);
+    try {
+        UnidadTrabajo u;
+        dm->procedimiento("INSERTA_AGENDA", {{"CODACTUACION", 50}});
+        u.confirmar();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    primera.join();
+    EXPECT_TRUE(vistaEsperando);
+    EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE CODACTUACION = 50").toInt(), 1);
+    EXPECT_EQ(bd.modulo().escalar("SELECT INICIO FROM AGENDA WHERE CODACTUACION = 50").toDateTime(), dt(2027, 3, 28, 10));
 }

@@ -162,6 +162,8 @@ void TfrmAgenda::construirMenus()
     QMenu* anual = opciones->addMenu(QStringLiteral("Anual"));
     opcion(anual, "acDiasConTrabajo", "Mostrar días con trabajo", false);
 
+    // No "Registros" menu ("Editor de Líneas", "Registros por página"): the agenda has no
+    // resources to edit or page through; every appointment is its user's.
     QMenu* exportar = menu->addMenu(QStringLiteral("&Exportar"));
     const struct {
         const char* nombre;

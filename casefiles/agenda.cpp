@@ -389,8 +389,13 @@ void TfrmAgenda::grabarEditada(const Cita& leida, const Cita& editada, bool ocur
     } catch (const fb::ErrorBD& e) {
         // Changed or held at another workstation: nothing was written; the view shows the
         // appointment as it is now.
-        if (!e.esRegistroCambiado() && !e.esBloqueo()) throw;
-        MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+        if (e.esClaveForanea())
+            MostrarMensaje(QStringLiteral("El cliente elegido ya no existe (se ha eliminado desde otro puesto): la cita no se ha grabado"),
+                           mtAtencion, mbOk);
+        else if (e.esRegistroCambiado() || e.esBloqueo())
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+        else
+            throw;
     }
     Scheduler->recargar();
 }

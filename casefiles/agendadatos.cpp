@@ -512,12 +512,12 @@ bool AlmacenAgenda::exportarIcs(const QString& fichero, QString* error)
     }
     QSaveFile f(fichero);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+        if (error) *error = QStringLiteral("no se puede crear el fichero en esa carpeta");
         return false;
     }
     f.write(agenda::escribirIcs(filas));
     if (!f.commit()) {
-        if (error) *error = f.errorString();
+        if (error) *error = QStringLiteral("no se ha podido escribir entero (¿disco lleno?)");
         return false;
     }
     return true;
@@ -528,7 +528,7 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
     if (resumen) *resumen = {};
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+        if (error) *error = QStringLiteral("no se puede abrir el fichero");
         return false;
     }
     QByteArray datos = f.readAll();

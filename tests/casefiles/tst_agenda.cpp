@@ -535,6 +535,21 @@ private slots:
         f->editarCita(f->Scheduler->citas().first());
         QCOMPARE(dm->escalar("SELECT INICIO FROM AGENDA WHERE ID = :ID", {{"ID", id}}).toDateTime(), dt(2027, 5, 7, 16));
 
+        // A client chosen in the editor and deleted meanwhile at the other workstation.
+        f->Scheduler->setFecha(QDate(2027, 5, 7));
+        QCOMPARE(f->Scheduler->citas().size(), 1);
+        {
+            prueba::Respuestas r({mrOk});
+            prueba::alAparecer<TfrmEditorCita>([&](TfrmEditorCita* e) {
+                elegir(e->cbNombre, QStringLiteral("PÉREZ"));
+                otra->ejecutar("DELETE FROM CLIENTES WHERE CODIGO = 11");
+                e->bOk->click();
+            });
+            f->editarCita(f->Scheduler->citas().first());
+            QCOMPARE(r.textos(), QStringList({"El cliente elegido ya no existe (se ha eliminado desde otro puesto): la cita no se ha grabado"}));
+            QVERIFY(dm->escalar("SELECT CODCLIENTE FROM AGENDA WHERE ID = :ID", {{"ID", id}}).isNull());
+        }
+
         prueba::Respuestas r({mrOk});
         f->cargarOutlook(fichero);
         QCOMPARE(r.textos(), QStringList({"1 cita se ha dejado como estaba porque se modificó en la agenda después que en el fichero."}));

@@ -6,6 +6,7 @@
 // restricted user's file touches only his agenda, two workstations editing one appointment, and
 // a case action's reminder that keeps what the user did with it in the agenda.
 #include "support/entorno.h"
+#include "support/lectura_ics.h"
 #include "support/zona_oficina.h"
 
 #include "casefiles/agendadatos.h"
@@ -18,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -695,4 +697,49 @@ TEST_F(AgendaDatos, DosPuestosGrabanElMismoAvisoNuevo)
     EXPECT_TRUE(vistaEsperando);
     EXPECT_EQ(bd.modulo().escalar("SELECT COUNT(*) FROM AGENDA WHERE CODACTUACION = 50").toInt(), 1);
     EXPECT_EQ(bd.modulo().escalar("SELECT INICIO FROM AGENDA WHERE CODACTUACION = 50").toDateTime(), dt(2027, 3, 28, 10));
+}
+
+// Series from other calendars stored and read back: one anchored in UTC keeps its UTC time after
+// the spring change, one in Outlook's Windows zone its wall-clock time after the autumn change,
+// one whose end is in UTC its last day; written out again, another reader finds them so.
+TEST_F(AgendaDatos, SeriesDeOtrosCalendariosGuardadas)
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("otros.ics");
+    escribirFichero(fichero,
+                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Prueba//ES\r\n"
+                    "BEGIN:VEVENT\r\nUID:utc@prueba\r\nDTSTAMP:20270301T100000Z\r\nDTSTART:20270315T090000Z\r\nDTEND:20270315T100000Z\r\n"
+                    "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Llamada\r\nEND:VEVENT\r\n"
+                    "BEGIN:VEVENT\r\nUID:outlook@prueba\r\nDTSTAMP:20271001T100000Z\r\nDTSTART;TZID=\"Romance Standard Time\":20271025T090000\r\n"
+                    "DTEND;TZID=\"Romance Standard Time\":20271025T093000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nSUMMARY:Despacho\r\nEND:VEVENT\r\n"
+                    "BEGIN:VEVENT\r\nUID:google@prueba\r\nDTSTAMP:20270401T100000Z\r\nDTSTART;TZID=Europe/Madrid:20270505T100000\r\n"
+                    "DTEND;TZID=Europe/Madrid:20270505T110000\r\nRRULE:FREQ=DAILY;UNTIL=20270509T080000Z\r\nSUMMARY:Vista\r\nEND:VEVENT\r\n"
+                    "END:VCALENDAR\r\n");
+    AlmacenAgenda a;
+    QString error;
+    ASSERT_TRUE(a.importarIcs(fichero, 0, &error)) << error.toStdString();
+    auto inicios = [&](const QDateTime& desde, const QDateTime& hasta) {
+        QStringList r;
+        for (const Cita& c : agenda::citasEnRango(a.leer(desde, hasta), desde, hasta)) r << c.inicio.toString("dd/MM HH:mm");
+        return r;
+    };
+    EXPECT_EQ(inicios(dt(2027, 3, 1), dt(2027, 4, 1)), QStringList({"15/03 10:00", "22/03 10:00", "29/03 11:00"}));
+    EXPECT_EQ(inicios(dt(2027, 10, 20), dt(2027, 11, 10)), QStringList({"25/10 09:00", "01/11 09:00"}));
+    EXPECT_EQ(inicios(dt(2027, 5, 9), dt(2027, 5, 12)), QStringList({"09/05 10:00"}));
+    EXPECT_EQ(bd.modulo().escalar("SELECT ZONA_HORARIA FROM AGENDA WHERE CAPTION = 'Llamada'").toString(), "UTC");
+    EXPECT_EQ(bd.modulo().escalar("SELECT ZONA_HORARIA FROM AGENDA WHERE CAPTION = 'Despacho'").toString(), "Europe/Paris");
+    EXPECT_TRUE(bd.modulo().escalar("SELECT ZONA_HORARIA FROM AGENDA WHERE CAPTION = 'Vista'").isNull());
+
+    const QString salida = dir.filePath("salida.ics");
+    ASSERT_TRUE(a.exportarIcs(salida, &error));
+    const QJsonObject leido = prueba::leerIcsAjeno(salida, QStringLiteral("2028-01-01"), &error);
+    ASSERT_FALSE(leido.isEmpty()) << error.toStdString();
+    QHash<QString, QJsonObject> porUid;
+    for (const QJsonValue& v : leido.value("eventos").toArray()) porUid.insert(v.toObject().value("uid").toString(), v.toObject());
+    EXPECT_EQ(porUid.value("utc@prueba").value("ocurrencias").toArray().toVariantList(),
+              QVariantList({"2027-03-15T09:00:00Z", "2027-03-22T09:00:00Z", "2027-03-29T09:00:00Z"}));
+    EXPECT_EQ(porUid.value("outlook@prueba").value("ocurrencias").toArray().toVariantList(),
+              QVariantList({"2027-10-25T07:00:00Z", "2027-11-01T08:00:00Z"}));
+    EXPECT_EQ(porUid.value("google@prueba").value("ocurrencias").toArray().size(), 5);
+    EXPECT_EQ(porUid.value("google@prueba").value("tzid").toString(), "Europe/Madrid");
 }

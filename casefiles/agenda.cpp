@@ -390,8 +390,8 @@ void TfrmAgenda::grabarEditada(const Cita& leida, const Cita& editada, bool ocur
         // Changed or held at another workstation: nothing was written; the view shows the
         // appointment as it is now.
         if (e.esClaveForanea())
-            MostrarMensaje(QStringLiteral("El cliente elegido ya no existe (se ha eliminado desde otro puesto): la cita no se ha grabado"),
-                           mtAtencion, mbOk);
+            MostrarMensaje(QStringLiteral("La cita no se ha grabado: su cliente o su usuario se ha eliminado desde otro puesto"), mtAtencion,
+                           mbOk);
         else if (e.esRegistroCambiado() || e.esBloqueo())
             MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
         else

@@ -546,7 +546,7 @@ private slots:
                 e->bOk->click();
             });
             f->editarCita(f->Scheduler->citas().first());
-            QCOMPARE(r.textos(), QStringList({"El cliente elegido ya no existe (se ha eliminado desde otro puesto): la cita no se ha grabado"}));
+            QCOMPARE(r.textos(), QStringList({"La cita no se ha grabado: su cliente o su usuario se ha eliminado desde otro puesto"}));
             QVERIFY(dm->escalar("SELECT CODCLIENTE FROM AGENDA WHERE ID = :ID", {{"ID", id}}).isNull());
         }
 

@@ -28,6 +28,7 @@ const QString kExpedientes = QStringLiteral("frmExpedientesAbiertos");
 const QString kListado = QStringLiteral("frmlistado");
 const QString kIgualas = QStringLiteral("frmIgualas");
 const QString kFacturas = QStringLiteral("frmfacturas");
+const QString kRemesas = QStringLiteral("frmRemesasBancarias");
 
 } // namespace
 
@@ -328,6 +329,9 @@ QStringList VentanasARefrescar(const QString& ventana, CambioFactura cambio)
     // these.
     anadir(kCaja);
     anadir(kDiario);
+    // A return, or an undone collection charged in a remittance, takes the invoice out of its
+    // remittance: the remittances' list of invoices changes too.
+    if (cambio == CambioFactura::Devolucion || cambio == CambioFactura::Anulacion) anadir(kRemesas);
     return ventanas;
 }
 

@@ -148,7 +148,8 @@ void BorrarFactura(int codRecaudacion, Tdm& modulo = *dm);
 enum class CambioFactura { Cobro, Anulacion, Devolucion, Borrado };
 // The windows (by object name) whose invoice lists are refreshed after the change made from the
 // window `ventana`: that window itself first, then the ones its table names, then the register
-// (which lists every invoice) and the journal.
+// (which lists every invoice) and the journal, and after a return or an undo the remittances'
+// window (the invoice may leave its remittance).
 QStringList VentanasARefrescar(const QString& ventana, CambioFactura cambio);
 // Re-queries, at their current row, the invoice lists of the open windows named (qryFacturas;
 // the register's and the journal's qryDatos; with meses, the retainers' months qryMeses and the

@@ -28,6 +28,7 @@ const QString kExpedientes = QStringLiteral("frmExpedientesAbiertos");
 const QString kListado = QStringLiteral("frmlistado");
 const QString kIgualas = QStringLiteral("frmIgualas");
 const QString kFacturas = QStringLiteral("frmfacturas");
+const QString kRemesas = QStringLiteral("frmRemesasBancarias");
 
 } // namespace
 
@@ -157,7 +158,8 @@ Aviso ComprobarDevolucion(const FilaFactura& factura, bool ejercicioCerrado)
 {
     if (ejercicioCerrado)
         return {QStringLiteral("No es posible aplicar la devolución porque el ejercicio está cerrado"), mtAtencion};
-    if (factura.devuelto == QLatin1String("S"))
+    // Returned and not collected since: that return is the last thing that happened to it.
+    if (factura.devuelto == QLatin1String("S") && factura.cobrado <= Currency())
         return {QStringLiteral("A esta factura ya se le ha aplicado la devolución"), mtInformacion};
     if (factura.banco.trimmed().isEmpty()) return {QStringLiteral("Esta factura no está domiciliada"), mtInformacion};
     if (factura.cobrado <= Currency())
@@ -167,17 +169,40 @@ Aviso ComprobarDevolucion(const FilaFactura& factura, bool ejercicioCerrado)
 
 void AplicarDevolucion(int codRecaudacion, const QDate& fecha, const QString& motivo, Tdm& modulo)
 {
+    const QVariantMap clave{{QStringLiteral("codrecaudacion"), codRecaudacion}};
     UnidadTrabajo uow(modulo);
-    const int filas = modulo.ejecutar(
-        QStringLiteral("update volunta set devuelto = 'S', fechadevolucion = :fecha, codremesa_bancaria = null, "
-                       "motivodevolucion = :motivo where codrecaudacion = :codrecaudacion"),
-        {{QStringLiteral("fecha"), fecha},
-         {QStringLiteral("motivo"), motivo.left(LargoMotivoDevolucion)},
-         {QStringLiteral("codrecaudacion"), codRecaudacion}});
-    if (filas == 0)
-        throw fb::ErrorBD(QStringLiteral("La factura ya no existe: otro usuario la ha eliminado"), 0, {});
+    // The invoice as it is now, held: another workstation may have returned it, or undone its
+    // collection, since the checks were made.
+    const QVariantMap fila = modulo.primeraFila(
+        QStringLiteral("select aeuroimporte, devuelto from volunta where codrecaudacion = :codrecaudacion with lock"), clave);
+    if (fila.isEmpty()) throw fb::ErrorBD(QStringLiteral("La factura ya no existe: otro usuario la ha eliminado"), 0, {});
+    if (importeDe(fila.value(QStringLiteral("AEUROIMPORTE"))) <= Currency())
+        throw fb::ErrorBD(fila.value(QStringLiteral("DEVUELTO")).toString().trimmed() == QLatin1String("S")
+                              ? QStringLiteral("A esta factura ya se le ha aplicado la devolución")
+                              : QStringLiteral("No se puede aplicar la devolución porque no está cobrado"),
+                          0, {});
+    const QString texto = motivo.left(LargoMotivoDevolucion);
+    modulo.ejecutar(QStringLiteral("update volunta set devuelto = 'S', fechadevolucion = :fecha, codremesa_bancaria = null, "
+                                   "motivodevolucion = :motivo where codrecaudacion = :codrecaudacion"),
+                    {{QStringLiteral("fecha"), fecha}, {QStringLiteral("motivo"), texto}, {QStringLiteral("codrecaudacion"), codRecaudacion}});
     modulo.procedimiento(QStringLiteral("ALQ_ELIMINACOBRO"), {{QStringLiteral("ICODRECAUDACION"), codRecaudacion}});
+    // The undo's movement (the newest 'AN' of the invoice, written just now under the row's
+    // lock) is the return: its date and reason stay there when the invoice is collected and
+    // returned again.
+    modulo.ejecutar(QStringLiteral("update cobro_base_mvto set tipomvto = 'DV', fechamvto = :fecha, motivo = :motivo "
+                                   "where codcobrobase_mvto = (select max(codcobrobase_mvto) from cobro_base_mvto "
+                                   "where codrecaudacion = :codrecaudacion and tipomvto = 'AN')"),
+                    {{QStringLiteral("fecha"), fecha}, {QStringLiteral("motivo"), texto}, {QStringLiteral("codrecaudacion"), codRecaudacion}});
     uow.confirmar();
+}
+
+QString TextoMovimientoCobro(const QString& tipo)
+{
+    const QString t = tipo.trimmed().toUpper();
+    if (t == QLatin1String("CO")) return QStringLiteral("Cobro");
+    if (t == QLatin1String("AN")) return QStringLiteral("Anulación");
+    if (t == QLatin1String("DV")) return QStringLiteral("Devolución");
+    return t;
 }
 
 // ---------------------------------------------------------------- direct-debit account
@@ -304,6 +329,9 @@ QStringList VentanasARefrescar(const QString& ventana, CambioFactura cambio)
     // these.
     anadir(kCaja);
     anadir(kDiario);
+    // A return, or an undone collection charged in a remittance, takes the invoice out of its
+    // remittance: the remittances' list of invoices changes too.
+    if (cambio == CambioFactura::Devolucion || cambio == CambioFactura::Anulacion) anadir(kRemesas);
     return ventanas;
 }
 

@@ -86,17 +86,25 @@ void AnularCobros(int codRecaudacion, Tdm& modulo = *dm);
 
 // ---------------------------------------------------------------- bank returns
 
-// The longest return reason kept.
-constexpr int LargoMotivoDevolucion = 45;
+// The longest return reason kept (what VOLUNTA.MOTIVODEVOLUCION holds).
+constexpr int LargoMotivoDevolucion = 60;
 
-// The return's checks, in order: a closed year, already returned, not direct-debited (no bank),
-// nothing collected. Empty when the return can be asked for.
+// The return's checks, in order: a closed year, already returned (and not collected again
+// since), not direct-debited (no bank), nothing collected. Empty when the return can be asked
+// for: a returned invoice collected again (in a new remittance, or at the office) can be
+// returned again.
 Aviso ComprobarDevolucion(const FilaFactura& factura, bool ejercicioCerrado);
 
 // Applies a bank return in one unit of work: the invoice is flagged returned with its date and
 // reason (cut to LargoMotivoDevolucion), leaves its remittance, and every collection of it is
-// undone with its postings. All of it or nothing.
+// undone with its postings; the movement of the undo is the return's ('DV', dated the return,
+// with its reason), so that each return of the invoice stays in its movements. All of it or
+// nothing; refused (fb::ErrorBD with the user's text) when another workstation returned or
+// undid it meanwhile.
 void AplicarDevolucion(int codRecaudacion, const QDate& fecha, const QString& motivo, Tdm& modulo = *dm);
+
+// The text of a movement's kind ("Cobro", "Anulación", "Devolución").
+QString TextoMovimientoCobro(const QString& tipo);
 
 // ---------------------------------------------------------------- direct-debit account
 
@@ -140,7 +148,8 @@ void BorrarFactura(int codRecaudacion, Tdm& modulo = *dm);
 enum class CambioFactura { Cobro, Anulacion, Devolucion, Borrado };
 // The windows (by object name) whose invoice lists are refreshed after the change made from the
 // window `ventana`: that window itself first, then the ones its table names, then the register
-// (which lists every invoice) and the journal.
+// (which lists every invoice) and the journal, and after a return or an undo the remittances'
+// window (the invoice may leave its remittance).
 QStringList VentanasARefrescar(const QString& ventana, CambioFactura cambio);
 // Re-queries, at their current row, the invoice lists of the open windows named (qryFacturas;
 // the register's and the journal's qryDatos; with meses, the retainers' months qryMeses and the

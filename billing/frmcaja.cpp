@@ -86,9 +86,14 @@ TfrmCaja::TfrmCaja(QWidget* parent) : TwndMANTENIMIENTOSQL_NUEVO(parent), ui(std
         QStringLiteral("SELECT  * FROM COBRO_BASE_MVTO WHERE CODRECAUDACION =:CODRECAUDACION order by codcobrobase_mvto desc"));
     qryMovimientos->setMaestra(qryDatos);
     ui->grMovimientos->setConsulta(qryMovimientos);
+    // Each movement says what it was, and a bank return why: the returns of an invoice presented
+    // more than once all stay here.
     ui->grMovimientos->setColumnas(
         {{.campo = QStringLiteral("FECHAMVTO"), .titulo = QStringLiteral("Fecha Pago"), .ancho = 90, .formato = FormatoColumna::Fecha},
-         {.campo = QStringLiteral("EUROIMPORTE"), .titulo = QStringLiteral("Importe"), .ancho = 90, .formato = FormatoColumna::Importe}});
+         {.campo = QStringLiteral("EUROIMPORTE"), .titulo = QStringLiteral("Importe"), .ancho = 90, .formato = FormatoColumna::Importe},
+         {.campo = QStringLiteral("TIPOMVTO"), .titulo = QStringLiteral("Movimiento"), .ancho = 80,
+          .texto = [](const ValorCampo& v) { return TextoMovimientoCobro(v.valor().toString()); }},
+         {.campo = QStringLiteral("MOTIVO"), .titulo = QStringLiteral("Motivo"), .ancho = 320}});
 
     // The toolbar: no new or modify; two menus at the mouse position.
     boton(QStringLiteral("btnNuevo"))->setVisible(false);

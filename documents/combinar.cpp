@@ -178,6 +178,7 @@ private:
     void sustituirTotales(const std::vector<pugi::xml_node>& parrafos);
     void sustituirCamposYContadores(const std::vector<pugi::xml_node>& parrafos);
     void sustituirCampo(dx::TextoParrafo& tp, int inicio, int longitud, const QString& marcador);
+    void rellenarCampo(dx::TextoParrafo& tp, int inicio, int longitud, const QString& marcador);
     QString sustituirContador(const QString& marcador) const;
     void acumularTotales();
     void prepararCopia(const std::vector<pugi::xml_node>& nodos, bool quitarMarcadores);
@@ -435,6 +436,25 @@ void Fusion::sustituirCamposYContadores(const std::vector<pugi::xml_node>& parra
 
 void Fusion::sustituirCampo(dx::TextoParrafo& tp, int inicio, int longitud, const QString& marcador)
 {
+    // What fails while a value is read or written (the database, the notes, the hook) is told
+    // naming the placeholder; the run's caller adds the template.
+    try {
+        rellenarCampo(tp, inicio, longitud, marcador);
+    } catch (const ErrorInforme&) {
+        throw;
+    } catch (const fb::ErrorBD& e) {
+        qWarning("Combinación, marcador %s: %s", qPrintable(marcador), qPrintable(e.mensaje()));
+        throw ErrorInforme(QStringLiteral("No se ha podido leer el valor del marcador %1 en la base de datos (fila %2)")
+                               .arg(marcador)
+                               .arg(m_numero));
+    } catch (const std::exception& e) {
+        qWarning("Combinación, marcador %s: %s", qPrintable(marcador), e.what());
+        throw ErrorInforme(QStringLiteral("No se ha podido rellenar el marcador %1 (fila %2)").arg(marcador).arg(m_numero));
+    }
+}
+
+void Fusion::rellenarCampo(dx::TextoParrafo& tp, int inicio, int longitud, const QString& marcador)
+{
     const CampoFormato cf = separarCampoFormato(marcador);
     const int i = cf.campo.isEmpty() ? -1 : m_datos.indiceCampo(cf.campo);
     if (i < 0) {
@@ -457,7 +477,10 @@ void Fusion::sustituirCampo(dx::TextoParrafo& tp, int inicio, int longitud, cons
             tp.reemplazar(inicio, longitud, kDesconocido);
             return;
         }
-        const QString notas = m_ctx.notasCliente ? m_ctx.notasCliente(m_datos.valor(QStringLiteral("CODCLIENTE"))) : QString();
+        // A row without client (a case file with no principal client) has no notes: empty.
+        const QVariant cliente = m_datos.valor(QStringLiteral("CODCLIENTE"));
+        const bool sinCliente = cliente.isNull() || cliente.toString().trimmed().isEmpty();
+        const QString notas = m_ctx.notasCliente && !sinCliente ? m_ctx.notasCliente(cliente) : QString();
         QTextDocument documento;
         plataforma::LeerRtf(notas, &documento);
         QList<dx::Fragmento> fragmentos;
@@ -789,8 +812,12 @@ void TInformePersonalizado::ejecutarInforme()
     ContextoCombinacion ctx;
     ctx.onGetText = FonGetText;
     ctx.notasCliente = [](const QVariant& codCliente) {
+        // Only a client's code names a client: anything else has no notes.
+        bool numero = false;
+        const int codigo = codCliente.toString().trimmed().toInt(&numero);
+        if (!numero) return QString();
         return dm->escalar(QStringLiteral(" SELECT OBSERVACIONES FROM CLIENTES WHERE CODIGO =:CODCLIENTE"),
-                           {{QStringLiteral("CODCLIENTE"), codCliente.toString()}})
+                           {{QStringLiteral("CODCLIENTE"), codigo}})
             .toString();
     };
     ctx.progreso = [this, &progreso](int numero, int total) {
@@ -799,7 +826,12 @@ void TInformePersonalizado::ejecutarInforme()
         progreso->Progreso->setValue(numero);
         QApplication::processEvents();
     };
-    const QByteArray documento = CombinarDocumento(plantilla, qrDatos, ctx);
+    QByteArray documento;
+    try {
+        documento = CombinarDocumento(plantilla, qrDatos, ctx);
+    } catch (const ErrorInforme& e) {
+        throw ErrorInforme(QStringLiteral("No se ha podido generar el documento de la plantilla %1: %2").arg(FNombreCorto, e.mensaje()));
+    }
     progreso.reset();
 
     QVariantMap fila;

@@ -109,8 +109,10 @@ struct ContextoCombinacion {
 
 // Fills the .docx template with every row of `datos` (read to the end): one copy of the template
 // per row, separated by page breaks, or a single copy when it holds a repeat block, which walks
-// every row. Only the document's body is filled. Throws ErrorInforme when the template is not a
-// .docx or its repeat markers are misplaced; nothing is written then.
+// every row. Only the document's body is filled. A placeholder whose row has no value (a null
+// column, a case file without client for #OBSERVACIONES#) is left empty. Throws ErrorInforme
+// when the template is not a .docx or its repeat markers are misplaced, or when a value cannot
+// be read (naming the placeholder and its row); nothing is written then.
 QByteArray CombinarDocumento(const QByteArray& plantilla, Consulta& datos, const ContextoCombinacion& contexto);
 
 // ---------------------------------------------------------------- one run
@@ -148,7 +150,7 @@ public:
 
     // Runs the merge: "No existen registros" when the source gives no row; otherwise the document
     // is written to the office's documents folder and opened with the desktop. Errors reach the
-    // caller.
+    // caller as ErrorInforme in Spanish, those of the merge naming the template.
     void ejecutarInforme();
     // The template editor on this template.
     void editarPlantilla();

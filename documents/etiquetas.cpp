@@ -2,6 +2,7 @@
 #include "etiquetas.h"
 
 #include "core/report/informes.h"
+#include "core/report/motor.h"
 #include "core/util/utilidades.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <xlsxwriter.h>
 
@@ -92,7 +94,104 @@ QStringList LineasEtiqueta(const ClienteEtiqueta& c)
     QStringList r;
     const QString poblacion = (Recortar(c.cp) + QLatin1Char(' ') + Recortar(c.pob)).trimmed();
     for (const QString& l : {Recortar(c.apeynom), LineaDireccion(c), poblacion, Recortar(c.provincia)})
-        if (!l.isEmpty()) r << l;
+        for (const QString& parte : informe::TextoImprimible(l).split(QLatin1Char('\n'))) {
+            const QString t = parte.simplified();
+            if (!t.isEmpty()) r << t;
+        }
+    return r;
+}
+
+// ---------------------------------------------------------------- fitting a label
+
+namespace {
+
+// Labels are measured at the resolution they are printed at.
+constexpr int kPuntosPorPulgada = 300;
+constexpr double kPorMm = kPuntosPorPulgada / 25.4;
+
+const QImage& dispositivoEtiquetas()
+{
+    static const QImage img = [] {
+        QImage i(8, 8, QImage::Format_RGB32);
+        i.setDotsPerMeterX(qRound(kPuntosPorPulgada / 0.0254));
+        i.setDotsPerMeterY(qRound(kPuntosPorPulgada / 0.0254));
+        return i;
+    }();
+    return img;
+}
+
+QFont letraEtiquetas(double puntos)
+{
+    QFont letra(QStringLiteral("DejaVu Sans"));
+    letra.setPointSizeF(puntos);
+    // The same widths measured and printed, whatever the device's hinting.
+    letra.setHintingPreference(QFont::PreferNoHinting);
+    return letra;
+}
+
+// The inside of a label (its blank margin taken off), in device units.
+QSizeF interiorEtiqueta(const FormatoEtiquetas& f)
+{
+    return {(f.ancho - 2 * f.relleno) * kPorMm, (f.alto - 2 * f.relleno) * kPorMm};
+}
+
+// A line wrapped to the width: at blanks, a word too long at any character.
+QStringList partir(const QString& linea, const QFont& letra, double ancho)
+{
+    QStringList r;
+    QTextLayout tl(linea, letra, const_cast<QImage*>(&dispositivoEtiquetas()));
+    QTextOption op;
+    op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tl.setTextOption(op);
+    tl.beginLayout();
+    for (;;) {
+        QTextLine l = tl.createLine();
+        if (!l.isValid()) break;
+        l.setLineWidth(ancho);
+    }
+    tl.endLayout();
+    for (int i = 0; i < tl.lineCount(); ++i) {
+        const QTextLine l = tl.lineAt(i);
+        const QString t = linea.mid(l.textStart(), l.textLength()).trimmed();
+        if (!t.isEmpty()) r << t;
+    }
+    return r;
+}
+
+} // namespace
+
+ComposicionEtiqueta ComponerEtiqueta(const ClienteEtiqueta& c, const FormatoEtiquetas& formato)
+{
+    const QStringList lineas = LineasEtiqueta(c);
+    const QSizeF interior = interiorEtiqueta(formato);
+    ComposicionEtiqueta r;
+    // From the format's letter down, half a point at a time, to the smallest legible one.
+    const int pasos = std::max(0, static_cast<int>(std::floor((formato.letra - LetraMinimaEtiquetas) * 2 + 1e-9)));
+    for (int paso = 0; paso <= pasos; ++paso) {
+        const double puntos = paso == pasos ? std::min(formato.letra, LetraMinimaEtiquetas) : formato.letra - paso * 0.5;
+        const QFont letra = letraEtiquetas(puntos);
+        const QFontMetricsF medidas(letra, const_cast<QImage*>(&dispositivoEtiquetas()));
+        QStringList partidas;
+        bool anchas = false;
+        for (const QString& l : lineas)
+            for (const QString& trozo : partir(l, letra, interior.width())) {
+                partidas << trozo;
+                if (medidas.horizontalAdvance(trozo) > interior.width() + 0.5) anchas = true;
+            }
+        const double alto = partidas.isEmpty() ? 0 : medidas.height() + (partidas.size() - 1) * medidas.lineSpacing();
+        r.lineas = partidas;
+        r.letra = puntos;
+        r.cabe = !anchas && alto <= interior.height() + 0.5;
+        if (r.cabe) break;
+    }
+    return r;
+}
+
+QList<int> EtiquetasQueNoCaben(const QList<ClienteEtiqueta>& clientes, const FormatoEtiquetas& formato)
+{
+    QList<int> r;
+    for (int i = 0; i < clientes.size(); ++i)
+        if (!ComponerEtiqueta(clientes.at(i), formato).cabe) r << i;
     return r;
 }
 
@@ -216,8 +315,18 @@ bool EscribirLibroEtiquetas(const QList<ClienteEtiqueta>& clientes, const QStrin
 bool EscribirPdfEtiquetas(const QList<ClienteEtiqueta>& clientes, const FormatoEtiquetas& formato, const QString& fichero,
                           QString* error)
 {
+    // Every label set first: one that does not fit stops it all, before anything is written.
+    QList<ComposicionEtiqueta> etiquetas;
+    QStringList noCaben;
+    for (const ClienteEtiqueta& c : clientes) {
+        etiquetas << ComponerEtiqueta(c, formato);
+        if (!etiquetas.last().cabe) noCaben << Recortar(c.apeynom);
+    }
+    if (!noCaben.isEmpty()) {
+        ponerError(error, QStringLiteral("Las etiquetas de estos clientes no caben en el %1: %2").arg(formato.nombre, noCaben.join(QStringLiteral(", "))));
+        return false;
+    }
     QFile::remove(fichero);
-    constexpr int kPuntosPorPulgada = 300;
     QPdfWriter pdf(fichero);
     pdf.setResolution(kPuntosPorPulgada);
     pdf.setCreator(QStringLiteral("Pleitora"));
@@ -229,11 +338,6 @@ bool EscribirPdfEtiquetas(const QList<ClienteEtiqueta>& clientes, const FormatoE
         ponerError(error, QStringLiteral("No se puede escribir el fichero %1").arg(fichero));
         return false;
     }
-    const double porMm = kPuntosPorPulgada / 25.4;
-    QFont letra(QStringLiteral("DejaVu Sans"));
-    letra.setPointSizeF(formato.letra);
-    p.setFont(letra);
-    const QFontMetricsF medidas(letra, &pdf);
     int pagina = 0;
     for (int k = 0; k < clientes.size(); ++k) {
         const PosicionEtiqueta pos = PosicionDeEtiqueta(formato, k);
@@ -242,16 +346,17 @@ bool EscribirPdfEtiquetas(const QList<ClienteEtiqueta>& clientes, const FormatoE
             pagina = pos.pagina;
         }
         const QRectF dentro(
-            (pos.rect.left() + formato.relleno) * porMm, (pos.rect.top() + formato.relleno) * porMm,
-            (pos.rect.width() - 2 * formato.relleno) * porMm, (pos.rect.height() - 2 * formato.relleno) * porMm);
-        // The lines that fit, centred from top to bottom in the label; what does not fit is left out.
-        QStringList lineas = LineasEtiqueta(clientes.at(k));
-        const int caben = std::max(1, static_cast<int>((dentro.height() - medidas.height()) / medidas.lineSpacing()) + 1);
-        while (lineas.size() > caben) lineas.removeLast();
-        const double alto = medidas.height() + (lineas.size() - 1) * medidas.lineSpacing();
+            (pos.rect.left() + formato.relleno) * kPorMm, (pos.rect.top() + formato.relleno) * kPorMm,
+            (pos.rect.width() - 2 * formato.relleno) * kPorMm, (pos.rect.height() - 2 * formato.relleno) * kPorMm);
+        // Every line, in the letter it fits in, centred from top to bottom in the label.
+        const ComposicionEtiqueta& e = etiquetas.at(k);
+        const QFont letra = letraEtiquetas(e.letra);
+        p.setFont(letra);
+        const QFontMetricsF medidas(letra, &pdf);
+        const double alto = medidas.height() + (e.lineas.size() - 1) * medidas.lineSpacing();
         double y = dentro.top() + std::max(0.0, (dentro.height() - alto) / 2) + medidas.ascent();
-        for (const QString& linea : lineas) {
-            p.drawText(QPointF(dentro.left(), y), medidas.elidedText(linea, Qt::ElideRight, dentro.width()));
+        for (const QString& linea : e.lineas) {
+            p.drawText(QPointF(dentro.left(), y), linea);
             y += medidas.lineSpacing();
         }
     }

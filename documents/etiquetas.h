@@ -54,7 +54,8 @@ QString TransformarCelda(const QString& texto);
 // town, province.
 QStringList CeldasEtiqueta(const ClienteEtiqueta& c);
 // The lines printed on a label, as typed (no transform): name, street line, postal code and
-// town, province; empty lines left out.
+// town, province; a line break typed in a field starts a line of its own (an address kept in
+// several lines), tabs and other control characters are blanks or go; empty lines left out.
 QStringList LineasEtiqueta(const ClienteEtiqueta& c);
 
 // ---------------------------------------------------------------- sheet formats
@@ -88,6 +89,25 @@ struct PosicionEtiqueta {
 };
 PosicionEtiqueta PosicionDeEtiqueta(const FormatoEtiquetas& formato, int k);
 
+// ---------------------------------------------------------------- fitting a label
+
+// The smallest letter a label is set in (points): below it an address is no longer legible.
+constexpr double LetraMinimaEtiquetas = 6;
+
+// How a client's label is set on a sheet format: every line of LineasEtiqueta, each one that
+// is too long for the label's width wrapped at its blanks (a word longer than the width at any
+// character) into the lines below; at the format's letter when they all fit the label's height,
+// else at the largest smaller one (half a point less each time) down to LetraMinimaEtiquetas.
+// cabe false when not even that is enough: nothing of a line is ever cut or left out.
+struct ComposicionEtiqueta {
+    QStringList lineas; // as printed, wrapped
+    double letra = 0;   // points
+    bool cabe = false;
+};
+ComposicionEtiqueta ComponerEtiqueta(const ClienteEtiqueta& c, const FormatoEtiquetas& formato);
+// The positions in `clientes` of those whose labels do not fit the format.
+QList<int> EtiquetasQueNoCaben(const QList<ClienteEtiqueta>& clientes, const FormatoEtiquetas& formato);
+
 // ---------------------------------------------------------------- the files
 
 // The workbook: sheet "Resultado de la Consulta", font size 8 in every cell, the header in row 1
@@ -95,8 +115,10 @@ PosicionEtiqueta PosicionDeEtiqueta(const FormatoEtiquetas& formato, int k);
 // zeros). False, with the reason, when it cannot be written.
 bool EscribirLibroEtiquetas(const QList<ClienteEtiqueta>& clientes, const QStringList& cabecera, const QString& fichero,
                             QString* error = nullptr);
-// The label sheets as a PDF: one label per client in the format's order, each line cut to the
-// label's width. False, with the reason, when it cannot be written.
+// The label sheets as a PDF: one label per client in the format's order, each set as
+// ComponerEtiqueta says, its lines centred from top to bottom. False, with the reason, when it
+// cannot be written, or when a client's label does not fit (EtiquetasQueNoCaben: the caller
+// asks first), naming them; nothing is written then.
 bool EscribirPdfEtiquetas(const QList<ClienteEtiqueta>& clientes, const FormatoEtiquetas& formato, const QString& fichero,
                           QString* error = nullptr);
 

@@ -240,9 +240,34 @@ void TfrmEtiquetas::btnImprimirClick()
         MostrarMensaje(error, mtError, mbOk);
         return;
     }
+    // Labels whose address does not fit even in the smallest letter: the user is told which
+    // before anything is printed, and chooses whether the others go.
+    QList<ClienteEtiqueta> etiquetas = clientes;
+    const QList<int> noCaben = EtiquetasQueNoCaben(clientes, *formato);
+    if (!noCaben.isEmpty()) {
+        QStringList nombres;
+        for (int i : noCaben) nombres << QStringLiteral("    ") + Recortar(clientes.at(i).apeynom);
+        constexpr int kMaximo = 20;
+        if (nombres.size() > kMaximo) {
+            const qsizetype resto = nombres.size() - kMaximo;
+            nombres = nombres.mid(0, kMaximo);
+            nombres << QStringLiteral("    y %1 más").arg(resto);
+        }
+        const QString texto = QStringLiteral("Las direcciones de estos clientes no caben en una etiqueta del %1, ni con la letra más "
+                                             "pequeña:\r\n%2\r\nElija un formato de etiquetas mayor o acorte sus direcciones.")
+                                  .arg(formato->nombre, nombres.join(QStringLiteral("\r\n")));
+        if (noCaben.size() == clientes.size()) {
+            MostrarMensaje(texto, mtAtencion, mbOk);
+            return;
+        }
+        if (MostrarMensaje(texto + QStringLiteral("\r\n¿Desea imprimir las etiquetas de los demás clientes?"), mtAtencion, mbSi | mbNo)
+            != mrSi)
+            return;
+        for (auto i = noCaben.crbegin(); i != noCaben.crend(); ++i) etiquetas.removeAt(*i);
+    }
     const QString libro = QDir(carpeta).filePath(kLibroEtiquetas);
     const QString pdf = QDir(carpeta).filePath(kPdfEtiquetas);
-    if (!EscribirLibroEtiquetas(clientes, cabecera, libro, &error) || !EscribirPdfEtiquetas(clientes, *formato, pdf, &error)) {
+    if (!EscribirLibroEtiquetas(clientes, cabecera, libro, &error) || !EscribirPdfEtiquetas(etiquetas, *formato, pdf, &error)) {
         MostrarMensaje(error, mtError, mbOk);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -151,6 +152,17 @@ Parte parteTexto(const QString& subtipo, const QString& texto)
             quotedPrintable(texto)};
 }
 
+// The character set of a text file: UTF-8 when its bytes are UTF-8 (plain ASCII among them),
+// UTF-16 when it begins with its byte-order mark, else the Windows character set the office's
+// older text files are written in.
+QByteArray juegoCaracteres(const QByteArray& datos)
+{
+    if (datos.startsWith("\xFF\xFE") || datos.startsWith("\xFE\xFF")) return "utf-16";
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)QString(utf8(datos));
+    return utf8.hasError() ? "windows-1252" : "utf-8";
+}
+
 Parte parteAdjunto(const Adjunto& a)
 {
     const QString nombre = soloNombre(a.nombre);
@@ -161,10 +173,14 @@ Parte parteAdjunto(const Adjunto& a)
     Parte p;
     // Long type names (office documents) go on a line of their own.
     p.cabeceras = (tipo.size() > 60 ? "Content-Type:\r\n " : "Content-Type: ") + tipo.toLatin1();
+    // A text file says how its characters are written: without it a reader guesses, and "€"
+    // or "ñ" come out garbled.
+    if (tipo.startsWith(QLatin1String("text/"), Qt::CaseInsensitive)) p.cabeceras += "; charset=" + juegoCaracteres(a.datos);
     if (!nombre.isEmpty()) {
-        // Readers that do not know RFC 2231 take the name from here.
-        p.cabeceras += ";\r\n name=" + (asciiImprimible(nombre) ? entreComillas(nombre)
-                                                                : '"' + palabrasCodificadas(nombre, 7) + '"');
+        // Readers that do not know RFC 2231 take the name from here; a long one goes encoded,
+        // in words of their own lines.
+        p.cabeceras += ";\r\n name=" + (asciiImprimible(nombre) && nombre.size() <= 60 ? entreComillas(nombre)
+                                                                                       : '"' + palabrasCodificadas(nombre, 7) + '"');
     }
     p.cabeceras += "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment";
     if (!nombre.isEmpty()) p.cabeceras += ";\r\n " + parametroNombreFichero(nombre);
@@ -228,10 +244,19 @@ QString normalizarDireccion(const QString& correo)
     return local + QLatin1Char('@') + QString::fromLatin1(ace);
 }
 
+// True when a word of the text is too long for a folded line of its own: folding cannot keep
+// it within the line length, so the text goes in encoded words, which may be cut anywhere.
+bool palabraLarga(const QString& texto)
+{
+    for (const QString& palabra : texto.split(QLatin1Char(' ')))
+        if (palabra.size() > kLinea - 1) return true;
+    return false;
+}
+
 QByteArray encabezadoTexto(const QString& texto, int usado)
 {
     const QString limpio = sinControles(texto);
-    if (asciiImprimible(limpio) && !limpio.contains(QLatin1String("=?"))) return plegarAscii(limpio, usado);
+    if (asciiImprimible(limpio) && !limpio.contains(QLatin1String("=?")) && !palabraLarga(limpio)) return plegarAscii(limpio, usado);
     return palabrasCodificadas(limpio, usado);
 }
 
@@ -339,7 +364,7 @@ QByteArray construir(const Mensaje& m, QString* error)
     r += "Subject: " + encabezadoTexto(m.asunto, 9) + "\r\n";
     r += "Date: " + fechaRfc5322(m.fecha) + "\r\n";
     const QString id = sinControles(m.idMensaje).remove(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
-    r += "Message-ID: " + (id.isEmpty() || !asciiImprimible(id) ? nuevoIdMensaje(de.mid(de.indexOf(QLatin1Char('@')) + 1))
+    r += "Message-ID: " + (id.isEmpty() || !asciiImprimible(id) || id.size() > kLinea - 14 ? nuevoIdMensaje(de.mid(de.indexOf(QLatin1Char('@')) + 1))
                                                                 : '<' + id.toLatin1() + '>') +
          "\r\n";
     r += "MIME-Version: 1.0\r\n";

@@ -18,7 +18,8 @@ struct Direccion {
 struct Adjunto {
     QString nombre;   // file name the recipient sees
     QByteArray datos; // the file's contents
-    QString tipo;     // content type; "" guesses it from the name
+    QString tipo;     // content type; "" guesses it from the name. A text type names its
+                      // character set: utf-8 (or utf-16 by its mark, else windows-1252)
 };
 
 struct Mensaje {
@@ -40,8 +41,9 @@ QString normalizarDireccion(const QString& correo);
 inline bool direccionValida(const QString& correo) { return !normalizarDireccion(correo).isEmpty(); }
 
 // Header text: CR, LF and other control characters become spaces; printable ASCII stays as it is
-// (folded between words), anything else goes as RFC 2047 "B" words of UTF-8, none longer than
-// 75 characters and never splitting a character. `usado`: characters of the first line already
+// (folded between words), anything else, and a text with a word too long to fold, goes as
+// RFC 2047 "B" words of UTF-8, none longer than 75 characters and never splitting a character,
+// so that no header line passes 78 characters. `usado`: characters of the first line already
 // taken by the field name ("Subject: " is 9).
 QByteArray encabezadoTexto(const QString& texto, int usado = 0);
 // One address for From, To or Cc: `"Name" <a@b>`, `=?UTF-8?B?...?= <a@b>` or `a@b`.

@@ -1,6 +1,7 @@
 // SMTP sending through libcurl; see smtp.h.
 #include "smtp.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -33,6 +34,10 @@ size_t leer(char* destino, size_t tamano, size_t cuantos, void* usuario)
 struct Conversacion {
     QByteArray rechazo;
     bool saludo = false;
+    // Since the sending began, and when the server last said something (ms on that clock): a
+    // time limit is told with the seconds it really waited.
+    QElapsedTimer reloj;
+    qint64 ultimaRespuesta = 0;
     QString destinatario; // of the RCPT waiting for its answer
     QStringList aceptados;
     QList<Rechazo> rechazados;
@@ -51,6 +56,7 @@ int depurar(CURL*, curl_infotype tipo, char* datos, size_t n, void* usuario)
     }
     if (tipo != CURLINFO_HEADER_IN || linea.isEmpty()) return 0;
     c->saludo = true;
+    c->ultimaRespuesta = c->reloj.elapsed();
     const bool ultima = linea.size() < 4 || linea[3] != '-'; // the last line of a multi-line answer
     const bool negativa = linea[0] == '4' || linea[0] == '5';
     if (!c->destinatario.isEmpty() && ultima) {
@@ -120,12 +126,14 @@ QString textoError(CURLcode codigo, const Servidor& s, const Conversacion& c, co
         return QStringLiteral("No se encuentra el servidor de correo %1").arg(host);
     case CURLE_COULDNT_CONNECT:
         return QStringLiteral("No se ha podido conectar con el servidor de correo %1:%2").arg(host).arg(s.puerto);
-    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_OPERATION_TIMEDOUT: {
+        // Which limit ran out depends on the step (the greeting and the login count as the
+        // connection, the rest as answers): the seconds told are those the server kept silent.
+        const qint64 espera = (c.reloj.elapsed() - (c.saludo ? c.ultimaRespuesta : 0) + 500) / 1000;
         if (!c.saludo)
-            return QStringLiteral("El servidor de correo %1:%2 no ha respondido en %3 segundos")
-                .arg(host).arg(s.puerto).arg(s.segundosConexion + s.segundosRespuesta);
-        return QStringLiteral("El servidor de correo %1 ha dejado de responder: más de %2 segundos sin respuesta")
-            .arg(host).arg(s.segundosRespuesta);
+            return QStringLiteral("El servidor de correo %1:%2 no ha respondido en %3 segundos").arg(host).arg(s.puerto).arg(espera);
+        return QStringLiteral("El servidor de correo %1 ha dejado de responder: %2 segundos sin respuesta").arg(host).arg(espera);
+    }
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("El servidor de correo %1 no ofrece conexión cifrada (STARTTLS): no se envía nada, y menos "
                               "la contraseña, sin cifrar")
@@ -248,6 +256,7 @@ Resultado enviar(const Servidor& servidor, const QString& remitente, const QStri
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &avanzar);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &aviso);
 
+    conversacion.reloj.start();
     const CURLcode codigo = curl_easy_perform(c);
     r.aceptados = conversacion.aceptados;
     r.rechazados = conversacion.rechazados;

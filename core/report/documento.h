@@ -28,6 +28,11 @@ struct ElementoInforme {
     QRgb color = 0xff000000;
     QRgb fondo = 0;
     qreal grosor = 0.2;   // mm, lines and boxes
+    // What a text is, for the exports that type their cells: a number or a date (one value of
+    // that kind alone in its object), a text that stays text whatever its characters (a code, an
+    // account, a phone, a label), or not known (the exports read it from the characters).
+    enum Clase : quint8 { SinClase, ClaseTexto, ClaseNumero, ClaseFecha };
+    Clase clase = SinClase;
 };
 
 struct PaginaInforme {

@@ -56,6 +56,29 @@ bool comoNumero(const QString& texto, double& valor, int& decimales)
     return ok && std::isfinite(valor);
 }
 
+// A number the report wrote as a number or an amount, with the currency symbol it may carry.
+bool comoValorNumerico(QString texto, double& valor, int& decimales)
+{
+    const FormatoNumeros& f = formatoNumeros();
+    if (!f.simbolo.isEmpty()) texto.remove(f.simbolo);
+    texto = texto.trimmed();
+    return !texto.isEmpty() && comoNumero(texto, valor, decimales);
+}
+
+// The kind of what lies in one column of a line: the kind of its one text; texts of several
+// objects joined in one column are text.
+ElementoInforme::Clase claseEnColumna(const LineaInforme& l, int columna)
+{
+    ElementoInforme::Clase clase = ElementoInforme::SinClase;
+    int textos = 0;
+    for (const CeldaInforme& c : l.celdas)
+        if (c.columna == columna) {
+            clase = c.clase;
+            ++textos;
+        }
+    return textos > 1 ? ElementoInforme::ClaseTexto : clase;
+}
+
 bool comoFecha(const QString& texto, QDate& fecha)
 {
     static const QRegularExpression re(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
@@ -168,9 +191,16 @@ bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* er
             int dec = 0;
             QDate d;
             const auto col = static_cast<lxw_col_t>(j);
-            if (comoNumero(t, v, dec)) {
+            // Each value as the report made it; a text the report cannot tell is read from its
+            // characters.
+            const ElementoInforme::Clase clase = claseEnColumna(l, j);
+            const bool numero = clase == ElementoInforme::ClaseNumero ? comoValorNumerico(t, v, dec)
+                                : clase == ElementoInforme::SinClase  ? comoNumero(t, v, dec)
+                                                                      : false;
+            const bool esFecha = !numero && (clase == ElementoInforme::ClaseFecha || clase == ElementoInforme::SinClase) && comoFecha(t, d);
+            if (numero) {
                 e = worksheet_write_number(hoja, fila, col, v, formatoNumero(dec, bold));
-            } else if (comoFecha(t, d)) {
+            } else if (esFecha) {
                 lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
                 e = worksheet_write_datetime(hoja, fila, col, &dt, fecha);
             } else {
@@ -255,6 +285,7 @@ QList<LineaInforme> LineasInforme(const DocumentoInforme& documento, QList<qreal
             c.izquierda = e->rect.left();
             c.ancho = e->rect.width();
             c.alineacion = e->flags;
+            c.clase = e->clase;
             if (e->fuente >= 0 && e->fuente < static_cast<int>(documento.fuentes.size())) {
                 const QFont& f = documento.fuentes[static_cast<size_t>(e->fuente)];
                 c.familia = f.family();
@@ -344,7 +375,9 @@ QByteArray HtmlInforme(const DocumentoInforme& documento)
                                "<style>@page{size:%2mm %3mm;margin:10mm}"
                                "body{font-family:sans-serif;font-size:9pt}table{border-collapse:collapse;width:100%}"
                                "td{padding:1px 4px;vertical-align:top}td.d{text-align:right}td.c{text-align:center}"
-                               "td.b{font-weight:bold}table.pagina{page-break-after:always}</style>\n"
+                               "td.b{font-weight:bold}table.pagina{page-break-after:always}"
+                               ".t{mso-number-format:\"\\@\"}.n{mso-number-format:General}"
+                               ".f{mso-number-format:\"dd\\/mm\\/yyyy\"}</style>\n"
                                "</head>\n<body>\n")
                     .arg(escaparHtml(documento.titulo))
                     .arg(papel.width(), 0, 'f', 0)
@@ -369,7 +402,32 @@ QByteArray HtmlInforme(const DocumentoInforme& documento)
                 else if (it->second->alineacion & Qt::AlignHCenter) clases << QStringLiteral("c");
                 if (it->second->negrita) clases << QStringLiteral("b");
             }
-            r += clases.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"%1\">").arg(clases.join(QLatin1Char(' ')));
+            // The kind a spreadsheet reads when it opens the page: mso-number-format for Excel
+            // (by the class), sdval/sdnum for LibreOffice; a text is marked as text so that
+            // "08001" keeps its zero and an account its digits.
+            QString valor;
+            if (!textos[j].isEmpty()) {
+                double v = 0;
+                int dec = 0;
+                QDate d;
+                const ElementoInforme::Clase clase = claseEnColumna(l, j);
+                const bool numero = clase == ElementoInforme::ClaseNumero ? comoValorNumerico(textos[j], v, dec)
+                                    : clase == ElementoInforme::SinClase  ? comoNumero(textos[j], v, dec)
+                                                                          : false;
+                if (numero) {
+                    clases << QStringLiteral("n");
+                    valor = QStringLiteral(" sdval=\"%1\" sdnum=\"1033;0;%2\"")
+                                .arg(QString::number(v, 'g', 15),
+                                     dec > 0 ? QStringLiteral("#,##0.") + QString(dec, QLatin1Char('0')) : QStringLiteral("0"));
+                } else if ((clase == ElementoInforme::ClaseFecha || clase == ElementoInforme::SinClase) && comoFecha(textos[j], d)) {
+                    clases << QStringLiteral("f");
+                    valor = QStringLiteral(" sdval=\"%1\" sdnum=\"1033;0;DD/MM/YYYY\"").arg(QDate(1899, 12, 30).daysTo(d));
+                } else {
+                    clases << QStringLiteral("t");
+                    valor = QStringLiteral(" sdnum=\"1033;0;@\"");
+                }
+            }
+            r += clases.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"%1\"%2>").arg(clases.join(QLatin1Char(' ')), valor);
             r += escaparHtml(textos[j]) + QStringLiteral("</td>");
         }
         r += QStringLiteral("</tr>\n");

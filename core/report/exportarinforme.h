@@ -30,6 +30,7 @@ struct CeldaInforme {
     QString familia;    // of its font
     bool negrita = false;
     qreal puntos = 0;
+    ElementoInforme::Clase clase = ElementoInforme::SinClase; // number, date or text, as the report made it
 };
 
 struct LineaInforme {
@@ -53,10 +54,12 @@ QByteArray HtmlInforme(const DocumentoInforme& documento);
 QByteArray RtfInforme(const DocumentoInforme& documento);
 
 // Writes the report in the format; the file is replaced only when it was written whole. Excel:
-// one sheet with the report's lines as rows over the grid of columns, numbers and dates written
-// in the program's format as numbers and dates (a code with a leading zero stays text), the
-// report's paper and orientation and a page break where each page ends. False and the reason
-// in *error when it could not be written.
+// one sheet with the report's lines as rows over the grid of columns, each value of the kind the
+// report made it: numbers and amounts as numbers with their decimals, dates as dates, texts as
+// text whatever their characters (codes, accounts, phones, postal codes); the report's paper and
+// orientation and a page break where each page ends. HTML marks each cell with its kind in the
+// way spreadsheets read it (text as text, numbers and dates with their value). False and the
+// reason in *error when it could not be written.
 bool ExportarInforme(const DocumentoInforme& documento, FormatoInforme formato, const QString& ruta,
                      QString* error = nullptr);
 

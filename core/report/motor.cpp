@@ -321,10 +321,25 @@ private:
     void generarTexto(const ObjetoPlantilla& o, BandaGenerada& g)
     {
         QString t;
+        // One value alone (blanks around it aside) keeps its kind in the exports; anything else,
+        // a label or a value with words around it, is text.
+        int valores = 0;
+        bool conLiterales = false;
+        ElementoInforme::Clase clase = ElementoInforme::ClaseTexto;
         for (const Segmento& s : o.texto) {
-            if (s.expresion) t += formatearValor(evaluar(*s.expresion, *this), s.formato.isEmpty() ? o.formato : s.formato);
-            else t += s.literal;
+            if (s.expresion) {
+                const QString formato = s.formato.isEmpty() ? o.formato : s.formato;
+                const QVariant v = evaluar(*s.expresion, *this);
+                t += formatearValor(v, formato);
+                clase = ClaseDeValor(v, formato);
+                ++valores;
+            } else {
+                t += s.literal;
+                if (!s.literal.trimmed().isEmpty()) conLiterales = true;
+            }
         }
+        if (valores != 1 || conLiterales) clase = ElementoInforme::ClaseTexto;
+        t = TextoImprimible(t);
         const int fuente = m_doc.indiceFuente(o.fuente);
         const QRectF r = o.rect;
         const qreal interior = std::max<qreal>(0, r.width() - 2 * o.relleno);
@@ -345,7 +360,12 @@ private:
             f.grosor = 0;
             g.elementos.push_back(f);
         }
-        const auto anadir = [&](ElementoInforme e) { g.elementos.push_back(std::move(e)); };
+        // A value cut over several lines is no longer one number or date.
+        if (lineas.size() > 1) clase = ElementoInforme::ClaseTexto;
+        const auto anadir = [&](ElementoInforme e) {
+            e.clase = clase;
+            g.elementos.push_back(std::move(e));
+        };
         if (lineas.size() == 1 && !o.estirar) {
             anadir(elementoTexto(QRectF(caja.x() + o.relleno, caja.y(), interior, caja.height()), lineas.front(), fuente,
                                  int(o.alineacion), o.color));
@@ -680,6 +700,43 @@ private:
 };
 
 } // namespace
+
+QString TextoImprimible(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        const char16_t u = c.unicode();
+        if (u == '\r') {
+            if (i + 1 < texto.size() && texto.at(i + 1) == QLatin1Char('\n')) ++i;
+            r += QLatin1Char('\n');
+        } else if (u == '\n' || u == '\v' || u == '\f' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            r += QLatin1Char('\n');
+        } else if (u == '\t') {
+            r += QLatin1Char(' ');
+        } else if (u >= 0x20 && u != 0x7F) {
+            r += c;
+        }
+    }
+    return r;
+}
+
+ElementoInforme::Clase ClaseDeValor(const QVariant& valor, const QString& formato)
+{
+    const QString nombre = formato.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+    const bool fecha = valor.typeId() == QMetaType::QDateTime || valor.typeId() == QMetaType::QDate;
+    if (nombre.isEmpty()) {
+        if (valor.typeId() == QMetaType::Bool) return ElementoInforme::ClaseTexto;
+        if (esNumero(valor)) return ElementoInforme::ClaseNumero;
+        if (fecha) return ElementoInforme::ClaseFecha;
+        return ElementoInforme::ClaseTexto;
+    }
+    if (nombre == QLatin1String("importe") || nombre == QLatin1String("moneda") || nombre == QLatin1String("entero"))
+        return ElementoInforme::ClaseNumero;
+    if (nombre == QLatin1String("fecha") && formato.section(QLatin1Char(':'), 1).isEmpty()) return ElementoInforme::ClaseFecha;
+    return ElementoInforme::ClaseTexto;
+}
 
 DocumentoInforme generarInforme(const PlantillaInforme& plantilla, const FuentesInforme& fuentes)
 {

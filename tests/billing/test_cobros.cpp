@@ -277,6 +277,8 @@ TEST(ComprobarDevolucion, EnOrden)
     const Caso casos[] = {
         {"closed first", true, "S", "", "0", "No es posible aplicar la devolución porque el ejercicio está cerrado"},
         {"returned already", false, "S", "", "0", "A esta factura ya se le ha aplicado la devolución"},
+        {"returned, collected again since", false, "S", "2100", "121", ""},
+        {"returned, collected again without a bank", false, "S", "", "121", "Esta factura no está domiciliada"},
         {"no bank, though collected", false, "N", "  ", "121", "Esta factura no está domiciliada"},
         {"not collected", false, "N", "2100", "0", "No se puede aplicar la devolución porque no está cobrado"},
         {"collected and direct-debited", false, "N", "2100", "0.01", ""},
@@ -293,24 +295,56 @@ TEST(ComprobarDevolucion, EnOrden)
 }
 
 // A return leaves the invoice returned, out of its remittance, with nothing collected and no
-// collection or its posting; the reason is kept to 45 characters.
+// collection or its posting; its movement is the return, with its date and reason. The reason
+// keeps the 60 characters the invoice's column holds (a longer one is cut there). A second
+// return of the same collection, from a workstation that checked before the first, is refused.
 TEST_F(Cobros, Devolucion)
 {
     const int ano = anoActivo();
-    FacturaPrueba f;
-    f.remesa = 7;
-    const int codigo = nuevaFactura(f);
-    ASSERT_EQ(refusal(cobro(codigo, "121", QDate(ano, 4, 1))), QString());
-    const QString motivo = QString(50, QLatin1Char('x'));
-    AplicarDevolucion(codigo, QDate(ano, 4, 15), motivo);
-    const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
-    EXPECT_EQ(v.value("DEVUELTO").toString(), "S");
-    EXPECT_EQ(v.value("FECHADEVOLUCION").toDateTime().date(), QDate(ano, 4, 15));
-    EXPECT_TRUE(v.value("CODREMESA_BANCARIA").isNull());
-    EXPECT_EQ(v.value("MOTIVODEVOLUCION").toString(), QString(45, QLatin1Char('x')));
-    EXPECT_EQ(cobradoDe(codigo), Currency());
-    EXPECT_EQ(cobrosDe(codigo), 0);
-    EXPECT_EQ(lineasDe(codigo), 0);
+    struct Caso {
+        const char* nombre;
+        QString motivo, guardado;
+    };
+    const QString sesenta = "AC04 Cuenta cancelada por el titular; devolución nº 2 (SEPA)";
+    ASSERT_EQ(sesenta.size(), 60);
+    const Caso casos[] = {
+        {"60 caracteres, enteros", sesenta, sesenta},
+        {"más de 60, cortado", sesenta + " y más texto", sesenta},
+        {"corto", "MS03", "MS03"},
+    };
+    int numero = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FacturaPrueba f;
+        f.numero = QString::number(++numero).rightJustified(10, QLatin1Char('0'));
+        f.remesa = 7;
+        const int codigo = nuevaFactura(f);
+        ASSERT_EQ(refusal(cobro(codigo, "121", QDate(ano, 4, 1))), QString());
+        AplicarDevolucion(codigo, QDate(ano, 4, 15), c.motivo);
+        const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
+        EXPECT_EQ(v.value("DEVUELTO").toString(), "S");
+        EXPECT_EQ(v.value("FECHADEVOLUCION").toDateTime().date(), QDate(ano, 4, 15));
+        EXPECT_TRUE(v.value("CODREMESA_BANCARIA").isNull());
+        EXPECT_EQ(v.value("MOTIVODEVOLUCION").toString(), c.guardado);
+        EXPECT_EQ(cobradoDe(codigo), Currency());
+        EXPECT_EQ(cobrosDe(codigo), 0);
+        EXPECT_EQ(lineasDe(codigo), 0);
+        const QVariantMap m = dm->primeraFila("SELECT * FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = :C ORDER BY CODCOBROBASE_MVTO DESC",
+                                              {{"C", codigo}});
+        EXPECT_EQ(m.value("TIPOMVTO").toString(), "DV");
+        EXPECT_EQ(m.value("FECHAMVTO").toDateTime().date(), QDate(ano, 4, 15));
+        EXPECT_EQ(moneda(m.value("EUROIMPORTE")), moneda("-121"));
+        EXPECT_EQ(m.value("MOTIVO").toString(), c.guardado);
+
+        try {
+            AplicarDevolucion(codigo, QDate(ano, 4, 16), "otra vez");
+            ADD_FAILURE() << "devuelta dos veces";
+        } catch (const fb::ErrorBD& e) {
+            EXPECT_EQ(TextoError(e), "A esta factura ya se le ha aplicado la devolución");
+        }
+        EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = :C AND TIPOMVTO = 'DV'", {{"C", codigo}}).toInt(),
+                  1);
+    }
 }
 
 // Deleting an unpaid invoice: its case file's entries are billable again and its posting goes.

@@ -204,3 +204,107 @@ TEST_F(Pagos, LaDevueltaSePresentaEnOtraRemesa)
               Currency::deTexto("121"));
     EXPECT_EQ(dm->escalar("SELECT COUNT(DISTINCT ASIENTO) FROM DIARIO WHERE CODRECAUDACION = 1").toInt(), 1);
 }
+
+namespace {
+
+// Each account's balance in the journal (debit minus credit); every entry must balance.
+std::map<QString, Currency> saldosDiario()
+{
+    std::map<QString, Currency> saldos;
+    std::map<int, Currency> descuadre;
+    fb::Sentencia s(dm->datos, dm->transacion, "SELECT ASIENTO, CUENTA_DEBE, CUENTA_HABER, IMPORTE_DEBE, IMPORTE_HABER FROM DIARIO");
+    s.ejecutar();
+    while (s.siguiente()) {
+        const Currency debe = Currency::deDouble(s.valor(3).toDouble());
+        const Currency haber = Currency::deDouble(s.valor(4).toDouble());
+        if (debe != Currency()) saldos[s.valor(1).toString().trimmed()] += debe;
+        if (haber != Currency()) saldos[s.valor(2).toString().trimmed()] -= haber;
+        descuadre[s.valor(0).toInt()] += debe - haber;
+    }
+    for (const auto& [asiento, diferencia] : descuadre) EXPECT_EQ(diferencia, Currency()) << "asiento " << asiento << " descuadrado";
+    return saldos;
+}
+
+} // namespace
+
+// A receipt the bank returns, presented again in a new remittance and collected by its "Pagos",
+// can be returned a second time: the second return is recorded like the first (the invoice
+// unpaid, out of the remittance, its collection and posting undone), both returns stay in its
+// movements with their dates and reasons, and the books balance, per account, with only what
+// is still collected (the other invoice of the first remittance). It can then be presented a
+// third time.
+TEST_F(Pagos, DevueltaDosVecesConLasRemesasQueLaPresentan)
+{
+    const QDate hoy = QDate::currentDate();
+    remesaCon(1, hoy, {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 60.00}});
+    AplicarRemesa(1);
+    ASSERT_TRUE(ComprobarDevolucion(LeerFactura(1), false).vacio());
+    AplicarDevolucion(1, hoy, "AC04 Cuenta cancelada por el titular");
+    EXPECT_EQ(ComprobarDevolucion(LeerFactura(1), false).texto, "A esta factura ya se le ha aplicado la devolución");
+
+    const RemesaCreada segunda = CrearRemesa({"Devueltos de marzo", QDate(), QDate()}, {1});
+    ASSERT_EQ(segunda.recibos, 1);
+    AplicarRemesa(segunda.codigo);
+    EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 1").toDouble()),
+              Currency::deTexto("121"));
+    EXPECT_EQ(saldosDiario(), (std::map<QString, Currency>{{"430-0000001", Currency::deTexto("-181")},
+                                                           {"572-0000001", Currency::deTexto("181")}}));
+
+    // The second return: allowed, and recorded.
+    const FilaFactura cobrada = LeerFactura(1);
+    EXPECT_EQ(ComprobarDevolucion(cobrada, CobrosEnEjercicioCerrado(1)).texto, QString());
+    AplicarDevolucion(1, hoy, "AM04 Fondos insuficientes");
+    const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = 1");
+    EXPECT_EQ(v.value("DEVUELTO").toString(), "S");
+    EXPECT_EQ(v.value("MOTIVODEVOLUCION").toString(), "AM04 Fondos insuficientes");
+    EXPECT_EQ(Currency::deDouble(v.value("AEUROIMPORTE").toDouble()), Currency());
+    EXPECT_TRUE(v.value("CODREMESA_BANCARIA").isNull());
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM COBRO_BASE WHERE CODRECAUDACION = 1").toInt(), 0);
+    QStringList movimientos;
+    fb::Sentencia m(dm->datos, dm->transacion,
+                    "SELECT TIPOMVTO, FECHAMVTO, EUROIMPORTE, MOTIVO FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = 1 ORDER BY CODCOBROBASE_MVTO");
+    m.ejecutar();
+    while (m.siguiente())
+        movimientos << QStringList{m.valor(0).toString(), m.valor(1).toDate().toString("dd/MM/yyyy"),
+                                   Currency::deDouble(m.valor(2).toDouble()).aTexto(2), m.valor(3).toString()}
+                           .join('|');
+    const QString d = hoy.toString("dd/MM/yyyy");
+    EXPECT_EQ(movimientos, (QStringList{"CO|" + d + "|121.00|", "DV|" + d + "|-121.00|AC04 Cuenta cancelada por el titular",
+                                        "CO|" + d + "|121.00|", "DV|" + d + "|-121.00|AM04 Fondos insuficientes"}));
+    EXPECT_EQ(saldosDiario(), (std::map<QString, Currency>{{"430-0000001", Currency::deTexto("-60")},
+                                                           {"572-0000001", Currency::deTexto("60")}}));
+
+    // Presented a third time.
+    EXPECT_EQ(CrearRemesa({"Devueltos de abril", QDate(), QDate()}, {1}).recibos, 1);
+}
+
+// "Anular el pago" of an invoice collected by a remittance's "Pagos" frees it from that
+// remittance: it is a candidate again and a new remittance takes it. An invoice in a remittance
+// not charged yet, collected at the desk and undone, stays in its remittance.
+TEST_F(Pagos, AnularElCobroDeUnaRemesaLaLibera)
+{
+    remesaCon(1, QDate::currentDate(), {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 60.00}});
+    AplicarRemesa(1);
+    remesaCon(2, QDate::currentDate(), {{3, "DIAZ, LUIS", 50.00}});
+    cobrar(3, 50.00);
+
+    AnularCobros(1);
+    AnularCobros(3);
+    EXPECT_TRUE(remesaDe(1).isNull());
+    EXPECT_EQ(remesaDe(2).toInt(), 1);
+    EXPECT_EQ(remesaDe(3).toInt(), 2);
+    EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 1").toDouble()), Currency());
+
+    QList<int> candidatas;
+    fb::Sentencia c(dm->datos, dm->transacion, SqlCandidatosRemesa());
+    c.ejecutar();
+    while (c.siguiente()) candidatas << c.valor(QStringLiteral("CODRECAUDACION")).toInt();
+    EXPECT_EQ(candidatas, QList<int>{1});
+
+    const RemesaCreada nueva = CrearRemesa({"Recibos anulados", QDate(), QDate()}, {1});
+    EXPECT_EQ(nueva.recibos, 1);
+    EXPECT_EQ(remesaDe(1).toInt(), nueva.codigo);
+    AplicarRemesa(nueva.codigo);
+    EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 1").toDouble()),
+              Currency::deTexto("121"));
+}

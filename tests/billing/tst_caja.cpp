@@ -14,6 +14,8 @@
 #include "directories/clientes.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
+#include "core/dataset/rejilladatos.h"
+#include "core/util/formato.h"
 #include "core/servicios/serviciosfacturas.h"
 #include "core/ui/ventanas.h"
 #include "core/util/bancos.h"
@@ -276,8 +278,9 @@ private slots:
         QCOMPARE(r.textos(), QStringList{"Este registro no está pagado"});
     }
 
-    // A bank return from the register: the reason is kept to 45 characters; the invoice is
-    // returned, out of its remittance and unpaid; a second return is refused.
+    // A bank return from the register: the reason is kept to 60 characters; the invoice is
+    // returned, out of its remittance and unpaid; a second return is refused. Collected again, it
+    // can be returned again, and the movements show both returns with their reasons.
     void devolucionDesdeElRegistro()
     {
         const int codigo = nuevaFactura({.remesa = 3});
@@ -288,7 +291,7 @@ private slots:
         bool visto = false;
         alAparecer<TfrmDevolucion>(
             [](TfrmDevolucion* f) {
-                QTest::keyClicks(de<QPlainTextEdit>(f, "edMotivo"), QString(50, QLatin1Char('m')));
+                QTest::keyClicks(de<QPlainTextEdit>(f, "edMotivo"), QString(70, QLatin1Char('m')));
                 de<QPushButton>(f, "btnAceptar")->click();
             },
             &visto);
@@ -297,7 +300,7 @@ private slots:
         QCOMPARE(r.textos(), QStringList{});
         const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
         QCOMPARE(v.value("DEVUELTO").toString(), QString("S"));
-        QCOMPARE(v.value("MOTIVODEVOLUCION").toString(), QString(45, QLatin1Char('m')));
+        QCOMPARE(v.value("MOTIVODEVOLUCION").toString(), QString(60, QLatin1Char('m')));
         QCOMPARE(v.value("FECHADEVOLUCION").toDateTime().date(), QDate::currentDate());
         QVERIFY(v.value("CODREMESA_BANCARIA").isNull());
         QCOMPARE(cobrosDe(codigo), 0);
@@ -307,6 +310,32 @@ private slots:
         r << mrOk;
         caja()->acDevolucion->trigger();
         QCOMPARE(r.textos(), QStringList{"A esta factura ya se le ha aplicado la devolución"});
+
+        RegistrarCobro(cobro(codigo, "121"));
+        r.olvidar();
+        visto = false;
+        alAparecer<TfrmDevolucion>(
+            [](TfrmDevolucion* f) {
+                QTest::keyClicks(de<QPlainTextEdit>(f, "edMotivo"), "AM04 Fondos insuficientes");
+                de<QPushButton>(f, "btnAceptar")->click();
+            },
+            &visto);
+        caja()->acDevolucion->trigger();
+        QVERIFY(visto);
+        QCOMPARE(r.textos(), QStringList{});
+        QCOMPARE(cobrosDe(codigo), 0);
+        QCOMPARE(dm->escalar("SELECT MOTIVODEVOLUCION FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}}).toString(),
+                 QString("AM04 Fondos insuficientes"));
+        // Newest first: the second return, its collection, the first return, the first collection.
+        auto* movimientos = caja()->findChild<RejillaDatos*>("grMovimientos");
+        QVERIFY(movimientos);
+        QAbstractItemModel* m = movimientos->modelo();
+        QStringList vistos;
+        for (int i = 0; i < m->rowCount(); ++i)
+            vistos << m->index(i, 2).data().toString() + " " + m->index(i, 3).data().toString() + " " + m->index(i, 1).data().toString();
+        const QString importe = formatearImporte(moneda("121"));
+        QCOMPARE(vistos, (QStringList{"Devolución AM04 Fondos insuficientes -" + importe, "Cobro  " + importe,
+                                      "Devolución " + QString(60, QLatin1Char('m')) + " -" + importe, "Cobro  " + importe}));
     }
 
     // "Borrar": a collected invoice is refused; an unpaid one goes after the register's question.

@@ -6,6 +6,7 @@
 #include "support/respuestas.h"
 #include "test_remesas_facturas.h"
 
+#include "billing/facturasemitidas.h"
 #include "billing/frmaltaremesabancaria.h"
 #include "billing/frmremesasbancarias.h"
 #include "billing/remesas.h"
@@ -256,6 +257,30 @@ private slots:
         w->boton("btnAdicional")->trigger();
         QCOMPARE(r.textos(), QStringList({"No es posible realizar el pago porque el ejercicio está cerrado"}));
         QVERIFY(!RemesaAplicada(1));
+    }
+
+    // "Anular el pago" of an invoice that a remittance's "Pagos" collected, from the register:
+    // the invoice leaves the remittance, and the remittance window open beside it shows so.
+    void anularElCobroLaSacaDeLaRemesa()
+    {
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000001', 'CLIENTE DE PRUEBA')");
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('572-0000001', 'BANCO')");
+            dm->ejecutar("UPDATE IVA_IRPF SET CONTRA_COBROS = '572-0000001'");
+            u.confirmar();
+        }
+        remesa(1);
+        facturas({{1, "BAJO, ANA", 121.00, 0, "2100", 1}, {2, "CANO, EVA", 60.00, 0, "2100", 1}});
+        AplicarRemesa(1);
+        GestionRemesasBancarias();
+        TfrmRemesasBancarias* w = ventana();
+        QCOMPARE(columna(w->qryFacturas, "CODRECAUDACION"), QList<int>({1, 2}));
+        prueba::Respuestas r({mrSi});
+        QVERIFY(AnularCobro(QStringLiteral("frmCaja"), 1));
+        QCOMPARE(r.textos(), QStringList{"¿Desea eliminar el pago a la factura seleccionada?"});
+        QCOMPARE(columna(w->qryFacturas, "CODRECAUDACION"), QList<int>({2}));
+        QVERIFY(remesaDe(1).isNull());
     }
 
     // The invoice list into the documents folder under the remittance's name, opened with the

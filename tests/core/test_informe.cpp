@@ -3,7 +3,9 @@
 // the ranges of a data set, pictures, the office row from the database, template lookup and
 // the PDF with its metadata.
 #include "support/entorno.h"
+#include "support/hoja_libro.h"
 #include "core/data/dm.h"
+#include "core/report/exportarinforme.h"
 #include "core/report/informes.h"
 #include "core/report/motor.h"
 #include "core/state/globales.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using namespace informe;
 
@@ -584,6 +587,89 @@ TEST(InformePdf, MetadatosFuentesIncrustadasYFallos)
     EXPECT_FALSE(QFile::exists(dir.filePath("m.pdf")));
     // Something that is not a PDF from Qt is left alone.
     EXPECT_EQ(anadirInformacionPdf("no es un pdf", {{"Author", "X"}}), QByteArray("no es un pdf"));
+}
+
+// Control characters that old data holds in a value are never drawn (as empty boxes): line
+// breaks of every kind break the line, a tab is a blank, the rest go, as in merged letters.
+TEST(InformePdf, CaracteresDeControlDeLosValores)
+{
+    FuentesInforme fu;
+    fu.registrar("fsD", tabla({"TEXTO"}, {{QStringLiteral("Vista\x07 aplazada\r\nsegunda\tlínea\rtercera\x0B" "cuarta\x0C" "quinta\x1B\x7F")},
+                                          {QStringLiteral("uno") + QChar(QChar::LineSeparator) + QStringLiteral("dos")}}));
+    const DocumentoInforme d = generar(R"(<informe><datos origen="fsD"><detalle alto="5">
+        <texto ancho="150" alto="5" estirar="si">[fsD.TEXTO]</texto></detalle></datos></informe>)",
+                                       fu);
+    EXPECT_EQ(todosLosTextos(d), (QStringList{"Vista aplazada", "segunda línea", "tercera", "cuarta", "quinta", "uno", "dos"}));
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("control.pdf");
+    ASSERT_TRUE(d.exportarPdf(ruta));
+    const QString texto = programa("pdftotext", {ruta, "-"});
+    ASSERT_FALSE(texto.startsWith("FALLO")) << texto.toStdString();
+    for (const QString& linea : QStringList{"Vista aplazada", "segunda línea", "tercera", "cuarta", "quinta", "uno", "dos"})
+        EXPECT_TRUE(texto.contains(linea + "\n")) << texto.toStdString();
+    for (const QChar c : texto) EXPECT_TRUE(c.unicode() >= 0x20 || c == '\n' || c == '\f') << int(c.unicode());
+}
+
+// A report exported to a workbook and a web page keeps each value's kind, as the grid exports
+// do: codes, accounts, phones and postal codes, all digits, stay text (none loses a digit or a
+// leading zero, none gets thousands separators); amounts and quantities stay numbers with their
+// decimals, dates dates. A value with words around it, or two joined in a column, is text. The
+// workbook is read by an independent reader (openpyxl), the page parsed as XML.
+TEST(InformeExportacion, CadaValorConservaSuTipo)
+{
+    FuentesInforme fu;
+    // As the database gives them: texts for VARCHAR columns, numbers for numeric ones.
+    fu.registrar("fsD", tabla({"CUENTA", "TELEFONO", "CP", "IMPORTE", "CANTIDAD", "FECHA"},
+                              {{QString("21000418450200051332"), QString("934567890"), QString("08001"), 1234.5, 3,
+                                QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+                               {QString("5720001"), QString("600123456"), QString("28001"), -0.5, 12,
+                                QDateTime(QDate(2024, 3, 6), QTime(0, 0))},
+                               {QString("0410000001"), QString("+34 934 56 78 90"), QString("01001"), 1000000.0, 1000,
+                                QDateTime(QDate(2024, 3, 7), QTime(0, 0))}}));
+    const DocumentoInforme d = generar(R"(<informe><datos origen="fsD"><detalle alto="5">
+        <texto x="0" ancho="45" alto="5">[fsD.CUENTA]</texto>
+        <texto x="45" ancho="30" alto="5">[fsD.TELEFONO]</texto>
+        <texto x="75" ancho="15" alto="5">[fsD.CP]</texto>
+        <texto x="90" ancho="25" alto="5" alineacion="derecha">[fsD.IMPORTE|importe]</texto>
+        <texto x="115" ancho="15" alto="5" alineacion="derecha">[fsD.CANTIDAD]</texto>
+        <texto x="130" ancho="20" alto="5">[fsD.FECHA|fecha]</texto>
+        <texto x="150" ancho="30" alto="5">Cta. [fsD.CANTIDAD]</texto>
+        </detalle></datos></informe>)",
+                                       fu);
+    QTemporaryDir dir;
+    QString error;
+    const QString libro = dir.filePath("informe.xlsx");
+    ASSERT_TRUE(ExportarInforme(d, FormatoInforme::Excel, libro, &error)) << error.toStdString();
+    const QStringList hoja = prueba::hojaLibro(libro);
+    ASSERT_EQ(hoja.size(), 4) << hoja.join("\n").toStdString();
+    EXPECT_EQ(hoja[1], "s:21000418450200051332\ts:934567890\ts:08001\tn:1234.5\tn:3\td:2024-03-05 00:00:00\ts:Cta. 3");
+    EXPECT_EQ(hoja[2], "s:5720001\ts:600123456\ts:28001\tn:-0.5\tn:12\td:2024-03-06 00:00:00\ts:Cta. 12");
+    EXPECT_EQ(hoja[3], "s:0410000001\ts:+34 934 56 78 90\ts:01001\tn:1000000\tn:1000\td:2024-03-07 00:00:00\ts:Cta. 1000");
+
+    const QString pagina = dir.filePath("informe.html");
+    ASSERT_TRUE(ExportarInforme(d, FormatoInforme::Html, pagina, &error)) << error.toStdString();
+    pugi::xml_document html;
+    ASSERT_TRUE(html.load_file(QFile::encodeName(pagina).constData(), pugi::parse_default | pugi::parse_doctype));
+    // Each cell as "kind:value": "t" marked as text, "n" a number with its value, "f" a date.
+    QStringList filas;
+    for (const auto& tr : html.select_nodes("//tr")) {
+        QStringList celdas;
+        for (pugi::xml_node td : tr.node().children("td")) {
+            const QString clase = QString::fromUtf8(td.attribute("class").value());
+            const QString sdnum = QString::fromUtf8(td.attribute("sdnum").value());
+            const QString texto = QString::fromUtf8(td.text().get());
+            if (clase.split(' ').contains("t") && sdnum == "1033;0;@") celdas << "t:" + texto;
+            else if (clase.split(' ').contains("n")) celdas << "n:" + QString::fromUtf8(td.attribute("sdval").value());
+            else if (clase.split(' ').contains("f")) celdas << "f:" + QString::fromUtf8(td.attribute("sdval").value());
+            else celdas << "?:" + texto;
+        }
+        filas << celdas.join('\t');
+    }
+    EXPECT_EQ(filas, (QStringList{"t:21000418450200051332\tt:934567890\tt:08001\tn:1234.5\tn:3\tf:45356\tt:Cta. 3",
+                                  "t:5720001\tt:600123456\tt:28001\tn:-0.5\tn:12\tf:45357\tt:Cta. 12",
+                                  "t:0410000001\tt:+34 934 56 78 90\tt:01001\tn:1000000\tn:1000\tf:45358\tt:Cta. 1000"}));
+    // The style that makes Excel keep a text as text.
+    EXPECT_TRUE(QString::fromUtf8(html.select_node("//style").node().text().get()).contains(".t{mso-number-format:\"\\@\"}"));
 }
 
 // The sample template over a few hundred rows of a real table: the rows under their case file,

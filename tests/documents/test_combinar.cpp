@@ -512,6 +512,81 @@ TEST_F(Combinar, LasFuentesInstaladasConSusCatalogos)
     EXPECT_EQ(pd::Parrafos(ultimoAbierto()), QStringList{"GARCÍA LÓPEZ, ANA"});
 }
 
+// Case-file letters over the installed source, where a case file may have no principal client:
+// its client placeholders come out empty, the notes among them, never a database error. One
+// copy per case file, a repeat block over several, and a single case file without client.
+TEST_F(Combinar, CartasDeExpedientesSinClientePrincipal)
+{
+    dm->ejecutar("INSERT INTO TIPO_ASUNTO (CODIGO, DESCRIPCION) VALUES (1, 'CIVIL')");
+    dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, NIF, CLIENTE_POTENCIAL, OBSERVACIONES) VALUES (10, 'GARCÍA LÓPEZ, ANA', "
+                 "'12345678Z', 'N', 'Cliente preferente')");
+    dm->ejecutar("INSERT INTO CLIENTES (CODIGO, APEYNOM, NIF, CLIENTE_POTENCIAL, OBSERVACIONES) VALUES (11, 'SECUNDARIO', "
+                 "'B2', 'N', 'Su propio expediente')");
+    for (int c : {5, 6, 7})
+        dm->ejecutar("INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CODTIPOASUNTO) VALUES (:C, :N, 2024, 1)", {{"C", c}, {"N", c + 7}});
+    dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODIGO, CODEXPEDIENTE, CODCLIENTE, PRINCIPAL) VALUES (1, 5, 10, 'S')");
+    dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODIGO, CODEXPEDIENTE, CODCLIENTE, PRINCIPAL) VALUES (2, 7, 11, 'S')");
+
+    guardarPlantilla("CARTA", 57, pd::Construir(pd::Parrafo("#NUMERO#|#CLIENTE_NIF#|#OBSERVACIONES#|#CODCLIENTE#")));
+    guardarPlantilla("LISTA", 57, pd::Construir(pd::Tabla({"#$Repetir##NUMERO#|#OBSERVACIONES##$Fin Repetir#"})
+                                                + pd::Parrafo("#$TotalReg# expedientes")));
+    struct Caso {
+        const char* nombre;
+        const char* plantilla;
+        const char* condicion;
+        QStringList esperado; // sorted
+    };
+    const Caso casos[] = {
+        {"con cliente principal", "CARTA", "AND E.CODIGO = 5", {"12|12345678Z|Cliente preferente|10"}},
+        {"sin ningún cliente", "CARTA", "AND E.CODIGO = 6", {"13|||"}},
+        {"una copia por expediente", "CARTA", "AND E.ANO = 2024",
+         {"12|12345678Z|Cliente preferente|10", "13|||", "14|B2|Su propio expediente|11", "[salto]", "[salto]"}},
+        {"bloque repetido", "LISTA", "AND E.ANO = 2024", {"12 | Cliente preferente", "13 | ", "14 | Su propio expediente"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const qsizetype antes = abiertos.size();
+        prueba::Respuestas r; // no message at all
+        ejecutarInformePorNombre(c.plantilla, c.condicion, false);
+        ASSERT_EQ(abiertos.size(), antes + 1);
+        const QByteArray doc = ultimoAbierto();
+        EXPECT_EQ(erroresXml(doc), "");
+        QStringList leido = QString(c.plantilla) == "LISTA" ? pd::FilasTabla(doc) : pd::Parrafos(doc);
+        leido.sort();
+        EXPECT_EQ(leido, c.esperado);
+        if (QString(c.plantilla) == "LISTA") EXPECT_TRUE(pd::Parrafos(doc).contains("3 expedientes"));
+    }
+}
+
+// A merge that fails is told in Spanish, naming the template and, when a value could not be
+// read, the placeholder and its row; never the database's own words.
+TEST_F(Combinar, LosFallosNombranPlantillaYMarcador)
+{
+    // The notes of a client read with a code that is no number, as a run once did: the database
+    // refuses the statement.
+    ContextoCombinacion ctx;
+    ctx.notasCliente = [](const QVariant&) {
+        return dm->escalar("SELECT OBSERVACIONES FROM CLIENTES WHERE CODIGO = :C", {{"C", "no es un código"}}).toString();
+    };
+    try {
+        combinar(pd::Construir(pd::Parrafo("#NOMBRE# #OBSERVACIONES#")),
+                 "SELECT NOMBRE, CODIGO AS CODCLIENTE, NOTAS AS OBSERVACIONES FROM PRUEBA_FUSION WHERE GRUPO = 1 ORDER BY CODIGO", ctx);
+        ADD_FAILURE() << "sin error";
+    } catch (const ErrorInforme& e) {
+        EXPECT_EQ(e.mensaje(), "No se ha podido leer el valor del marcador #OBSERVACIONES# en la base de datos (fila 1)");
+    }
+
+    // A template whose repeat block has no end, run as the windows run it.
+    guardarPlantilla("ROTA", 90, pd::Construir(pd::Tabla({"#$Repetir##NOMBRE#"})));
+    try {
+        ejecutarInformePorNombre("ROTA", "AND GRUPO = 1", false);
+        ADD_FAILURE() << "sin error";
+    } catch (const ErrorInforme& e) {
+        EXPECT_EQ(e.mensaje(), "No se ha podido generar el documento de la plantilla ROTA: Falta el comando \"#$Fin Repetir#\"");
+    }
+    EXPECT_TRUE(abiertos.isEmpty());
+}
+
 // Values as old data holds them: control characters (bell, vertical tab, form feed), CR LF and
 // lone CRs, tabs, accents, XML's own characters and a text of 5,000 characters. Every document
 // made is valid XML and keeps the text: line breaks and tabs become Word's own elements, a

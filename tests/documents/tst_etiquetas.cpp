@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -240,6 +241,82 @@ private slots:
         const ClienteEtiqueta corto{"  RUIZ, EVA ", "", "", " SOL ", "", "", ""};
         QCOMPARE(LineaDireccion(corto), QString("SOL"));
         QCOMPARE(LineasEtiqueta(corto), QStringList({"RUIZ, EVA", "SOL"}));
+        // An address typed over several lines keeps them; tabs and other control characters are
+        // blanks or go, and blank lines go.
+        const ClienteEtiqueta varias{"SOLÍS\tRUIZ, EVA", "28001", "C/", "Urb. Los Pinos\r\nBloque 3\n\n  Portal\x07 2", "4º", "MADRID", "MADRID"};
+        QCOMPARE(LineasEtiqueta(varias),
+                 QStringList({"SOLÍS RUIZ, EVA", "C/ Urb. Los Pinos", "Bloque 3", "Portal 2 4º", "28001 MADRID", "MADRID"}));
+    }
+
+    // ------------------------------------------------------------ long addresses
+
+    static FormatoEtiquetas formatoLlamado(const QString& nombre)
+    {
+        QList<FormatoEtiquetas> formatos;
+        QStringList cabecera;
+        QString error;
+        if (!LeerFormatosEtiquetas(FicheroFormatosEtiquetas(), formatos, cabecera, &error)) qWarning() << error;
+        for (const FormatoEtiquetas& f : formatos)
+            if (f.nombre == nombre) return f;
+        return {};
+    }
+
+    // The text pdftotext reads inside one label of the sheet, with every blank and line break
+    // taken out (a wrapped line is the same characters).
+    static QString textoDeEtiqueta(const QString& pdf, const FormatoEtiquetas& f, int k)
+    {
+        const PosicionEtiqueta p = PosicionDeEtiqueta(f, k);
+        auto pt = [](double mm) { return QString::number(qFloor(mm * 72 / 25.4)); };
+        const QString t = programa("pdftotext", {"-raw", "-f", QString::number(p.pagina + 1), "-l", QString::number(p.pagina + 1), "-x",
+                                                 pt(p.rect.x()), "-y", pt(p.rect.y()), "-W", pt(p.rect.width()), "-H",
+                                                 pt(p.rect.height()), pdf, "-"});
+        return QString(t).remove(QRegularExpression("\\s"));
+    }
+
+    // Long names and addresses (accents, apostrophes, a street of 70 characters, an address of
+    // six lines) on every sheet format: every label fits, wrapped and set smaller where it must
+    // but never below the legible letter, and the PDF holds every character of every line, each
+    // in its own label.
+    void etiquetasLargas_data()
+    {
+        QTest::addColumn<QString>("formato");
+        for (const char* f : {"Formato 7x2", "Formato 7x3", "Formato 8x2", "Formato 8x3", "Formato 10x2"}) QTest::newRow(f) << f;
+    }
+    void etiquetasLargas()
+    {
+        QFETCH(QString, formato);
+        const FormatoEtiquetas f = formatoLlamado(formato);
+        QCOMPARE(f.nombre, formato);
+        const QList<ClienteEtiqueta> clientes = {
+            {"D'ARTAGNAN MÜLLER, FRANÇOISE-ÉLÉONORE DE LA TOUR", "08905", "PZ",
+             "del Doctor Fleming y de los Mártires de la Independencia Nacionales", "123, 5º 2ª", "L'HOSPITALET DE LLOBREGAT",
+             "BARCELONA"},
+            {"O'NEILL GARCÍA-VALDECASAS, MARÍA DEL PILAR", "38001", "C/",
+             "Urbanización Los Pinos de Santa María del Mar\nBloque 3, escalera B\nPortal 2", "7º Izq.", "SANTA CRUZ DE TENERIFE",
+             "SANTA CRUZ DE TENERIFE"},
+            {"PEÑA, ANA", "28001", "C/", "SOL", "1", "MADRID", "MADRID"},
+        };
+        QCOMPARE(QString(clientes[0].dirsigla + " " + clientes[0].dir).size(), 70);
+        QCOMPARE(LineasEtiqueta(clientes[1]).size(), 6);
+        QCOMPARE(EtiquetasQueNoCaben(clientes, f), QList<int>{});
+        for (const ClienteEtiqueta& c : clientes) {
+            const ComposicionEtiqueta e = ComponerEtiqueta(c, f);
+            QVERIFY(e.cabe);
+            QVERIFY2(e.letra >= LetraMinimaEtiquetas && e.letra <= f.letra, qPrintable(QString::number(e.letra)));
+            QCOMPARE(e.lineas.join("").remove(' '), LineasEtiqueta(c).join("").remove(' '));
+        }
+        // The short one keeps the format's letter.
+        QCOMPARE(ComponerEtiqueta(clientes[2], f).letra, f.letra);
+
+        const QString pdf = m_dir->filePath("etiquetas.pdf");
+        QString error;
+        QVERIFY2(EscribirPdfEtiquetas(clientes, f, pdf, &error), qPrintable(error));
+        for (int k = 0; k < clientes.size(); ++k) {
+            const QString leido = textoDeEtiqueta(pdf, f, k);
+            QString esperado;
+            for (const QString& l : LineasEtiqueta(clientes[k])) esperado += QString(l).remove(QRegularExpression("\\s"));
+            QCOMPARE(leido, esperado);
+        }
     }
 
     // ------------------------------------------------------------ sheet formats
@@ -418,6 +495,50 @@ private slots:
         for (const QString& fila : hoja.mid(1))
             for (const QString& celda : fila.split('\t')) QVERIFY2(celda.startsWith("s:"), qPrintable(fila));
         QVERIFY(r.textos().isEmpty());
+    }
+
+    // An address that does not fit a label even in the smallest letter: the user is told which
+    // client before anything is printed; No prints nothing, Si prints the others' labels (the
+    // workbook keeps every client). With only such labels there is nothing to print.
+    void etiquetasQueNoCaben()
+    {
+        QString lineas;
+        for (int i = 0; i < 40; ++i) lineas += QString(QChar('A' + i % 26)) + (i < 39 ? "\n" : "");
+        insertar({1, "ALONSO, ANA", QDateTime(QDate(2020, 1, 1), QTime()), "08001", "MAYOR"});
+        insertar({2, "BOSCH, JOAN", QDateTime(QDate(2020, 1, 1), QTime()), "08002", lineas.toUtf8().constData()});
+        insertar({3, "CANO, EVA", QDateTime(QDate(2020, 1, 1), QTime()), "08003", "SOL"});
+        const QString pdf = QDir(documentos()).filePath("ETIQUETAS.pdf");
+        TfrmEtiquetas f;
+        f.cbFormato()->setCurrentText("Formato 10x2");
+        f.btnFiltrar()->click();
+        {
+            prueba::Respuestas r({mrNo});
+            f.btnImprimir()->click();
+            QCOMPARE(r.textos().size(), 1);
+            QVERIFY2(r.ultimo().texto.contains("BOSCH, JOAN") && r.ultimo().texto.contains("Formato 10x2")
+                         && !r.ultimo().texto.contains("ALONSO") && r.ultimo().texto.endsWith("¿Desea imprimir las etiquetas de los demás clientes?"),
+                     qPrintable(r.ultimo().texto));
+            QVERIFY(m_abiertos.isEmpty());
+            QVERIFY(!QFile::exists(pdf));
+        }
+        {
+            prueba::Respuestas r({mrSi});
+            f.btnImprimir()->click();
+            QCOMPARE(m_abiertos, QStringList{pdf});
+            const QString texto = programa("pdftotext", {pdf, "-"});
+            QVERIFY2(texto.contains("ALONSO, ANA") && texto.contains("CANO, EVA") && !texto.contains("BOSCH"), qPrintable(texto));
+            const QMap<QString, Celda> libro = celdasLibro(QDir(documentos()).filePath("ETIQUETAS.xlsx"));
+            QVERIFY(libro.value("A3").valor == "BOSCH, JOAN" && libro.contains("A4") && !libro.contains("A5"));
+        }
+        m_abiertos.clear();
+        marcar(f, 1, false);
+        marcar(f, 3, false);
+        {
+            prueba::Respuestas r({mrOk});
+            f.btnImprimir()->click();
+            QVERIFY2(r.ultimo().texto.contains("BOSCH, JOAN") && !r.ultimo().texto.contains("¿Desea"), qPrintable(r.ultimo().texto));
+            QVERIFY(m_abiertos.isEmpty());
+        }
     }
 
     // The name boxes' buttons open the own-client search and take the chosen name.

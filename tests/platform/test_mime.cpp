@@ -152,6 +152,50 @@ TEST(MimeConstruir, TextoEspanolYAdjuntosLleganIntactos)
     EXPECT_EQ(QByteArray::fromBase64(hojas[4]["datos"].toString().toLatin1()), QByteArray("PK\x03\x04"));
 }
 
+// Texts with a word longer than a line (a pasted reference, a long file name) fold as encoded
+// words, so that no header line passes 78 characters (998 is the hard limit), and come back
+// whole; text attachments name their character set, read from their bytes.
+TEST(MimeConstruir, PalabrasLargasYJuegoDeCaracteresDeLosTextos)
+{
+    const QString palabra = QString("REF").repeated(400); // 1.200 characters, no blank
+    Mensaje m = basico();
+    m.asunto = palabra;
+    m.texto = "Adjuntos.";
+    const QString nombreLargo = QString("acta").repeated(300) + ".txt";
+    struct Texto {
+        const char* nombre;
+        QByteArray datos;
+        const char* charset;
+        QString leido;
+    };
+    const Texto textos[] = {
+        {"minuta.txt", "Honorarios: 1.200,00 \xE2\x82\xAC\n", "utf-8", "Honorarios: 1.200,00 €\n"},
+        {"ascii.txt", "Sin acentos\n", "utf-8", "Sin acentos\n"},
+        {"antiguo.txt", "Pe\xF1" "a: 1.200,00 \x80\n", "windows-1252", "Peña: 1.200,00 €\n"}, // Windows' own bytes
+        {"pagina.html", "<p>Se\xC3\xB1or</p>", "utf-8", "<p>Señor</p>"},
+    };
+    for (const Texto& t : textos) m.adjuntos << Adjunto{t.nombre, t.datos, ""};
+    m.adjuntos << Adjunto{nombreLargo, "x", ""};
+
+    QString error;
+    const QByteArray crudo = construir(m, &error);
+    ASSERT_FALSE(crudo.isEmpty()) << error.toStdString();
+    comprobarLineas(crudo);
+    const QJsonObject r = analizar(crudo);
+    EXPECT_EQ(texto(r.value("asunto")), palabra);
+    const QJsonArray hojas = prueba::hojasCorreo(r.value("estructura").toObject());
+    ASSERT_EQ(hojas.size(), 6);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(textos[i].nombre);
+        EXPECT_EQ(texto(hojas[i + 1]["charset"]), textos[i].charset);
+        EXPECT_EQ(texto(hojas[i + 1]["texto"]).replace("\r\n", "\n"), textos[i].leido);
+    }
+    EXPECT_EQ(texto(hojas[5]["nombre"]), nombreLargo);
+    // A binary attachment names no character set.
+    m.adjuntos = {{"demanda.pdf", "%PDF-1.4", ""}};
+    EXPECT_FALSE(construir(m).contains("application/pdf; charset"));
+}
+
 // CR and LF in a subject, a name or a file name never start a header of their own; an address
 // with them is refused.
 TEST(MimeConstruir, SaltosDeLineaNoInyectanCabeceras)

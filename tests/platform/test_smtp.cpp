@@ -12,6 +12,7 @@
 #include "platform/smtp.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(Smtp, MensajeConAcentosAdjuntosCopiaYOcultoLlegaIntacto)
     m.de = {"Bufete Núñez", "despacho@ejemplo.es"};
     m.para = {{"", "cliente@ejemplo.com"}};
     m.cc = {{"", "procurador@ejemplo.org"}, {"", "socia@ejemplo.es"}};
-    m.asunto = "Señalamiento: vista oral del día 5 — acción de reclamación";
+    m.asunto = "Señalamiento: vista oral del día 5 — acción de reclamación " + QString("EXP").repeated(400);
     m.texto = "Estimado cliente:\nLe informamos del señalamiento.\n";
     m.html = "<p>Estimado cliente:</p><p>Le informamos del <b>señalamiento</b>.</p>";
     QByteArray pdf("%PDF-1.4\n");
@@ -92,6 +93,10 @@ TEST(Smtp, MensajeConAcentosAdjuntosCopiaYOcultoLlegaIntacto)
     EXPECT_FALSE(recibido.datos.contains("oculta"));
     EXPECT_EQ(recibido.usuario, "");
 
+    // No line of what arrived passes the 998 octets a mail line may have (the subject holds a
+    // word of 1.200 characters).
+    for (const QByteArray& linea : recibido.datos.split('\n')) EXPECT_LE(linea.size(), 999) << linea.left(80).toStdString();
+
     QString error;
     const QJsonObject a = prueba::analizarCorreo(recibido.datos, &error);
     ASSERT_FALSE(a.isEmpty()) << error.toStdString();
@@ -104,6 +109,8 @@ TEST(Smtp, MensajeConAcentosAdjuntosCopiaYOcultoLlegaIntacto)
     EXPECT_EQ(hojas[2]["nombre"].toString(), "Resolución nº 12.pdf");
     EXPECT_EQ(QByteArray::fromBase64(hojas[2]["datos"].toString().toLatin1()), pdf);
     EXPECT_EQ(hojas[3]["nombre"].toString(), "minuta año 2024.txt");
+    EXPECT_EQ(hojas[3]["charset"].toString(), "utf-8");
+    EXPECT_EQ(hojas[3]["texto"].toString(), "Honorarios: 1.200,00 €\n");
     EXPECT_EQ(QByteArray::fromBase64(hojas[3]["datos"].toString().toLatin1()), QByteArray("Honorarios: 1.200,00 €\n"));
 }
 
@@ -208,31 +215,44 @@ TEST(Smtp, ConUsuarioSoloPorConexionCifrada)
     }
 }
 
-// A server that says nothing: the time limit is told in Spanish, and the caller can stop the
-// wait at any moment through the progress callback.
+// A server that falls silent (before its greeting, while the client logs in, after the data):
+// the time limit is told in Spanish with the seconds it really waited, whichever of the two
+// limits ran out, and the caller can stop the wait at any moment through the progress callback.
 TEST(Smtp, ServidorMudoTiempoAgotadoYCancelacion)
 {
     struct Caso {
         const char* nombre;
         prueba::SumideroSmtp::Opciones opciones;
-        const char* esperado;
+        int conexion, respuesta; // seconds
+        const char* esperado;    // with the seconds as (\d+)
     };
     const Caso casos[] = {
-        {"sin saludo", {.mudo = true}, "no ha respondido en"},
-        {"sin respuesta a los datos", {.mudoTrasDatos = true}, "ha dejado de responder: más de 2 segundos sin respuesta"},
+        {"sin saludo", {.mudo = true}, 2, 2, "no ha respondido en (\\d+) segundos$"},
+        {"mudo al iniciar la sesión", {.mudoTrasSaludo = true}, 2, 7, "ha dejado de responder: (\\d+) segundos sin respuesta$"},
+        {"sin respuesta a los datos", {.mudoTrasDatos = true}, 7, 2, "ha dejado de responder: (\\d+) segundos sin respuesta$"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         prueba::SumideroSmtp sumidero(c.opciones);
         smtp::Servidor s = local(sumidero.puerto());
-        s.segundosConexion = 2;
-        s.segundosRespuesta = 2;
+        s.segundosConexion = c.conexion;
+        s.segundosRespuesta = c.respuesta;
+        QElapsedTimer espera;
+        espera.start();
         const auto r = smtp::enviar(s, "d@ejemplo.es", {"a@ejemplo.es"}, kSencillo);
+        const double segundos = espera.elapsed() / 1000.0;
         EXPECT_FALSE(r.correcto);
         EXPECT_FALSE(r.cancelado);
-        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.esperado))) << r.error.toStdString();
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromUtf8(c.esperado)).match(r.error);
+        ASSERT_TRUE(m.hasMatch()) << r.error.toStdString();
+        // The seconds told are the shorter limit, or what a slow machine made of it: never more
+        // than the call took.
+        const int dichos = m.captured(1).toInt();
+        EXPECT_GE(dichos, std::min(c.conexion, c.respuesta)) << r.error.toStdString();
+        EXPECT_LE(dichos, std::lround(segundos) + 1) << r.error.toStdString() << " en " << segundos << " s";
 
-        // With a long limit, cancelled after a few calls: it ends at once.
+        // With long limits, cancelled after a few calls: it ends at once.
+        s.segundosConexion = 120;
         s.segundosRespuesta = 120;
         int llamadas = 0;
         QElapsedTimer reloj;

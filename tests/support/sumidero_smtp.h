@@ -1,7 +1,7 @@
 // A small SMTP server for tests, on 127.0.0.1 and a free port, run in a thread of its own: it
 // keeps every message it accepts (envelope and data, dot-stuffing undone) and can ask for a
 // login (AUTH PLAIN and LOGIN), refuse one recipient or refuse every message, or fall silent
-// (from the greeting, or once the data has come). Every line a client sends is kept.
+// (from the start, after the greeting, or once the data has come). Every line a client sends is kept.
 //
 //     prueba::SumideroSmtp sumidero({.usuario = "ana", .clave = "secreta"});
 //     ... send to 127.0.0.1:sumidero.puerto() ...
@@ -34,6 +34,7 @@ struct OpcionesSumidero {
     QString rechazarRcpt = {};    // this recipient gets 550
     bool rechazarDatos = false;   // every message gets 554 after its data
     bool mudo = false;            // accepts connections and never says a word
+    bool mudoTrasSaludo = false;  // greets, then says nothing more (stalls while the client logs in)
     bool mudoTrasDatos = false;   // answers until the data has come, then nothing
 };
 
@@ -147,6 +148,7 @@ private:
         Recibido actual;
         QString autenticado;
         responder(s, "220 sumidero ESMTP");
+        if (m_o.mudoTrasSaludo) return callar(s);
         while (leerLinea(s, buffer, linea)) {
             {
                 std::lock_guard l(m_mutex);

@@ -40,6 +40,13 @@ protected:
         }
         u.confirmar();
     }
+    // Every invoice issued on that date.
+    void emitidas(const QDate& fecha)
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE VOLUNTA SET FECHAEMISION = :F", {{"F", fecha}});
+        u.confirmar();
+    }
     // One collection through the collection procedure, as the register records it.
     void cobrar(int factura, double importe)
     {
@@ -79,6 +86,7 @@ TEST_F(Pagos, CadaFacturaCobradaConSuAsientoYUnaSolaVez)
 {
     const QDate cargo = QDate::currentDate().addDays(-QDate::currentDate().dayOfYear() + 2); // 2 January
     remesaCon(1, cargo, {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 121.00}, {3, "DIAZ, LUIS", 50.00}});
+    emitidas(cargo.addDays(-1)); // issued before the charge
     cobrar(2, 100.00); // partly paid at the desk
     cobrar(3, 50.00);  // paid in full after it joined the remittance
     ASSERT_EQ(cobros(), 2);

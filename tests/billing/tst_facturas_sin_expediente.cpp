@@ -70,10 +70,11 @@ class TstFacturasSinExpediente : public QObject {
         dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODIGUALA, TIPO, DESCRIPCION, ENTRADA, SALIDA, FACTURAR, FACTURADO) "
                      "VALUES (:C, :I, 'HONORARIOS', 'Informe', 0, 1000, 'N', 'N')",
                      {{"C", dm->nuevoCodigo("CODCUENTAS")}, {"I", codigo}});
+        // Dated as the entries window dates it: a provision is posted when it is written.
         dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODIGUALA, TIPO, DESCRIPCION, ENTRADA, SALIDA, FACTURAR, FACTURADO, "
-                     "CONTRAPARTIDA, CUENTA_PROVISION) VALUES (:C, :I, 'PROVISION', 'Provisión', 200, 0, 'S', 'N', '570-0000001', "
-                     "'561-0000001')",
-                     {{"C", dm->nuevoCodigo("CODCUENTAS")}, {"I", codigo}});
+                     "CONTRAPARTIDA, CUENTA_PROVISION, FECHA) VALUES (:C, :I, 'PROVISION', 'Provisión', 200, 0, 'S', 'N', "
+                     "'570-0000001', '561-0000001', :F)",
+                     {{"C", dm->nuevoCodigo("CODCUENTAS")}, {"I", codigo}, {"F", QDateTime(kHoy, QTime(0, 0))}});
         u.confirmar();
     }
     TfrmFichaIguala* abrir(int codigo)

@@ -289,6 +289,26 @@ TEST_F(Impresion, ListadoDeFacturasEmitidas)
         const ConsultaListado consulta = ConsultaFacturasEmitidas(f, QDate(2024, 6, 1));
         EXPECT_EQ(numeros(consulta), c.esperadas);
     }
+    // Negative totals (a credit invoice, one of provisions only): unpaid is pending, given back
+    // in full is paid, given back beyond its total is in neither.
+    for (const auto& [numero, cobrado] : {std::pair{"7", "0"}, std::pair{"8", "-200"}, std::pair{"9", "-250"}}) {
+        FacturaPrueba p;
+        p.numero = QString::fromLatin1(numero);
+        p.serie = 2;
+        p.emision = QDate(2024, 4, 1);
+        p.total = "-200";
+        p.cobrado = cobrado;
+        nuevaFactura(p);
+    }
+    for (const auto& [estado, esperadas] : {std::pair{EstadoFacturas::Pendientes, QStringList{"6", "7"}},
+                                            std::pair{EstadoFacturas::Pagadas, QStringList{"8"}},
+                                            std::pair{EstadoFacturas::Todas, QStringList{"6", "7", "8", "9"}}}) {
+        FiltroFacturasEmitidas f;
+        f.serie = 2;
+        f.estado = estado;
+        EXPECT_EQ(numeros(ConsultaFacturasEmitidas(f, QDate(2024, 6, 1))), esperadas);
+    }
+
     // Nothing typed by the user is part of the statement.
     FiltroFacturasEmitidas f;
     f.clienteDesde = f.clienteHasta = QStringLiteral("O'Brien'); DELETE FROM VOLUNTA; --");

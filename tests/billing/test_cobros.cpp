@@ -214,7 +214,7 @@ TEST_F(Cobros, RechazosDeLaBaseDeDatos)
          "Está intentado dar el pago a una factura con fecha inferior a la fecha de emisión, la fecha de emisión del recibo es el "
          "10/03/%1"},
         {"a year that does not exist", "10", "570-0000001", QDate(ano + 26, 1, 5),
-         "No se puede grabar el asiento porque no existe el ejercicio %2 de su fecha"},
+         "No es posible realizar el pago porque no existe el ejercicio %2"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -11,7 +11,7 @@
 //   3. the insert procedure the caller gives (INSERTA_VOLUNTA here; INSERTA_VOLUNTAIGUALA for the
 //      retainers), which in the database writes the row through ALTA_FACTURA, posts an invoice
 //      through ASIENTO_FACTURA (journal lines with CODRECAUDACION = the invoice, COBRO_BASE null,
-//      ASIENTODIRECTO 'N', entry number from SIGUIENTE_ASIENTO) and flags the entries it bills;
+//      ASIENTODIRECTO 'N', an entry number of its date's year) and flags the entries it bills;
 //   4. the commit. Any error on the way undoes all of it: no row, no line, entries pending, the
 //      number free.
 // The database side of this road is described at the head of core/db/main/062_facturas.sql.

@@ -338,7 +338,8 @@ void TfrmFacturar::btnFacturarClick()
     }
     // The office charges VAT or IRPF by default and no account is chosen: issued at 0 % only when
     // the user says so.
-    const QString faltan = facturas::ImpuestosSinCuenta(*dm, ui->cbCuentaIva->clave().toString(), ui->cbCuentaIrpf->clave().toString());
+    const QString faltan =
+        facturas::ImpuestosSinCuenta(*dm, ui->cbCuentaIva->clave().toString(), ui->cbCuentaIrpf->clave().toString());
     if (!faltan.isEmpty()
         && MostrarMensaje(facturas::PreguntaSinImpuestos(faltan), mtConfirmacion, mbSi | mbNo | mbNoPorDefecto) != mrSi)
         return;

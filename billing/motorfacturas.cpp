@@ -102,7 +102,10 @@ QString ImpuestosSinCuenta(Tdm& modulo, const QString& cuentaIva, const QString&
         const QString t = Recortar(c);
         return t.isEmpty() || t == QLatin1String("-");
     };
-    const auto tasa = [](double v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    // 21 -> "21", 7.5 -> "7,5".
+    const auto tasa = [](double v) {
+        return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))).replace(QLatin1Char('.'), QLatin1Char(','));
+    };
     QStringList faltan;
     const double iva = defecto.value(QStringLiteral("IVA")).toDouble();
     const double irpf = defecto.value(QStringLiteral("IRPF")).toDouble();

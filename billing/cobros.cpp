@@ -1,6 +1,7 @@
 // Collections, returns, direct-debit data, numbers and deletion of issued invoices; see cobros.h.
 #include "cobros.h"
 
+#include "billing/unidadfacturacion.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/refresco.h"
 #include "core/state/globales.h"
@@ -85,6 +86,13 @@ bool EjercicioCerrado(int ano, Tdm& modulo)
            > 0;
 }
 
+bool EjercicioExiste(int ano, Tdm& modulo)
+{
+    return modulo.escalar(QStringLiteral("select count(*) from EJERCICIOS where ejercicio = :ano"), {{QStringLiteral("ano"), ano}})
+               .toInt()
+           > 0;
+}
+
 bool CobrosEnEjercicioCerrado(int codRecaudacion, Tdm& modulo)
 {
     return modulo
@@ -107,11 +115,15 @@ bool AsientoFacturaEnEjercicioCerrado(int codRecaudacion, Tdm& modulo)
 
 // ---------------------------------------------------------------- collecting
 
-Aviso ComprobarCobro(const DatosCobro& cobro, Currency pendiente, const QDate& emision, bool ejercicioCerrado)
+Aviso ComprobarCobro(const DatosCobro& cobro, Currency pendiente, const QDate& emision, bool ejercicioCerrado,
+                     bool ejercicioExiste)
 {
     if (ejercicioCerrado)
         return {QStringLiteral("No es posible realizar el pago porque el ejercicio está cerrado"), mtAtencion};
     if (!cobro.fecha.isValid()) return {QStringLiteral("Debe indicar la fecha de cobro"), mtAtencion};
+    if (!ejercicioExiste)
+        return {QStringLiteral("No es posible realizar el pago porque no existe el ejercicio %1").arg(cobro.fecha.year()),
+                mtAtencion};
     const int64_t importe = cobro.importe.centimos();
     const int64_t debe = pendiente.centimos();
     if (importe == 0) return {QStringLiteral("Debe indicar el importe"), mtAtencion};
@@ -133,6 +145,7 @@ Aviso ComprobarCobro(const DatosCobro& cobro, Currency pendiente, const QDate& e
 int RegistrarCobro(const DatosCobro& cobro, Tdm& modulo)
 {
     UnidadTrabajo uow(modulo);
+    facturacion::NombrarUsuario(modulo);
     const fb::ResultadoProcedimiento r = modulo.procedimiento(
         QStringLiteral("DARCOBRO"), {{QStringLiteral("CODRECAUDACION"), cobro.codRecaudacion},
                                      {QStringLiteral("FECHACOBRO"), cobro.fecha},

@@ -43,6 +43,8 @@ QString TextoEstadoFactura(Currency total, Currency cobrado);
 bool EjercicioActivoCerrado(Tdm& modulo = *dm);
 // The year (of a date) is a closed fiscal year.
 bool EjercicioCerrado(int ano, Tdm& modulo = *dm);
+// The year (of a date) is a fiscal year of the office (open or closed).
+bool EjercicioExiste(int ano, Tdm& modulo = *dm);
 // Undoing the invoice's collections would touch a closed year: the active year is closed, or a
 // collection of it, or a journal line of one, lies in a closed year.
 bool CobrosEnEjercicioCerrado(int codRecaudacion, Tdm& modulo = *dm);
@@ -71,10 +73,12 @@ struct DatosCobro {
 };
 
 // The dialog's checks, in order: a closed year (the active one, or the year of the collection
-// date), a missing date, an amount of zero, an amount above the pending one or of the other sign
-// (in whole cents), a date before the issue date (the message ends with that date), a
-// counter-account that is not a whole code. Empty when the collection can be recorded.
-Aviso ComprobarCobro(const DatosCobro& cobro, Currency pendiente, const QDate& emision, bool ejercicioCerrado);
+// date), a missing date, a date whose fiscal year does not exist (`ejercicioExiste` false), an
+// amount of zero, an amount above the pending one or of the other sign (in whole cents), a date
+// before the issue date (the message ends with that date), a counter-account that is not a whole
+// code. Empty when the collection can be recorded.
+Aviso ComprobarCobro(const DatosCobro& cobro, Currency pendiente, const QDate& emision, bool ejercicioCerrado,
+                     bool ejercicioExiste = true);
 
 // Records the collection and its posting (DARCOBRO) in one unit of work; returns the key of the
 // collection. The counter-account goes trimmed. Throws fb::ErrorBD when the database refuses

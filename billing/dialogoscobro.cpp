@@ -80,7 +80,8 @@ void TfrmDarcobro::btnAceptarClick()
     c.documento = ui->edDocumento->text();
     c.observaciones = ui->edObservaciones->text();
     const bool cerrado = EjercicioActivoCerrado() || (c.fecha.isValid() && EjercicioCerrado(c.fecha.year()));
-    const Aviso aviso = ComprobarCobro(c, ImportePendiente, FechaEmision, cerrado);
+    const bool existe = !c.fecha.isValid() || EjercicioExiste(c.fecha.year());
+    const Aviso aviso = ComprobarCobro(c, ImportePendiente, FechaEmision, cerrado, existe);
     if (!aviso.vacio()) {
         MostrarMensaje(aviso.texto, aviso.tipo, mbOk);
         return;

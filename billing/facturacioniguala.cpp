@@ -199,6 +199,13 @@ ResultadoLote GenerarFacturasIgualas(Tdm& modulo, const PedidoLote& p, const std
         const IgualaPendiente& i = lista.at(n);
         try {
             EmisionFicha e = LeerFicha(modulo, Ficha::Iguala, i.codigo);
+            // Nobody is there to answer whether it goes out at 0 %: the retainer is left for the
+            // user to give its accounts.
+            const QString faltan = facturas::ImpuestosSinCuenta(modulo, e.cuentaIva, e.cuentaIrpf);
+            if (!faltan.isEmpty()) {
+                r.fallos << TextoFallo(i, QStringLiteral("no se ha facturado porque ") + faltan);
+                continue;
+            }
             e.fecha = p.fecha;
             e.ano = p.ano;
             e.mes = NombreMes(p.mes);

@@ -336,6 +336,13 @@ void TfrmFacturar::btnFacturarClick()
         focoEn(aviso->campo);
         return;
     }
+    // The office charges VAT or IRPF by default and no account is chosen: issued at 0 % only when
+    // the user says so.
+    const QString faltan =
+        facturas::ImpuestosSinCuenta(*dm, ui->cbCuentaIva->clave().toString(), ui->cbCuentaIrpf->clave().toString());
+    if (!faltan.isEmpty()
+        && MostrarMensaje(facturas::PreguntaSinImpuestos(faltan), mtConfirmacion, mbSi | mbNo | mbNoPorDefecto) != mrSi)
+        return;
     if (MostrarMensaje(QStringLiteral("¿Está seguro de generar la factura?"), mtConfirmacion, mbSi | mbNo) != mrSi) return;
     if (!emitir()) return;
 

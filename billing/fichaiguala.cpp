@@ -715,6 +715,11 @@ void TfrmFichaIguala::EmitirFactura()
         MostrarMensaje(ejercicio, mtAtencion, mbOk);
         return;
     }
+    const QString faltan = facturas::ImpuestosSinCuenta(*dm, qryDatos->valor(QStringLiteral("CUENTA_IVA")).toString(),
+                                                        qryDatos->valor(QStringLiteral("CUENTA_IRPF")).toString());
+    if (!faltan.isEmpty()
+        && MostrarMensaje(facturas::PreguntaSinImpuestos(faltan), mtConfirmacion, mbSi | mbNo | mbNoPorDefecto) != mrSi)
+        return;
     if (MostrarMensaje(igualas::kPreguntaEmitir, mtConfirmacion, mbSi | mbNo) != mrSi) return;
     QList<int> mostrados;
     for (int i = 0; i < qryConceptos->filasLeidas(); ++i) mostrados << qryConceptos->valorEn(i, QStringLiteral("CODIGO")).toInt();

@@ -144,16 +144,19 @@ void TfrmRemesasBancarias::Pagos()
                        mbSi | mbNo)
         != mrSi)
         return;
+    QStringList noCobradas;
     try {
         // The wait cursor while the collections are recorded (a second or two for a few hundred).
         struct CursorEspera {
             CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
             ~CursorEspera() { QApplication::restoreOverrideCursor(); }
         } espera;
-        AplicarRemesa(codigo);
+        noCobradas = AplicarRemesa(codigo);
     } catch (const fb::ErrorBD& e) {
         MostrarMensaje(TextoErrorRemesa(e), mtInformacion, mbOk);
+        // Another workstation may have applied it: both lists as they are now.
         RefrescarQuery(qryDatos);
+        if (qryFacturas->activa()) RefrescarQuery(qryFacturas);
         return;
     }
     qryDatos->desactivarControles();
@@ -162,6 +165,7 @@ void TfrmRemesasBancarias::Pagos()
     RefrescarQuery(qryFacturas);
     RefrescarListasTrasRemesa();
     MostrarMensaje(QStringLiteral("Se han aplicado los cobros a los registros incluidos en el fichero de domiciliados"), mtInformacion, mbOk);
+    if (!noCobradas.isEmpty()) MostrarMensaje(MensajeFacturasNoCobradas(noCobradas), mtInformacion, mbOk);
 }
 
 namespace {

@@ -175,7 +175,11 @@ ConsultaListado ConsultaFacturasEmitidas(const FiltroFacturasEmitidas& filtro, c
         c.sql += QStringLiteral(" and cast(( eurototal * 100) as Integer ) = cast((aeuroimporte * 100) as Integer ) ");
         break;
     case EstadoFacturas::Pendientes:
-        c.sql += QStringLiteral(" and cast(( eurototal * 100) as Integer ) > cast((aeuroimporte * 100) as Integer ) ");
+        // Still owing, in whole cents: less collected than a positive total, or less given back
+        // than a negative one (a credit invoice, an invoice of provisions only).
+        c.sql += QStringLiteral(" and ((cast(( eurototal * 100) as Integer ) > cast((aeuroimporte * 100) as Integer ) and "
+                                "cast(( eurototal * 100) as Integer ) > 0) or (cast(( eurototal * 100) as Integer ) < "
+                                "cast((aeuroimporte * 100) as Integer ) and cast(( eurototal * 100) as Integer ) < 0)) ");
         break;
     case EstadoFacturas::Todas:
         break;

@@ -5,6 +5,8 @@
 #include "core/util/utilidades.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTime>
 
 #include <algorithm>
@@ -40,6 +42,18 @@ QList<int> conceptosPendientes(Tdm& modulo, int codExpediente)
 
 } // namespace
 
+Currency PorcentajeEnCentimos(Currency importe, Currency porcentaje)
+{
+    // importe × porcentaje in ten-thousandths squared, divided by 100 (the percent) and by 100
+    // (ten-thousandths to cents): one division, one rounding.
+    const __int128 producto = static_cast<__int128>(importe.diezmilesimas()) * porcentaje.diezmilesimas();
+    const __int128 divisor = static_cast<__int128>(Currency::Escala) * 100 * 100;
+    const __int128 absoluto = producto < 0 ? -producto : producto;
+    __int128 centimos = (absoluto + divisor / 2) / divisor;
+    if (producto < 0) centimos = -centimos;
+    return Currency::deDiezmilesimas(static_cast<int64_t>(centimos) * 100);
+}
+
 Totales CalculaTotales(Currency suplidos, Currency gastos, Currency honorarios, Currency provisiones,
                        Currency porcentajeDescuento, Currency porcentajeIva, Currency porcentajeIrpf)
 {
@@ -48,10 +62,10 @@ Totales CalculaTotales(Currency suplidos, Currency gastos, Currency honorarios, 
     t.gastos = gastos;
     t.honorarios = honorarios;
     t.provisiones = provisiones;
-    t.descuento = Redondear(2, honorarios.porcentaje(porcentajeDescuento));
+    t.descuento = PorcentajeEnCentimos(honorarios, porcentajeDescuento);
     const Currency base = honorarios - t.descuento + gastos;
-    t.iva = Redondear(2, base.porcentaje(porcentajeIva));
-    t.irpf = Redondear(2, base.porcentaje(porcentajeIrpf));
+    t.iva = PorcentajeEnCentimos(base, porcentajeIva);
+    t.irpf = PorcentajeEnCentimos(base, porcentajeIrpf);
     t.total = suplidos + gastos + honorarios - t.descuento + t.iva - t.irpf - provisiones;
     return t;
 }
@@ -79,6 +93,32 @@ QString ComprobarEjercicio(Tdm& modulo, const QDate& fecha)
     const int ano = e.value(QStringLiteral("EJERCICIO")).toInt();
     if (!fecha.isValid() || fecha < QDate(ano, 1, 1) || fecha > QDate(ano, 12, 31)) return kFechaFueraDeEjercicio;
     return {};
+}
+
+QString ImpuestosSinCuenta(Tdm& modulo, const QString& cuentaIva, const QString& cuentaIrpf)
+{
+    const QVariantMap defecto = modulo.primeraFila(QStringLiteral("SELECT FIRST 1 IVA, IRPF FROM IVA_IRPF ORDER BY CODIGO"));
+    const auto sinCuenta = [](const QString& c) {
+        const QString t = Recortar(c);
+        return t.isEmpty() || t == QLatin1String("-");
+    };
+    // 21 -> "21", 7.5 -> "7,5".
+    const auto tasa = [](double v) {
+        return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))).replace(QLatin1Char('.'), QLatin1Char(','));
+    };
+    QStringList faltan;
+    const double iva = defecto.value(QStringLiteral("IVA")).toDouble();
+    const double irpf = defecto.value(QStringLiteral("IRPF")).toDouble();
+    if (iva > 0 && sinCuenta(cuentaIva))
+        faltan << QStringLiteral("no tiene cuenta de IVA y el IVA por defecto del despacho es el %1 %").arg(tasa(iva));
+    if (irpf > 0 && sinCuenta(cuentaIrpf))
+        faltan << QStringLiteral("no tiene cuenta de IRPF y la retención por defecto del despacho es el %1 %").arg(tasa(irpf));
+    return faltan.join(QStringLiteral(" y "));
+}
+
+QString PreguntaSinImpuestos(const QString& faltan)
+{
+    return QStringLiteral("La factura ") + faltan + QStringLiteral(": se emitirá al 0 %.\r\n¿Desea emitirla así?");
 }
 
 Emision EmitirEnSerie(Tdm& modulo, int codSerie, bool proforma, const QString& numeroTecleado, const QString& propuesto,

@@ -11,7 +11,7 @@
 //   3. the insert procedure the caller gives (INSERTA_VOLUNTA here; INSERTA_VOLUNTAIGUALA for the
 //      retainers), which in the database writes the row through ALTA_FACTURA, posts an invoice
 //      through ASIENTO_FACTURA (journal lines with CODRECAUDACION = the invoice, COBRO_BASE null,
-//      ASIENTODIRECTO 'N', entry number from SIGUIENTE_ASIENTO) and flags the entries it bills;
+//      ASIENTODIRECTO 'N', an entry number of its date's year) and flags the entries it bills;
 //   4. the commit. Any error on the way undoes all of it: no row, no line, entries pending, the
 //      number free.
 // The database side of this road is described at the head of core/db/main/062_facturas.sql.
@@ -35,9 +35,13 @@ namespace facturas {
 struct Totales {
     Currency suplidos, gastos, honorarios, descuento, iva, irpf, provisiones, total;
 };
-// The invoice formula, in four-decimal currency, R rounding to cents halves away from zero:
-// Dto = R(fees × discount % / 100); VAT and IRPF = R((fees − Dto + expenses) × rate / 100);
-// total = outlays + expenses + fees − Dto + VAT − IRPF − provisions (not rounded again).
+// An amount's percentage rounded once, straight to cents, halves away from zero (20.99 at 0.5 %
+// is 0.10495, so 0.10: never 0.1050 first and then 0.11).
+Currency PorcentajeEnCentimos(Currency importe, Currency porcentaje);
+// The invoice formula, in four-decimal currency, R rounding once to cents halves away from zero
+// (PorcentajeEnCentimos): Dto = R(fees × discount % / 100); VAT and IRPF = R((fees − Dto +
+// expenses) × rate / 100); total = outlays + expenses + fees − Dto + VAT − IRPF − provisions
+// (not rounded again).
 Totales CalculaTotales(Currency suplidos, Currency gastos, Currency honorarios, Currency provisiones,
                        Currency porcentajeDescuento, Currency porcentajeIva, Currency porcentajeIrpf);
 
@@ -70,6 +74,14 @@ inline const QString kProformaPagada =
 // when no year is active, or the date is empty). Empty when the issue may go ahead. The year's
 // bounds are 1 January and 31 December of its number.
 QString ComprobarEjercicio(Tdm& modulo, const QDate& fecha);
+
+// What an invoice without tax accounts leaves out while the office charges VAT or IRPF by
+// default (IVA_IRPF.IVA, IRPF above 0): "no tiene cuenta de IVA y el IVA por defecto del despacho
+// es el 21 %", and the same for the IRPF, joined by " y "; empty when nothing is left out. An
+// account empty or the lone dash counts as none.
+QString ImpuestosSinCuenta(Tdm& modulo, const QString& cuentaIva, const QString& cuentaIrpf);
+// The question the issue asks then (answered with "No" by default).
+QString PreguntaSinImpuestos(const QString& faltan);
 
 // ---------------------------------------------------------------- the road
 

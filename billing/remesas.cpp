@@ -3,7 +3,12 @@
 
 #include "cobros.h"
 
+#include "billing/unidadfacturacion.h"
+
 #include "core/util/utilidades.h"
+
+#include <QDateTime>
+#include <QTime>
 
 #include <algorithm>
 
@@ -102,13 +107,40 @@ bool RemesaAplicada(int codigo, Tdm& modulo)
         == QLatin1String("S");
 }
 
-void AplicarRemesa(int codigo, Tdm& modulo)
+QStringList AplicarRemesa(int codigo, Tdm& modulo)
 {
     UnidadTrabajo uow(modulo);
+    facturacion::NombrarUsuario(modulo);
+    // The invoices that cannot have been charged on the charge date (today when it has none), read
+    // in the unit, before DARCOBRODOMI takes them out of the remittance.
+    const QVariant cargo = modulo.escalar(QStringLiteral("SELECT FECHACARGO FROM REMESAS_BANCARIAS WHERE CODIGO = :CODIGO"),
+                                          {{QStringLiteral("CODIGO"), codigo}});
+    QDate dia = cargo.isNull() ? QDate() : cargo.toDateTime().date();
+    if (!dia.isValid() || dia.year() < 1900) dia = QDate::currentDate();
+    QStringList fuera;
+    fb::Sentencia q(modulo.datos, modulo.transacion,
+                    QStringLiteral("SELECT ULTFACTURA, CLIENTE_APEYNOM, FECHAEMISION FROM VOLUNTA WHERE CODREMESA_BANCARIA = :CODIGO "
+                                   "AND FECHAEMISION >= :SIGUIENTE ORDER BY CODRECAUDACION"));
+    q.setParam(QStringLiteral("CODIGO"), codigo);
+    q.setParam(QStringLiteral("SIGUIENTE"), QDateTime(dia.addDays(1), QTime(0, 0)));
+    q.ejecutar();
+    while (q.siguiente())
+        fuera << QStringLiteral("Factura %1 (%2), emitida el %3")
+                     .arg(Recortar(q.valor(0).toString()), Recortar(q.valor(1).toString()),
+                          q.valor(2).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
     modulo.procedimiento(QStringLiteral("DARCOBRODOMI"), {{QStringLiteral("CODREMESA"), codigo}});
     modulo.ejecutar(QStringLiteral("UPDATE remesas_bancarias b set b.aplicado_domi ='S' where codigo =:codigo "),
                     {{QStringLiteral("codigo"), codigo}});
     uow.confirmar();
+    return fuera;
+}
+
+QString MensajeFacturasNoCobradas(const QStringList& facturas)
+{
+    if (facturas.isEmpty()) return {};
+    return QStringLiteral("No se han cobrado estas facturas porque se emitieron después de la fecha de cargo de la remesa; "
+                          "han salido de ella y pueden incluirse en otra:\r\n")
+        + facturas.join(QStringLiteral("\r\n"));
 }
 
 void RefrescarListasTrasRemesa()

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // ---------------------------------------------------------------- the windows
 
@@ -64,9 +65,13 @@ bool RemesaAplicada(int codigo, Tdm& modulo = *dm);
 
 // "Pagos" in one unit of work: DARCOBRODOMI collects, under a lock of the remittance's row, the
 // amount each of its invoices still owes (paid ones are skipped) dated the charge date, with its
-// posting, and marks the remittance applied; refused when it already is, or when the fiscal year
-// is closed. Throws fb::ErrorBD on a refusal, with nothing written.
-void AplicarRemesa(int codigo, Tdm& modulo = *dm);
+// posting, and marks the remittance applied; refused when it already is, or when the charge
+// date's fiscal year is closed or does not exist. An invoice issued after the charge date is not
+// collected and leaves the remittance: the returned list names each one ("Factura N (client),
+// emitida el dd/MM/yyyy"). Throws fb::ErrorBD on a refusal, with nothing written.
+QStringList AplicarRemesa(int codigo, Tdm& modulo = *dm);
+// The notice of the invoices "Pagos" left out, with the reason; empty for none.
+QString MensajeFacturasNoCobradas(const QStringList& facturas);
 
 // The open windows that list invoices (the register, the client and case file windows, the
 // retainers, the listings, this window) and the journal, re-queried at their current row after

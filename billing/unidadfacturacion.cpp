@@ -11,6 +11,12 @@
 
 namespace facturacion {
 
+void NombrarUsuario(Tdm& modulo)
+{
+    modulo.escalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'CODUSUARIO', :CODUSUARIO) FROM RDB$DATABASE"),
+                   {{QStringLiteral("CODUSUARIO"), QString::number(personal.CodUsuario)}});
+}
+
 void EnUnidad(Tdm& modulo, const std::function<void()>& trabajo, int esperaMs)
 {
     QElapsedTimer reloj;
@@ -18,10 +24,7 @@ void EnUnidad(Tdm& modulo, const std::function<void()>& trabajo, int esperaMs)
     for (int intento = 0;; ++intento) {
         try {
             UnidadTrabajo uow(modulo);
-            // The triggers that post to the journal write this user on the lines.
-            modulo.escalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'CODUSUARIO', :CODUSUARIO) "
-                                          "FROM RDB$DATABASE"),
-                           {{QStringLiteral("CODUSUARIO"), QString::number(personal.CodUsuario)}});
+            NombrarUsuario(modulo);
             trabajo();
             uow.confirmar();
             return;

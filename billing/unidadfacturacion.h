@@ -12,6 +12,10 @@
 
 namespace facturacion {
 
+// Names the logged-in user to the transaction of the open unit of work: the procedures and
+// triggers that post to the journal write that user on the lines.
+void NombrarUsuario(Tdm& modulo);
+
 // Runs `trabajo` as one unit of work on the module and confirms it. A lock conflict undoes the
 // unit and runs it again until `esperaMs` have gone by; then, and on any other error, the unit is
 // undone and the error thrown. `trabajo` may run more than once: it must start from what the

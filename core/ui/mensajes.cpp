@@ -44,6 +44,7 @@ Presentacion presentar(const QString& texto, int tipo, int botones)
     p.si = botones & mbSi;
     p.no = botones & mbNo;
     p.ok = botones & mbOk;
+    p.noPorDefecto = p.no && (botones & mbNoPorDefecto);
     p.texto = texto;
     p.texto.remove(QChar('\r'));
     p.texto.remove(QChar('\n'));
@@ -114,12 +115,14 @@ void TfrmMensajes::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (m_p.ok) ui->bOk->setFocus(Qt::OtherFocusReason);
+    else if (m_p.noPorDefecto) ui->bNo->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMensajes::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (m_p.ok && ui->bOk->hasFocus()) ui->bOk->click();
+        else if (m_p.noPorDefecto) ui->bNo->click();
         else if (m_p.si) ui->bYes->click();
         else if (m_p.ok) ui->bOk->click();
         e->accept();

@@ -9,8 +9,9 @@
 
 // Kinds of message.
 enum TipoMensaje { mtAtencion = 0, mtError = 1, mtInformacion = 2, mtConfirmacion = 3 };
-// Buttons, as a set.
-enum BotonMensaje { mbSi = 1, mbNo = 2, mbOk = 4 };
+// Buttons, as a set. mbNoPorDefecto makes "No" the button Enter presses (and the one focused)
+// in a question whose safe answer is no.
+enum BotonMensaje { mbSi = 1, mbNo = 2, mbOk = 4, mbNoPorDefecto = 8 };
 // Results.
 enum ResultadoMensaje { mrOk = 1, mrSi = 6, mrNo = 7 };
 
@@ -42,6 +43,7 @@ struct Presentacion {
     bool si = false;      // bYes visible
     bool no = false;      // bNo visible
     bool ok = false;      // bOk visible (and focused on show)
+    bool noPorDefecto = false; // bNo focused on show and pressed by Enter
     QString texto;        // the text with every CR and LF deleted
     int resultadoCerrar = mrNo; // result when the dialog is closed without a button
 };

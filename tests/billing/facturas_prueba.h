@@ -137,6 +137,17 @@ inline int cobrosDe(int codigo, Tdm& modulo = *dm)
         .toInt();
 }
 
+// Makes an open fiscal year (not active) when there is none of that number.
+inline void abrirEjercicio(int ano)
+{
+    UnidadTrabajo u;
+    dm->ejecutar(QStringLiteral("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) "
+                                "SELECT GEN_ID(GEN_EJERCICIOS, 1), :A, 'N', 'N' FROM RDB$DATABASE "
+                                "WHERE NOT EXISTS (SELECT 1 FROM EJERCICIOS WHERE EJERCICIO = :A)"),
+                 {{QStringLiteral("A"), ano}});
+    u.confirmar();
+}
+
 // Closes a fiscal year (creating its row when missing).
 inline void cerrarEjercicio(int ano)
 {

@@ -44,6 +44,18 @@ inline void planContable(Tdm& m = *dm)
     u.confirmar();
 }
 
+// A fiscal year of the office, open or closed and not active, made when there is none of that
+// number (a closed one is closed when it is there).
+inline void ejercicio(int ano, bool cerrado = false, Tdm& m = *dm)
+{
+    UnidadTrabajo u(m);
+    m.ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) SELECT GEN_ID(GEN_EJERCICIOS, 1), :A, 'N', 'N' "
+               "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM EJERCICIOS WHERE EJERCICIO = :A)",
+               {{"A", ano}});
+    if (cerrado) m.ejecutar("UPDATE EJERCICIOS SET CERRADO = 'S' WHERE EJERCICIO = :A", {{"A", ano}});
+    u.confirmar();
+}
+
 // An own client with its ledger account and provision account (neither is in the chart yet).
 inline int cliente(const QString& nombre, const QString& cuenta = {}, const QString& cuentaProvision = {},
                    const QString& nif = QStringLiteral("12345678Z"), Tdm& m = *dm)

@@ -104,6 +104,7 @@ TEST(ComprobarCobro, EnOrden)
         const char* contrapartida;
         bool cerrado;
         const char* mensaje; // start of the message, "" accepted
+        bool existe = true;  // the date's fiscal year is one of the office
     };
     const Caso casos[] = {
         {"year closed before anything", "999", "100.40", QDate(2024, 5, 1), "-", true,
@@ -124,12 +125,16 @@ TEST(ComprobarCobro, EnOrden)
         {"half a counter-account", "100.40", "100.40", emision, "570-00", false, "Debe indicar una cuenta de contrapartida completa"},
         {"all of it, on the issue date", "100.40", "100.40", emision, "570-0000001 ", false, ""},
         {"part of a refund", "-20", "-50", emision, "570-0000001", false, ""},
+        {"a year that does not exist, before the amount", "0", "100.40", QDate(2052, 1, 5), "570-0000001", false,
+         "No es posible realizar el pago porque no existe el ejercicio 2052", false},
+        {"a closed year before a missing one", "0", "100.40", QDate(2052, 1, 5), "570-0000001", true,
+         "No es posible realizar el pago porque el ejercicio está cerrado", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         DatosCobro d = cobro(1, c.importe, c.fecha);
         d.contrapartida = QString::fromLatin1(c.contrapartida);
-        const Aviso a = ComprobarCobro(d, moneda(c.pendiente), emision, c.cerrado);
+        const Aviso a = ComprobarCobro(d, moneda(c.pendiente), emision, c.cerrado, c.existe);
         EXPECT_EQ(a.texto, QString::fromUtf8(c.mensaje));
     }
 }
@@ -205,12 +210,20 @@ TEST_F(Cobros, RechazosDeLaBaseDeDatos)
         {"lone dash", "10", "-", QDate(ano, 5, 1), "Debe indicar una cuenta de contrapartida completa"},
         {"counter-account not in the chart", "10", "572-0000009", QDate(ano, 5, 1),
          "La cuenta 572-0000009 no existe en el plan contable"},
+        {"the day before its issue", "10", "570-0000001", QDate(ano, 3, 9),
+         "Está intentado dar el pago a una factura con fecha inferior a la fecha de emisión, la fecha de emisión del recibo es el "
+         "10/03/%1"},
+        {"a year that does not exist", "10", "570-0000001", QDate(ano + 26, 1, 5),
+         "No es posible realizar el pago porque no existe el ejercicio %2"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         DatosCobro d = cobro(codigo, c.importe, c.fecha);
         d.contrapartida = QString::fromLatin1(c.contrapartida);
-        EXPECT_EQ(refusal(d), QString::fromUtf8(c.mensaje));
+        QString esperado = QString::fromUtf8(c.mensaje);
+        if (esperado.contains(QLatin1String("%1"))) esperado = esperado.arg(ano);
+        if (esperado.contains(QLatin1String("%2"))) esperado = esperado.arg(ano + 26);
+        EXPECT_EQ(refusal(d), esperado);
     }
     cerrarEjercicio(ano - 1);
     EXPECT_EQ(refusal(cobro(codigo, "10", QDate(ano - 1, 12, 31))),
@@ -226,6 +239,7 @@ TEST_F(Cobros, FechaDeOtroEjercicio)
 {
     const int ano = anoActivo();
     const int codigo = nuevaFactura({});
+    abrirEjercicio(ano + 1);
     ASSERT_EQ(refusal(cobro(codigo, "21", QDate(ano + 1, 1, 5))), QString());
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CODRECAUDACION = :C", {{"C", codigo}}).toInt(), 0);
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO_HISTORICO WHERE CODRECAUDACION = :C AND EJERCICIO_CONTABLE = :A",
@@ -239,7 +253,10 @@ TEST_F(Cobros, FechaDeOtroEjercicio)
 TEST_F(Cobros, AnulacionEnEjercicioCerrado)
 {
     const int ano = anoActivo();
-    const int viejo = nuevaFactura({});
+    FacturaPrueba antigua;
+    antigua.emision = QDate(ano - 1, 3, 10);
+    const int viejo = nuevaFactura(antigua);
+    abrirEjercicio(ano - 1);
     ASSERT_EQ(refusal(cobro(viejo, "21", QDate(ano - 1, 6, 1))), QString());
     FacturaPrueba otra;
     otra.numero = "0000000002";

@@ -212,14 +212,15 @@ TEST_F(Asientos, CambiosReescribenYBorrarQuita)
     EXPECT_TRUE(lineasDe(codigo).isEmpty());
 }
 
-// Fees, expenses and zero amounts post nothing; an entry of a year other than the active one goes
-// to the other years' journal.
+// Fees, expenses and zero amounts post nothing; an entry of another open year goes to the other
+// years' journal.
 TEST_F(Asientos, QueNoSeContabilizaYOtrosEjercicios)
 {
     EXPECT_TRUE(lineasDe(datos::concepto(expediente, "HONORARIOS", "500", kHoy)).isEmpty());
     EXPECT_TRUE(lineasDe(datos::concepto(expediente, "GASTO", "20", kHoy)).isEmpty());
     EXPECT_TRUE(lineasDe(datos::concepto(expediente, "PROVISION", "0", kHoy, "570-0000001", "561-0000001")).isEmpty());
 
+    datos::ejercicio(kAno - 1);
     const int pasado = datos::concepto(expediente, "SUPLIDO", "30", kHoy.addYears(-1), "570-0000001", "555-0000001");
     const auto ls = lineasDe(pasado);
     ASSERT_EQ(ls.size(), 2);

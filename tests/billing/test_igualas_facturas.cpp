@@ -209,6 +209,39 @@ TEST_F(IgualasFacturas, LoteConUnaIgualaQueFalla)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VOLUNTA"), 3);
 }
 
+// While the office charges VAT (21 %) and IRPF (15 %) by default, a retainer without a VAT or an
+// IRPF account is not invoiced at 0 % by the batch: it is skipped, listed with its reason, and its
+// month stays due; given its account, the next batch invoices it.
+TEST_F(IgualasFacturas, LoteSaltaLaIgualaSinCuentaDeImpuesto)
+{
+    const int conCuentas = iguala(cliente, 1);
+    const int sinIva = iguala(cliente, 2, "");
+    const int sinIrpf = iguala(cliente, 3);
+    ejecutar("UPDATE IGUALAS SET PORCENTAJEIVA = 0 WHERE CODIGO = :C", {{"C", sinIva}});
+    ejecutar("UPDATE IGUALAS SET CUENTA_IRPF = '-', PORCENTAJEIRPF = 0 WHERE CODIGO = :C", {{"C", sinIrpf}});
+    for (int i : {conCuentas, sinIva, sinIrpf}) concepto(i, "HONORARIOS", "100");
+
+    const igualas::ResultadoLote r = igualas::GenerarFacturasIgualas(*dm, pedido(4));
+    EXPECT_EQ(r.total, 3);
+    EXPECT_EQ(r.generadas, 1);
+    EXPECT_EQ(r.fallos,
+              (QStringList{QStringLiteral("Iguala 2/%1 (ASESORADA SL): no se ha facturado porque no tiene cuenta de IVA y el IVA por "
+                                          "defecto del despacho es el 21 %")
+                               .arg(kAno),
+                           QStringLiteral("Iguala 3/%1 (ASESORADA SL): no se ha facturado porque no tiene cuenta de IRPF y la "
+                                          "retención por defecto del despacho es el 15 %")
+                               .arg(kAno)}));
+    EXPECT_EQ(facturasDe(conCuentas), QStringList{"0000000001 106.00 Abril"});
+    EXPECT_EQ(facturasDe(sinIva), QStringList{});
+    EXPECT_EQ(facturasDe(sinIrpf), QStringList{});
+    EXPECT_EQ(mes(sinIva, 4), "N");
+
+    ejecutar("UPDATE IGUALAS SET CUENTA_IVA = '477-0000021', PORCENTAJEIVA = 21 WHERE CODIGO = :C", {{"C", sinIva}});
+    const igualas::ResultadoLote r2 = igualas::GenerarFacturasIgualas(*dm, pedido(4));
+    EXPECT_EQ(r2.generadas, 1);
+    EXPECT_EQ(facturasDe(sinIva), QStringList{"0000000002 106.00 Abril"});
+}
+
 // The invoice's lines are copies of the entries it billed; a one-off entry is billed in the first
 // month only and then switched off; a retainer whose entries are all unticked still gets its
 // (zero) invoice; the series filter leaves other series' retainers for their own run.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -97,6 +98,7 @@ protected:
     void SetUp() override
     {
         sembrarFacturacion();
+        abrirEjercicio(2024); // the year of the entries, posted as they are written
         ejecutar("UPDATE EMPRESA SET NOMBRE = 'Despacho Muñoz Abogados', CIF = 'B12345678', LOGO = :L", {{"L", bmp(60, 30)}});
     }
     // The report of one model as text, and the number of pictures it holds.
@@ -125,13 +127,17 @@ TEST(ModeloFactura, Ficheros)
 
 // Each model prints its own entries and the totals, with the office's name and logo: a
 // case-file invoice only the entries of its case file, a retainer invoice (no case file) its
-// own lines; the discount line only on the models with discount.
+// own lines; every model prints the discount whenever the invoice has one (fees 1,000.00, the
+// discount -100.00, then the base), and the model without discount prints none for an invoice
+// without it.
 TEST_F(Impresion, CuatroModelos)
 {
     const int propio = expediente(1), ajeno = expediente(2);
     factura("VOLUNTA", 900, propio, 0, "0000000007");
     factura("PRE_VOLUNTA", 901, propio, 0, "0000000003");
     factura("VOLUNTA", 902, QVariant(), 5, "0000000008");
+    // The retainer's invoice has no discount: fees of 900 give the same base.
+    ejecutar("UPDATE VOLUNTA SET EUROHONORARIOS = 900, DESCUENTO = 0, EURODESCUENTO = 0 WHERE CODRECAUDACION = 902");
     for (int codigo : {900, 901}) {
         entrada(codigo, propio, "HONORARIOS", "Demanda de juicio verbal", "1000");
         entrada(codigo, propio, "GASTO", "Tasas judiciales", "50");
@@ -146,11 +152,13 @@ TEST_F(Impresion, CuatroModelos)
         bool proforma, descuento;
         const char* titulo;
         const char* numero;
+        bool conDescuento; // the invoice has a discount
     };
-    for (const Caso& c : {Caso{900, false, false, "FACTURA", "R-0000000007"}, Caso{900, false, true, "FACTURA", "R-0000000007"},
-                          Caso{901, true, false, "FACTURA PROFORMA", "R-0000000003"},
-                          Caso{901, true, true, "FACTURA PROFORMA", "R-0000000003"},
-                          Caso{902, false, false, "FACTURA", "R-0000000008"}}) {
+    for (const Caso& c : {Caso{900, false, false, "FACTURA", "R-0000000007", true},
+                          Caso{900, false, true, "FACTURA", "R-0000000007", true},
+                          Caso{901, true, false, "FACTURA PROFORMA", "R-0000000003", true},
+                          Caso{901, true, true, "FACTURA PROFORMA", "R-0000000003", true},
+                          Caso{902, false, false, "FACTURA", "R-0000000008", false}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.codigo).arg(c.proforma).arg(c.descuento).toStdString());
         const auto [texto, imagenes] = imprimir(FicheroModeloFactura(c.proforma, c.descuento), FuentesFactura(c.codigo, c.proforma));
         EXPECT_TRUE(texto.contains(QString::fromLatin1(c.titulo))) << texto.toStdString();
@@ -163,8 +171,11 @@ TEST_F(Impresion, CuatroModelos)
         EXPECT_TRUE(texto.contains("950,00")); // taxable base: 1000 - 100 + 50
         EXPECT_TRUE(texto.contains("199,50"));
         EXPECT_TRUE(texto.contains("-142,50"));
-        EXPECT_EQ(texto.contains("Descuento"), c.descuento);
-        EXPECT_EQ(texto.contains("-100,00"), c.descuento);
+        EXPECT_EQ(texto.contains("Descuento (10,00 %)"), c.conDescuento);
+        EXPECT_EQ(texto.contains("-100,00"), c.conDescuento);
+        // The fees as billed, before the discount.
+        EXPECT_TRUE(texto.contains(QRegularExpression(c.conDescuento ? "Honorarios +1\\.000,00" : "Honorarios +900,00")))
+            << texto.toStdString();
         EXPECT_FALSE(texto.contains("Asunto de otro expediente"));
         if (c.codigo == 902) {
             EXPECT_TRUE(texto.contains("Iguala mensual de marzo"));
@@ -278,6 +289,26 @@ TEST_F(Impresion, ListadoDeFacturasEmitidas)
         const ConsultaListado consulta = ConsultaFacturasEmitidas(f, QDate(2024, 6, 1));
         EXPECT_EQ(numeros(consulta), c.esperadas);
     }
+    // Negative totals (a credit invoice, one of provisions only): unpaid is pending, given back
+    // in full is paid, given back beyond its total is in neither.
+    for (const auto& [numero, cobrado] : {std::pair{"7", "0"}, std::pair{"8", "-200"}, std::pair{"9", "-250"}}) {
+        FacturaPrueba p;
+        p.numero = QString::fromLatin1(numero);
+        p.serie = 2;
+        p.emision = QDate(2024, 4, 1);
+        p.total = "-200";
+        p.cobrado = cobrado;
+        nuevaFactura(p);
+    }
+    for (const auto& [estado, esperadas] : {std::pair{EstadoFacturas::Pendientes, QStringList{"6", "7"}},
+                                            std::pair{EstadoFacturas::Pagadas, QStringList{"8"}},
+                                            std::pair{EstadoFacturas::Todas, QStringList{"6", "7", "8", "9"}}}) {
+        FiltroFacturasEmitidas f;
+        f.serie = 2;
+        f.estado = estado;
+        EXPECT_EQ(numeros(ConsultaFacturasEmitidas(f, QDate(2024, 6, 1))), esperadas);
+    }
+
     // Nothing typed by the user is part of the statement.
     FiltroFacturasEmitidas f;
     f.clienteDesde = f.clienteHasta = QStringLiteral("O'Brien'); DELETE FROM VOLUNTA; --");

@@ -40,6 +40,13 @@ protected:
         }
         u.confirmar();
     }
+    // Every invoice issued on that date.
+    void emitidas(const QDate& fecha)
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE VOLUNTA SET FECHAEMISION = :F", {{"F", fecha}});
+        u.confirmar();
+    }
     // One collection through the collection procedure, as the register records it.
     void cobrar(int factura, double importe)
     {
@@ -79,6 +86,7 @@ TEST_F(Pagos, CadaFacturaCobradaConSuAsientoYUnaSolaVez)
 {
     const QDate cargo = QDate::currentDate().addDays(-QDate::currentDate().dayOfYear() + 2); // 2 January
     remesaCon(1, cargo, {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 121.00}, {3, "DIAZ, LUIS", 50.00}});
+    emitidas(cargo.addDays(-1)); // issued before the charge
     cobrar(2, 100.00); // partly paid at the desk
     cobrar(3, 50.00);  // paid in full after it joined the remittance
     ASSERT_EQ(cobros(), 2);
@@ -130,12 +138,13 @@ TEST_F(Pagos, CadaFacturaCobradaConSuAsientoYUnaSolaVez)
     EXPECT_EQ(cobros(), 4);
 }
 
-// With the active year closed, or the charge date in a closed year, or no counter-account of
-// collections: refused with its message and nothing written.
+// With the active year closed, or the charge date in a closed year or in one that does not exist,
+// or no counter-account of collections: refused with its message and nothing written.
 TEST_F(Pagos, RechazadoSinEscribirNada)
 {
     remesaCon(1, QDate::currentDate(), {{1, "BAJO, ANA", 121.00}, {2, "CANO, EVA", 60.00}});
     remesaCon(2, QDate(2020, 6, 30), {{3, "DIAZ, LUIS", 80.00}});
+    remesaCon(3, QDate(2062, 6, 30), {{4, "ELIAS, RUT", 10.00}});
     {
         UnidadTrabajo u;
         dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (GEN_ID(GEN_EJERCICIOS, 1), 2020, 'N', 'S')");
@@ -151,6 +160,7 @@ TEST_F(Pagos, RechazadoSinEscribirNada)
     }
     EXPECT_FALSE(EjercicioActivoCerrado());
     EXPECT_EQ(refusal(2, *dm), "No es posible realizar el pago porque el ejercicio está cerrado");
+    EXPECT_EQ(refusal(3, *dm), "No es posible realizar el pago porque no existe el ejercicio 2062");
     {
         UnidadTrabajo u;
         dm->ejecutar("UPDATE IVA_IRPF SET CONTRA_COBROS = ''");

@@ -179,6 +179,13 @@ private slots:
                 inicial = importe->importe();
                 concepto = de<QLineEdit>(f, "edConcepto")->text();
                 contrapartida = de<EditorCuenta>(f, "edContrapartida")->cuenta();
+                // A date whose fiscal year does not exist (a mistyped year) is refused.
+                auto* fecha = de<EditorFecha>(f, "edFecha");
+                const QDate hoy = fecha->fecha();
+                fecha->setFecha(QDate(2052, 1, 5));
+                r << mrOk;
+                de<QPushButton>(f, "btnAceptar")->click();
+                fecha->setFecha(hoy);
                 importe->setImporte(moneda("21.01"));
                 r << mrOk;
                 de<QPushButton>(f, "btnAceptar")->click();
@@ -193,7 +200,8 @@ private slots:
         QCOMPARE(concepto, QString("Cobro Factura: 0000000002"));
         QCOMPARE(contrapartida, QString("570-0000001"));
         QVERIFY(abiertoTrasRechazo);
-        QCOMPARE(r.textos(), QStringList{"Está intentado dar el pago de mas importe del pendiente"});
+        QCOMPARE(r.textos(), QStringList({"No es posible realizar el pago porque no existe el ejercicio 2052",
+                                          "Está intentado dar el pago de mas importe del pendiente"}));
         QCOMPARE(cobradoDe(codigo), moneda("121"));
         QCOMPARE(caja()->qryDatos->valor("CODRECAUDACION").toInt(), codigo);
         QCOMPARE(caja()->edObserva()->text(), QString("FACTURA PAGADA TOTALMENTE"));

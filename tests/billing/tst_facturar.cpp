@@ -171,6 +171,49 @@ private slots:
         });
     }
 
+    // A new office: no account of the chart carries the default rates (21 % and 15 %), so none is
+    // chosen. The issue says what is missing and asks first, with "No" the default answer: No
+    // leaves the dialog open and nothing written; Si issues at 0 %.
+    void sinCuentasDeImpuestos()
+    {
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("UPDATE CONTA_CUENTAS SET PORCENTAJEIVA = 0, PORCENTAJEIRPF = 0");
+            u.confirmar();
+        }
+        const QString pregunta = QStringLiteral(
+            "La factura no tiene cuenta de IVA y el IVA por defecto del despacho es el 21 % y no tiene cuenta de IRPF y la "
+            "retención por defecto del despacho es el 15 %: se emitirá al 0 %.\r\n¿Desea emitirla así?");
+        enDialogo([&](TfrmFacturar* w) {
+            QVERIFY(hijo<ComboBusqueda>(w, "cbCuentaIva")->clave().isNull());
+            {
+                prueba::Respuestas r({mrNo});
+                w->btnFacturarClick();
+                QCOMPARE(r.textos(), QStringList{pregunta});
+                QVERIFY(r.mostrados().at(0).botones & mbNoPorDefecto);
+            }
+            QVERIFY(w->isVisible());
+            QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA"), 0);
+            {
+                prueba::Respuestas r({mrSi, mrSi});
+                w->btnFacturarClick();
+                QCOMPARE(r.textos(), (QStringList{pregunta, kGenerar}));
+            }
+        });
+        QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA WHERE EUROIVA = 0 AND EUROIRPF = 0 AND PORCENTAJEIVA = 0"), 1);
+
+        // With the office charging no VAT nor IRPF there is nothing to ask.
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("UPDATE IVA_IRPF SET IVA = 0, IRPF = 0");
+            u.confirmar();
+        }
+        const int otro = expediente(8);
+        prueba::Respuestas r({mrSi});
+        enDialogo([&](TfrmFacturar* w) { w->btnFacturarClick(); }, false, otro);
+        QCOMPARE(r.textos(), QStringList{kGenerar});
+    }
+
     // The number takes digits only (another key erases the last one); postal code and bank boxes
     // digits and the comma; the town is free text.
     void teclas()

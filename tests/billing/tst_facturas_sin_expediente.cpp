@@ -70,10 +70,11 @@ class TstFacturasSinExpediente : public QObject {
         dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODIGUALA, TIPO, DESCRIPCION, ENTRADA, SALIDA, FACTURAR, FACTURADO) "
                      "VALUES (:C, :I, 'HONORARIOS', 'Informe', 0, 1000, 'N', 'N')",
                      {{"C", dm->nuevoCodigo("CODCUENTAS")}, {"I", codigo}});
+        // Dated as the entries window dates it: a provision is posted when it is written.
         dm->ejecutar("INSERT INTO ESPEDIENTES_CUENTAS (CODIGO, CODIGUALA, TIPO, DESCRIPCION, ENTRADA, SALIDA, FACTURAR, FACTURADO, "
-                     "CONTRAPARTIDA, CUENTA_PROVISION) VALUES (:C, :I, 'PROVISION', 'Provisión', 200, 0, 'S', 'N', '570-0000001', "
-                     "'561-0000001')",
-                     {{"C", dm->nuevoCodigo("CODCUENTAS")}, {"I", codigo}});
+                     "CONTRAPARTIDA, CUENTA_PROVISION, FECHA) VALUES (:C, :I, 'PROVISION', 'Provisión', 200, 0, 'S', 'N', "
+                     "'570-0000001', '561-0000001', :F)",
+                     {{"C", dm->nuevoCodigo("CODCUENTAS")}, {"I", codigo}, {"F", QDateTime(kHoy, QTime(0, 0))}});
         u.confirmar();
     }
     TfrmFichaIguala* abrir(int codigo)
@@ -198,6 +199,37 @@ private slots:
             QCOMPARE(r.textos(), QStringList{igualas::kRegistroConFacturas});
         }
         QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA"), 1);
+    }
+
+    // A record without a VAT account while the office charges 21 % by default: the issue says so
+    // and asks first (No by default); No issues nothing, Si issues at 0 %.
+    void sinCuentaDeIva()
+    {
+        const int codigo = registro(kHoy);
+        conceptos(codigo);
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("UPDATE FACTURAS SET CUENTA_IVA = NULL, PORCENTAJEIVA = 0 WHERE CODIGO = :C", {{"C", codigo}});
+            u.confirmar();
+        }
+        TfrmFichaIguala* w = abrir(codigo);
+        QVERIFY(w);
+        const QString pregunta = QStringLiteral(
+            "La factura no tiene cuenta de IVA y el IVA por defecto del despacho es el 21 %: se emitirá al 0 %.\r\n"
+            "¿Desea emitirla así?");
+        {
+            prueba::Respuestas r({mrNo});
+            qobject_cast<QPushButton*>(w->control("btnEmitirFactura"))->click();
+            QCOMPARE(r.textos(), QStringList{pregunta});
+            QVERIFY(r.mostrados().at(0).botones & mbNoPorDefecto);
+        }
+        QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA"), 0);
+        {
+            prueba::Respuestas r({mrSi, mrSi});
+            qobject_cast<QPushButton*>(w->control("btnEmitirFactura"))->click();
+            QCOMPARE(r.textos(), (QStringList{pregunta, igualas::kPreguntaEmitir}));
+        }
+        QCOMPARE(contar("SELECT COUNT(*) FROM VOLUNTA WHERE EUROIVA = 0"), 1);
     }
 
     // With the invoice commands registered the issue offers to collect and to print; deleting

@@ -283,6 +283,65 @@ private slots:
         QVERIFY(remesaDe(1).isNull());
     }
 
+    // "Pagos" refused because another workstation applied the remittance meanwhile: both lists are
+    // read again, so the window and its export show it applied and nothing owed. An invoice
+    // issued after the charge date is not collected: it is named, with the reason, and leaves the
+    // remittance.
+    void pagosRefusadosYFacturaPosteriorAlCargo()
+    {
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('430-0000001', 'CLIENTE DE PRUEBA')");
+            dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('572-0000001', 'BANCO')");
+            dm->ejecutar("UPDATE IVA_IRPF SET CONTRA_COBROS = '572-0000001'");
+            u.confirmar();
+        }
+        remesa(1);
+        remesa(2);
+        facturas({{1, "BAJO, ANA", 121.00, 0, "2100", 1}, {2, "CANO, EVA", 60.00, 0, "2100", 2}, {3, "DIAZ, LUIS", 30.00, 0, "2100", 2}});
+        const QDate manana = QDate::currentDate().addDays(1);
+        {
+            UnidadTrabajo u;
+            dm->ejecutar("UPDATE VOLUNTA SET FECHAEMISION = :F WHERE CODRECAUDACION = 3", {{"F", manana}});
+            u.confirmar();
+        }
+        GestionRemesasBancarias();
+        TfrmRemesasBancarias* w = ventana();
+        QVERIFY(w->qryDatos->localizar("CODIGO", 1));
+        QCOMPARE(w->qryFacturas->valorEn(0, "DEUDA").toDouble(), 121.0);
+
+        auto otro = bd->segundaConexion();
+        AplicarRemesa(1, *otro);
+        {
+            prueba::Respuestas r({mrSi, mrOk});
+            w->boton("btnAdicional")->trigger();
+            QCOMPARE(r.textos(), QStringList({"¿Está seguro de dar como cobrados los registros de esta remesa?",
+                                              "La remesa ya ha sido aplicada"}));
+        }
+        QCOMPARE(w->remesaActual(), 1);
+        QCOMPARE(w->qryDatos->valor("APLICADO_DOMI").toString(), QString("S"));
+        QCOMPARE(w->qryFacturas->valorEn(0, "DEUDA").toDouble(), 0.0);
+        w->btnExcel->trigger();
+        const QStringList filas = prueba::hojaLibro(QDir(m_dir->path()).filePath("Remesa bancaria 1.xlsx"));
+        QCOMPARE(filas.size(), 3);
+        QVERIFY2(filas.at(2).endsWith("\tn:121\tn:0"), qPrintable(filas.at(2)));
+
+        QVERIFY(w->qryDatos->localizar("CODIGO", 2));
+        {
+            prueba::Respuestas r({mrSi, mrOk, mrOk});
+            w->boton("btnAdicional")->trigger();
+            QCOMPARE(r.textos().size(), 3);
+            QCOMPARE(r.textos().at(2),
+                     QStringLiteral("No se han cobrado estas facturas porque se emitieron después de la fecha de cargo de la remesa; "
+                                    "han salido de ella y pueden incluirse en otra:\r\nFactura 0000000003 (DIAZ, LUIS), emitida el ")
+                         + manana.toString("dd/MM/yyyy"));
+        }
+        QCOMPARE(columna(w->qryFacturas, "CODRECAUDACION"), QList<int>({2}));
+        QVERIFY(remesaDe(3).isNull());
+        QCOMPARE(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 3").toDouble(), 0.0);
+        QCOMPARE(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 2").toDouble(), 60.0);
+    }
+
     // The invoice list into the documents folder under the remittance's name, opened with the
     // desktop's program: a workbook a reader opens with the grid's rows, and an HTML page that
     // holds them too.

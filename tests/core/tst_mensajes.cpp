@@ -94,6 +94,8 @@ void TestMensajes::dialogo_data()
     QTest::newRow("Intro en un aviso Si/No es Si") << 0 << 3 << "intro" << 6;
     QTest::newRow("Intro con Ok es Ok") << 2 << 4 << "intro" << 1;
     QTest::newRow("Intro con Si, No y Ok pulsa Ok, que tiene el foco") << 3 << 7 << "intro" << 1;
+    QTest::newRow("Intro en una pregunta con No por defecto es No") << 3 << (1 | 2 | 8) << "intro" << 7;
+    QTest::newRow("Si pulsado con No por defecto es Si") << 3 << (1 | 2 | 8) << "Si" << 6;
     QTest::newRow("pulsar No") << 3 << 3 << "No" << 7;
     QTest::newRow("pulsar Si") << 3 << 3 << "Si" << 6;
     QTest::newRow("pulsar Ok") << 1 << 4 << "Ok" << 1;

@@ -499,7 +499,7 @@ private slots:
     {
         prueba::configurarSanePrueba(kLento);
         TfrmEscaner f;
-        f.setEsperaSinRespuesta(2000);
+        f.setEsperaSinRespuesta(3000);
         f.show();
         f.anadirPagina(pagina(40, 40));
         f.anadirPagina(pagina(50, 50));

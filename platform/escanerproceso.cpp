@@ -136,20 +136,23 @@ void EscanerAparte::iniciar(Orden orden, const QByteArray& peticion)
     // The helper ends with the program, even when the program ends without ending it.
     p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     connect(p, &QProcess::readyReadStandardOutput, this, &EscanerAparte::leer);
+    // Queued: told after escanear() or listar() has returned. A call that arrives once this
+    // work has ended (it was queued before) belongs to no work any longer.
+    const quint64 serie = ++m_serie;
     connect(
         p, &QProcess::errorOccurred, this,
-        [this, p](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart && p == m_proceso)
+        [this, serie](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart && serie == m_serie && m_proceso)
                 terminar(EstadoEscaner::Error,
-                         QStringLiteral("no se ha podido iniciar el programa del escáner (%1)").arg(p->program()));
+                         QStringLiteral("no se ha podido iniciar el programa del escáner (%1)").arg(m_proceso->program()));
         },
         Qt::QueuedConnection);
     connect(
         p, &QProcess::finished, this,
-        [this, p] {
-            if (p != m_proceso) return;
+        [this, serie] {
+            if (serie != m_serie || !m_proceso) return;
             leer(); // the last messages
-            if (p != m_proceso) return;
+            if (!m_proceso) return;
             if (m_cancelado)
                 terminar(EstadoEscaner::Cancelado, TextoEstadoSane(SANE_STATUS_CANCELLED));
             else
@@ -275,7 +278,7 @@ void EscanerAparte::terminarLista(const ListaEscaneres& l)
 
 void EscanerAparte::acabarProceso(QProcess* p)
 {
-    QObject::disconnect(p, nullptr, nullptr, nullptr);
+    disconnect(p, nullptr, this, nullptr);
     if (p->state() == QProcess::NotRunning) {
         p->deleteLater();
         return;

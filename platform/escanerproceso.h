@@ -66,7 +66,7 @@ private:
     void terminarEscaneo(const ResultadoEscaneo& r);
     void terminarLista(const ListaEscaneres& l);
     void soltarProceso();
-    static void acabarProceso(QProcess* p);
+    void acabarProceso(QProcess* p);
 
     Orden m_orden = Orden::Escanear;
     QProcess* m_proceso = nullptr;
@@ -76,6 +76,8 @@ private:
     QTimer* m_plazoCancelar;
     QByteArray m_recibido;
     bool m_cancelado = false;
+    // Number of the work running (or last run): what arrives for an earlier one is ignored.
+    quint64 m_serie = 0;
     int m_espera = EsperaEscanerPorDefecto;
 };
 

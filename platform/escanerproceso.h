@@ -7,6 +7,9 @@
 // The helper says it is alive each time the scanner gives a sign of life; when the scanner is
 // silent longer than the wait allowed, or does not stop within a short term of a cancellation,
 // the helper is ended and the scan ends as SinRespuesta or Cancelado.
+//
+// For the tests of the program, the helper hangs as a driver does when PLEITORA_ESCANER_PRUEBA
+// is "colgar" (the scanner never answers) or "colgar-al-cancelar" (it hangs once asked to stop).
 #pragma once
 
 #include "platform/escaner.h"

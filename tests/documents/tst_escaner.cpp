@@ -457,7 +457,8 @@ private slots:
     void cancelarElEscaneo()
     {
         prueba::configurarSanePrueba({"resolution 600.0", "read-limit true", "read-limit-size 1"});
-        // The test backend reads in a thread that writes into a pipe the cancellation closes.
+        // The cancellation closes pipes: the test backend's (in the helper process) and the
+        // helper's own; none of them may raise SIGPIPE here.
         ContarSigpipe sigpipes;
         TfrmEscaner f;
         f.show();

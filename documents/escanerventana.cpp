@@ -1,24 +1,28 @@
-// The scanner window; see escanerventana.h. The scan itself runs on a worker thread so that the
-// window keeps painting and can cancel it; the toolbar stays disabled meanwhile, so no second
-// scan, save or close can start in the middle of one.
+// The scanner window; see escanerventana.h. The scan itself runs in the scanner's helper process,
+// so that the window keeps working, can cancel it, and is never caught by a driver that hangs:
+// a scanner silent for too long is left behind with a message. The toolbar stays disabled
+// meanwhile, so no second scan, save or close can start in the middle of one.
 #include "documents/escanerventana.h"
 #include "ui_escanerventana.h"
 
 #include "core/ui/mensajes.h"
 #include "platform/escaner.h"
+#include "platform/escanerproceso.h"
 #include "platform/pdfimagenes.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QThread>
 
 namespace {
 
 const QString kSinEscaner = QStringLiteral("No se ha encontrado ningún escaner compatible o no está conectado");
 const QString kNoCarga = QStringLiteral("No se ha podido cargar el escaner, comprueba que está conectado");
+const QString kNoResponde =
+    QStringLiteral("El escáner no responde. Compruebe que está encendido y conectado, y vuelva a intentarlo");
 
 // The wait cursor for the length of a block.
 struct CursorEspera {
@@ -33,7 +37,8 @@ int LimitarPosicionImagen(int propuesta, int tamanoCaja, int tamanoImagen)
     return std::clamp(propuesta, std::min(0, tamanoCaja - tamanoImagen), 0);
 }
 
-TfrmEscaner::TfrmEscaner(QWidget* parent) : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmEscaner>())
+TfrmEscaner::TfrmEscaner(QWidget* parent)
+    : TFormIdioma(parent), ui(std::make_unique<Ui::TfrmEscaner>()), m_aparte(new plataforma::EscanerAparte(this))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmEscaner"));
@@ -51,26 +56,51 @@ TfrmEscaner::TfrmEscaner(QWidget* parent) : TFormIdioma(parent), ui(std::make_un
     connect(ui->bCancelarEscaneo, &QAbstractButton::clicked, this, &TfrmEscaner::bCancelarEscaneoClick);
     connect(ui->GoBack, &QAbstractButton::clicked, this, &TfrmEscaner::GoBackClick);
     connect(ui->GoForward, &QAbstractButton::clicked, this, &TfrmEscaner::GoForwardClick);
+    // Pages and the end of the scan come in order, through this window's event loop.
+    connect(m_aparte, &plataforma::EscanerAparte::pagina, this, &TfrmEscaner::anadirPagina);
+    connect(m_aparte, &plataforma::EscanerAparte::escaneoTerminado, this, &TfrmEscaner::finEscaneo);
 }
 
-TfrmEscaner::~TfrmEscaner()
-{
-    if (m_hilo) {
-        m_cancelar = true;
-        m_hilo->wait();
-        delete m_hilo;
-    }
-}
+// A scan still running is left behind: its process is ended, not waited for.
+TfrmEscaner::~TfrmEscaner() = default;
+
+bool TfrmEscaner::escaneando() const { return m_aparte->ocupado(); }
+
+void TfrmEscaner::setEsperaSinRespuesta(int ms) { m_aparte->setEsperaSinRespuesta(ms); }
 
 void TfrmEscaner::bSeleccionarEscanerClick()
 {
     if (escaneando()) return;
+    // The list comes from the helper process too (a network scanner can keep it waiting); the
+    // window keeps painting meanwhile and can be closed.
     plataforma::ListaEscaneres lista;
+    ponerEscaneando(true);
     {
         CursorEspera espera;
-        lista = plataforma::ListarEscaneres();
+        QEventLoop bucle;
+        bool hecha = false;
+        connect(m_aparte, &plataforma::EscanerAparte::listaTerminada, &bucle, [&](const plataforma::ListaEscaneres& l) {
+            lista = l;
+            hecha = true;
+            bucle.quit();
+        });
+        m_aparte->listar();
+        if (!hecha) bucle.exec();
     }
-    if (lista.estado != plataforma::EstadoEscaner::Correcto) {
+    ponerEscaneando(false);
+    if (m_cerrarAlTerminar) {
+        reject();
+        return;
+    }
+    switch (lista.estado) {
+    case plataforma::EstadoEscaner::Correcto:
+        break;
+    case plataforma::EstadoEscaner::Cancelado:
+        return;
+    case plataforma::EstadoEscaner::SinRespuesta:
+        MostrarMensaje(kNoResponde, mtError, mbOk);
+        return;
+    default:
         MostrarMensaje(kNoCarga, mtInformacion, mbOk);
         return;
     }
@@ -92,35 +122,19 @@ void TfrmEscaner::bEscanearClick()
     if (escaneando()) return;
     plataforma::PeticionEscaneo peticion;
     peticion.dispositivo = m_escaner;
-    m_cancelar = false;
     LoadedSource = CurrentSource;
     ponerEscaneando(true);
-    // Pages and the end of the scan come back to this window through its event queue, in order.
-    m_hilo = QThread::create([this, peticion] {
-        const plataforma::ResultadoEscaneo r = plataforma::Escanear(
-            peticion,
-            [this](const QImage& pagina) {
-                QMetaObject::invokeMethod(this, [this, pagina] { anadirPagina(pagina); }, Qt::QueuedConnection);
-            },
-            &m_cancelar);
-        QMetaObject::invokeMethod(this, [this, r] { finEscaneo(r); }, Qt::QueuedConnection);
-    });
-    m_hilo->start();
+    m_aparte->escanear(peticion);
 }
 
 void TfrmEscaner::bCancelarEscaneoClick()
 {
-    m_cancelar = true;
+    m_aparte->cancelar();
     ui->bCancelarEscaneo->setEnabled(false);
 }
 
 void TfrmEscaner::finEscaneo(const plataforma::ResultadoEscaneo& r)
 {
-    if (m_hilo) {
-        m_hilo->wait();
-        delete m_hilo;
-        m_hilo = nullptr;
-    }
     LoadedSource = -1;
     ponerEscaneando(false);
     switch (r.estado) {
@@ -130,6 +144,10 @@ void TfrmEscaner::finEscaneo(const plataforma::ResultadoEscaneo& r)
     case plataforma::EstadoEscaner::SinBiblioteca:
     case plataforma::EstadoEscaner::SinDispositivo:
         if (!m_cerrarAlTerminar) MostrarMensaje(kSinEscaner, mtInformacion, mbOk);
+        break;
+    case plataforma::EstadoEscaner::SinRespuesta:
+        // The pages read before it stopped answering stay in the list.
+        if (!m_cerrarAlTerminar) MostrarMensaje(kNoResponde, mtError, mbOk);
         break;
     case plataforma::EstadoEscaner::Error:
         // The pages read before the failure stay in the list.
@@ -262,7 +280,8 @@ void TfrmEscaner::bGuardarClick()
 
 void TfrmEscaner::reject()
 {
-    // Closing in the middle of a scan cancels it; the window closes once it has stopped.
+    // Closing in the middle of a scan cancels it; the window closes once it has stopped, or once
+    // the scanner has been left behind (EscanerAparte gives it PlazoFinEscaner to stop).
     if (escaneando()) {
         m_cerrarAlTerminar = true;
         bCancelarEscaneoClick();

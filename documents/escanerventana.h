@@ -10,7 +10,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -18,8 +17,8 @@ class TfrmEscaner;
 }
 namespace plataforma {
 struct ResultadoEscaneo;
+class EscanerAparte;
 }
-class QThread;
 
 // Where a picture dragged inside a box may stand along one axis: never beyond the box's start
 // (0) and never so far that its far edge comes inside the box; a picture smaller than the box
@@ -52,8 +51,10 @@ public:
     QString escanerElegido() const { return m_escaner; }
     // Name offered in the save dialog before the user picks one ("" for none).
     void setNombrePropuesto(const QString& nombre) { m_propuesto = nombre; }
-    // Whether a scan is running.
-    bool escaneando() const { return m_hilo != nullptr; }
+    // Whether a scan (or the list of scanners) is running.
+    bool escaneando() const;
+    // How long the scanner may stay silent before it is taken as not answering (milliseconds).
+    void setEsperaSinRespuesta(int ms);
 
 public slots:
     // One page acquired: kept at the end of the list; the first one is shown.
@@ -86,8 +87,9 @@ private:
     std::unique_ptr<Ui::TfrmEscaner> ui;
     QString m_escaner;
     QString m_propuesto;
-    QThread* m_hilo = nullptr;
-    std::atomic<bool> m_cancelar{false};
+    // Scans and lists scanners in a process of its own: a scanner that hangs never hangs the
+    // window, which ends that process when it has to.
+    plataforma::EscanerAparte* m_aparte;
     bool m_cerrarAlTerminar = false;
     bool m_arrastrando = false;
 };

@@ -218,7 +218,7 @@ Lectura esperarDatos(SANE_Handle h, const std::atomic<bool>* cancelar)
 }
 
 // Reads one frame to its end into *datos.
-Lectura leerFrame(SANE_Handle h, const std::atomic<bool>* cancelar, QByteArray* datos)
+Lectura leerFrame(SANE_Handle h, const std::atomic<bool>* cancelar, const std::function<void()>& avance, QByteArray* datos)
 {
     constexpr int bloque = 64 * 1024;
     QByteArray trozo(bloque, Qt::Uninitialized);
@@ -232,16 +232,18 @@ Lectura leerFrame(SANE_Handle h, const std::atomic<bool>* cancelar, QByteArray* 
         if (estado == SANE_STATUS_EOF) return {};
         if (estado != SANE_STATUS_GOOD) return {estado, {}};
         datos->append(trozo.constData(), leidos);
+        if (leidos > 0 && avance) avance();
     }
 }
 
 // Reads one page, frame by frame (one frame, or three for a three-pass colour scanner).
-Lectura leerPagina(SANE_Handle h, const std::atomic<bool>* cancelar, QImage* imagen)
+Lectura leerPagina(SANE_Handle h, const std::atomic<bool>* cancelar, const std::function<void()>& avance, QImage* imagen)
 {
     QImage pagina;
     for (;;) {
         SANE_Status estado = sane_start(h);
         if (estado != SANE_STATUS_GOOD) return {estado, {}};
+        if (avance) avance();
         SANE_Parameters p;
         estado = sane_get_parameters(h, &p);
         if (estado != SANE_STATUS_GOOD) return {estado, {}};
@@ -256,7 +258,7 @@ Lectura leerPagina(SANE_Handle h, const std::atomic<bool>* cancelar, QImage* ima
         QByteArray datos;
         if (p.lines > 0) datos.reserve(qsizetype(p.lines) * p.bytes_per_line);
         Lectura l = esperarDatos(h, cancelar);
-        if (l.estado == SANE_STATUS_GOOD) l = leerFrame(h, cancelar, &datos);
+        if (l.estado == SANE_STATUS_GOOD) l = leerFrame(h, cancelar, avance, &datos);
         if (l.estado != SANE_STATUS_GOOD) return l;
 
         // A scanner that does not know the height beforehand (lines -1) tells it by the data;
@@ -334,7 +336,7 @@ QString TextoEstadoSane(int estado)
     }
 }
 
-ListaEscaneres ListarEscaneres()
+ListaEscaneres ListarEscaneres(const std::function<void(const ListaEscaneres&)>& resultado)
 {
     std::lock_guard<std::mutex> bloqueo(cerrojoSane());
     ListaEscaneres r;
@@ -342,14 +344,15 @@ ListaEscaneres ListarEscaneres()
     if (sesion.estado() != SANE_STATUS_GOOD) {
         r.estado = EstadoEscaner::SinBiblioteca;
         r.error = TextoEstadoSane(sesion.estado());
-        return r;
+    } else {
+        SANE_Status estado;
+        r.dispositivos = dispositivosSane(&estado);
+        if (estado != SANE_STATUS_GOOD) {
+            r.estado = EstadoEscaner::Error;
+            r.error = TextoEstadoSane(estado);
+        }
     }
-    SANE_Status estado;
-    r.dispositivos = dispositivosSane(&estado);
-    if (estado != SANE_STATUS_GOOD) {
-        r.estado = EstadoEscaner::Error;
-        r.error = TextoEstadoSane(estado);
-    }
+    if (resultado) resultado(r);
     return r;
 }
 
@@ -362,20 +365,19 @@ int EscanerPorDefecto(const QList<DispositivoEscaner>& dispositivos)
     return dispositivos.isEmpty() ? -1 : 0;
 }
 
-ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const std::function<void(const QImage&)>& pagina,
-                          const std::atomic<bool>* cancelar)
+namespace {
+
+// The scan proper, SANE started: opens the device into *h (left open for the caller to close),
+// sets the options and reads the pages.
+ResultadoEscaneo escanearEnSesion(const PeticionEscaneo& peticion, const AvisosEscaneo& avisos,
+                                  const std::atomic<bool>* cancelar, SANE_Handle* h)
 {
-    std::lock_guard<std::mutex> bloqueo(cerrojoSane());
-    SinSigpipe sinSigpipe;
     ResultadoEscaneo r;
     auto fallo = [&r](EstadoEscaner e, const QString& texto) {
         r.estado = e;
         r.error = texto;
         return r;
     };
-    Sesion sesion;
-    if (sesion.estado() != SANE_STATUS_GOOD) return fallo(EstadoEscaner::SinBiblioteca, TextoEstadoSane(sesion.estado()));
-
     r.dispositivo = peticion.dispositivo;
     if (r.dispositivo.isEmpty()) {
         SANE_Status estado;
@@ -386,32 +388,25 @@ ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const std::function<v
         r.dispositivo = lista[i].nombre;
     }
 
-    SANE_Handle h = nullptr;
-    const SANE_Status abierto = sane_open(r.dispositivo.toLatin1().constData(), &h);
+    const SANE_Status abierto = sane_open(r.dispositivo.toLatin1().constData(), h);
     if (abierto != SANE_STATUS_GOOD) {
+        *h = nullptr;
         // An unknown name is a scanner that is not there; anything else, a scanner that failed.
         return fallo(abierto == SANE_STATUS_INVAL ? EstadoEscaner::SinDispositivo : EstadoEscaner::Error,
                      QStringLiteral("no se ha podido abrir el escáner %1: %2").arg(r.dispositivo, TextoEstadoSane(abierto)));
     }
-    struct Cierre {
-        SANE_Handle h;
-        ~Cierre()
-        {
-            sane_cancel(h);
-            sane_close(h);
-        }
-    } cierre{h};
+    if (avisos.avance) avisos.avance();
 
     for (const auto& [nombre, valor] : peticion.opciones) {
         QString error;
-        if (!ponerOpcion(h, nombre, valor, &error)) return fallo(EstadoEscaner::Error, error);
+        if (!ponerOpcion(*h, nombre, valor, &error)) return fallo(EstadoEscaner::Error, error);
     }
-    const bool alimentador = esAlimentador(h);
-    const double ppp = resolucion(h);
+    const bool alimentador = esAlimentador(*h);
+    const double ppp = resolucion(*h);
 
     for (;;) {
         QImage imagen;
-        const Lectura l = leerPagina(h, cancelar, &imagen);
+        const Lectura l = leerPagina(*h, cancelar, avisos.avance, &imagen);
         if (cancelar && cancelar->load()) return fallo(EstadoEscaner::Cancelado, TextoEstadoSane(SANE_STATUS_CANCELLED));
         // The feeder has run out of paper: the document is complete.
         if (l.estado == SANE_STATUS_NO_DOCS && alimentador && r.paginas > 0) break;
@@ -422,12 +417,45 @@ ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const std::function<v
             imagen.setDotsPerMeterX(ppm);
             imagen.setDotsPerMeterY(ppm);
         }
-        if (pagina) pagina(imagen);
+        if (avisos.pagina) avisos.pagina(imagen);
         ++r.paginas;
         if (!alimentador) break;
         if (cancelar && cancelar->load()) return fallo(EstadoEscaner::Cancelado, TextoEstadoSane(SANE_STATUS_CANCELLED));
     }
     return r;
+}
+
+} // namespace
+
+ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const AvisosEscaneo& avisos, const std::atomic<bool>* cancelar)
+{
+    std::lock_guard<std::mutex> bloqueo(cerrojoSane());
+    SinSigpipe sinSigpipe;
+    ResultadoEscaneo r;
+    Sesion sesion;
+    if (sesion.estado() != SANE_STATUS_GOOD) {
+        r.estado = EstadoEscaner::SinBiblioteca;
+        r.error = TextoEstadoSane(sesion.estado());
+        if (avisos.resultado) avisos.resultado(r);
+        return r;
+    }
+    SANE_Handle h = nullptr;
+    r = escanearEnSesion(peticion, avisos, cancelar, &h);
+    // Told before closing: a driver may hang in its cancel or close.
+    if (avisos.resultado) avisos.resultado(r);
+    if (h) {
+        sane_cancel(h);
+        sane_close(h);
+    }
+    return r;
+}
+
+ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const std::function<void(const QImage&)>& pagina,
+                          const std::atomic<bool>* cancelar)
+{
+    AvisosEscaneo avisos;
+    avisos.pagina = pagina;
+    return Escanear(peticion, avisos, cancelar);
 }
 
 DialogoSeleccionEscaner::DialogoSeleccionEscaner(const QList<DispositivoEscaner>& dispositivos, int actual, QWidget* padre)

@@ -35,7 +35,8 @@ enum class EstadoEscaner {
     SinBiblioteca,  // SANE could not be started
     SinDispositivo, // no scanner, or the one asked for is not there
     Cancelado,      // cancelled, by the program or at the scanner
-    Error           // the scanner failed; the text says why
+    Error,          // the scanner failed; the text says why
+    SinRespuesta    // the scanner (its driver) stopped answering and was left behind
 };
 
 struct ListaEscaneres {
@@ -45,7 +46,8 @@ struct ListaEscaneres {
 };
 
 // The scanners SANE finds (local and network). Correcto with an empty list when there is none.
-ListaEscaneres ListarEscaneres();
+// `resultado`, when given, receives the list as soon as it is known, before SANE is ended.
+ListaEscaneres ListarEscaneres(const std::function<void(const ListaEscaneres&)>& resultado = {});
 
 // The scanner a scan uses when none was chosen: SANE_DEFAULT_DEVICE when it names one of the
 // list, otherwise the first one; -1 for an empty list.
@@ -67,12 +69,27 @@ struct ResultadoEscaneo {
     QString error;       // why, in the office's language, when not Correcto
 };
 
+// What a scan tells while it runs (each one optional, each on the calling thread).
+struct AvisosEscaneo {
+    // Each whole page, as soon as it has been read.
+    std::function<void(const QImage&)> pagina;
+    // Each sign of life of the scanner: a page started, data read.
+    std::function<void()> avance;
+    // The result, as soon as it is known: before the scanner is closed and SANE ended, where a
+    // driver may still hang.
+    std::function<void(const ResultadoEscaneo&)> resultado;
+};
+
 // Scans from the device. A source that is a document feeder gives pages until it is empty (an
 // empty feeder at the start is an error); any other source gives one page. Each whole page goes
 // to `pagina` as soon as it has been read, on the calling thread; a page cut short by an error
 // or a cancellation is never handed over, but every page read before it has been. Grey, colour
 // and three-pass colour scans at 1, 8 and 16 bits are read; pictures carry the scan's resolution.
 // `cancelar` is looked at between reads: once true, the scan stops and ends as Cancelado.
+// This runs SANE in the calling process: a driver that hangs hangs it. The program scans through
+// EscanerAparte (escanerproceso.h), which runs this in a process of its own.
+ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const AvisosEscaneo& avisos,
+                          const std::atomic<bool>* cancelar = nullptr);
 ResultadoEscaneo Escanear(const PeticionEscaneo& peticion, const std::function<void(const QImage&)>& pagina,
                           const std::atomic<bool>* cancelar = nullptr);
 

@@ -8,6 +8,4 @@ JOBS="${PLEITORA_JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 cd "$BUILD"
-# A test that fails is run once more and reported either way: the scanner tests drive SANE's own
-# test backend, whose reading thread can hang on a race of its own when the machine is very busy.
-ctest --output-on-failure -j"$JOBS" --timeout 900 --repeat until-pass:2 "$@"
+ctest --output-on-failure -j"$JOBS" --timeout 900 "$@"

@@ -2,6 +2,7 @@
 // save dialog, printing a page range, and the two roads by which windows show a report.
 #include "support/entorno.h"
 #include "support/lectura_xlsx.h"
+#include "support/modales.h"
 #include "support/xml_valido.h"
 #include "core/report/exportarinforme.h"
 #include "core/report/frmimprimir.h"
@@ -65,20 +66,9 @@ struct Muestra {
     }
 };
 
-// Runs `f` on the next modal window that opens (dialogs run their own event loop).
-void alAbrirseModal(std::function<void(QWidget*)> f)
-{
-    auto* t = new QTimer;
-    t->setInterval(20);
-    QObject::connect(t, &QTimer::timeout, [t, f] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) return;
-        t->stop();
-        t->deleteLater();
-        f(w);
-    });
-    t->start();
-}
+// Runs `f` on the next modal window that opens within this test (dialogs run their own event
+// loop).
+void alAbrirseModal(std::function<void(QWidget*)> f) { prueba::alAparecer<QWidget>(std::move(f), nullptr, 60000); }
 
 QString programa(const QString& prog, const QStringList& args)
 {

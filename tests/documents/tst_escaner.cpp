@@ -1,7 +1,8 @@
 // The scanner window offscreen, scanning from SANE's `test` device: pages scanned, browsed,
 // mirrored and saved together as one PDF (read back with poppler), the window emptied after a
 // save, the file name handed back by EscanearAFichero, and the messages of a missing scanner, a
-// failed scan, a cancelled one and a failed save.
+// failed scan, a cancelled one and a failed save. A slow scanner is waited for; one whose driver
+// hangs (the helper process told to hang through PLEITORA_ESCANER_PRUEBA) never holds the window.
 #include "documents/escaner.h"
 #include "documents/escanerventana.h"
 
@@ -13,6 +14,7 @@
 #include "support/respuestas.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +131,36 @@ struct ContarSigpipe {
     }
     ~ContarSigpipe() { sigaction(SIGPIPE, &anterior, nullptr); }
 };
+
+// The scanner's helper processes started while it lives hang as a driver does: "colgar" (the
+// scanner never answers) or "colgar-al-cancelar" (it hangs once asked to stop).
+struct DriverColgado {
+    explicit DriverColgado(const char* modo) { qputenv("PLEITORA_ESCANER_PRUEBA", modo); }
+    ~DriverColgado() { qunsetenv("PLEITORA_ESCANER_PRUEBA"); }
+};
+
+// The test backend sending its data slowly: a page of 2 MB (grey at 400 dpi), 64 KB at a time,
+// each after a fifth of a second: some six seconds.
+const QStringList kLento = {QStringLiteral("resolution 400.0"), QStringLiteral("read-delay true"),
+                            QStringLiteral("read-delay-duration 200000")};
+
+const QString kNoResponde =
+    QStringLiteral("El escáner no responde. Compruebe que está encendido y conectado, y vuelva a intentarlo");
+
+// Whether the window answers the user now: the page arrows step through the pages it holds
+// (at least two) and come back.
+bool respondeLaVentana(TfrmEscaner& f)
+{
+    auto* adelante = f.findChild<QToolButton*>(QStringLiteral("GoForward"));
+    auto* atras = f.findChild<QToolButton*>(QStringLiteral("GoBack"));
+    const int antes = f.CurrentImage;
+    QToolButton* primero = adelante->isEnabled() ? adelante : atras;
+    QToolButton* segundo = primero == adelante ? atras : adelante;
+    QTest::mouseClick(primero, Qt::LeftButton);
+    const bool movida = f.CurrentImage != antes;
+    QTest::mouseClick(segundo, Qt::LeftButton);
+    return movida && f.CurrentImage == antes;
+}
 
 // Closes the window at the end of an action run inside its exec(), even when a check failed.
 struct CerrarAlFinal {
@@ -425,7 +457,8 @@ private slots:
     void cancelarElEscaneo()
     {
         prueba::configurarSanePrueba({"resolution 600.0", "read-limit true", "read-limit-size 1"});
-        // The test backend reads in a thread that writes into a pipe the cancellation closes.
+        // The cancellation closes pipes: the test backend's (in the helper process) and the
+        // helper's own; none of them may raise SIGPIPE here.
         ContarSigpipe sigpipes;
         TfrmEscaner f;
         f.show();
@@ -458,6 +491,123 @@ private slots:
         QVERIFY(f.ImageList.isEmpty());
         QTest::qWait(100);
         QCOMPARE(s_sigpipes.load(), 0);
+    }
+
+    // A scanner that sends its data slowly, with pauses shorter than the wait allowed, is waited
+    // for past that wait: the window answers the user meanwhile, the page arrives whole and no
+    // message is shown.
+    void escanerLento()
+    {
+        prueba::configurarSanePrueba(kLento);
+        TfrmEscaner f;
+        f.setEsperaSinRespuesta(3000);
+        f.show();
+        f.anadirPagina(pagina(40, 40));
+        f.anadirPagina(pagina(50, 50));
+        prueba::Respuestas r;
+        QElapsedTimer t;
+        t.start();
+        boton(f, "bEscanear")->click();
+        QVERIFY(f.escaneando());
+        QTest::qWait(300);
+        QVERIFY(respondeLaVentana(f));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.escaneando(), 120000);
+        QVERIFY2(t.elapsed() > 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(r.textos().isEmpty());
+        QCOMPARE(f.ImageList.size(), 3);
+        QCOMPARE(f.ImageList[2].size(), QSize(1259, 1574)); // 80 x 100 mm at 400 dpi
+        QVERIFY(estaHabilitado(f, "bEscanear"));
+    }
+
+    // A scanner whose driver never answers, scanning or listing: the window keeps answering the
+    // user, says so once the scanner has been silent for the wait allowed, keeps the pages it
+    // had, and scans again once the scanner answers.
+    void escanerQueNoResponde()
+    {
+        TfrmEscaner f;
+        f.setEsperaSinRespuesta(1500);
+        f.show();
+        f.anadirPagina(pagina(40, 40));
+        f.anadirPagina(pagina(50, 50));
+        {
+            DriverColgado colgado("colgar");
+            {
+                prueba::Respuestas r({mrOk});
+                boton(f, "bEscanear")->click();
+                QVERIFY(f.escaneando());
+                QTest::qWait(300);
+                QVERIFY(respondeLaVentana(f));
+                QVERIFY(r.textos().isEmpty());
+                QTRY_VERIFY_WITH_TIMEOUT(!f.escaneando(), 20000);
+                QCOMPARE(r.textos(), QStringList{kNoResponde});
+                QCOMPARE(r.ultimo().tipo, int(mtError));
+            }
+            QCOMPARE(f.ImageList.size(), 2);
+            for (const char* b : {"bEscanear", "bSeleccionarEscaner", "bGuardar", "bCerrar"}) QVERIFY2(estaHabilitado(f, b), b);
+            QVERIFY(!f.findChild<QPushButton*>(QStringLiteral("bCancelarEscaneo"))->isVisible());
+
+            // The list of scanners comes from the same driver: no list, the same message.
+            prueba::Respuestas r({mrOk});
+            bool visto = false;
+            prueba::alAparecer<plataforma::DialogoSeleccionEscaner>(
+                [](plataforma::DialogoSeleccionEscaner* d) { d->reject(); }, &visto);
+            boton(f, "bSeleccionarEscaner")->click();
+            QVERIFY(!visto);
+            QCOMPARE(r.textos(), QStringList{kNoResponde});
+            QVERIFY(!f.escaneando());
+        }
+        pulsar(f, "bEscanear");
+        QCOMPARE(f.ImageList.size(), 3);
+        QCOMPARE(f.ImageList[2].size(), QSize(157, 196));
+    }
+
+    void cancelarOCerrarConElDriverColgado_data()
+    {
+        QTest::addColumn<QByteArray>("modo");
+        QTest::newRow("never answers") << QByteArray("colgar");
+        QTest::newRow("hangs in its cancel") << QByteArray("colgar-al-cancelar");
+    }
+
+    // Cancelling, closing or destroying the window while the driver hangs takes moments, not
+    // for ever, with no message: the scanner is left behind. The wait allowed is the program's
+    // own (a minute), so none of it comes from the scanner taken as silent.
+    void cancelarOCerrarConElDriverColgado()
+    {
+        QFETCH(QByteArray, modo);
+        prueba::configurarSanePrueba(kLento);
+        DriverColgado colgado(modo.constData());
+        prueba::Respuestas r;
+        TfrmEscaner f;
+        f.show();
+
+        boton(f, "bEscanear")->click();
+        QTest::qWait(500); // the slow scan is under way
+        QElapsedTimer t;
+        t.start();
+        f.findChild<QPushButton*>(QStringLiteral("bCancelarEscaneo"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.escaneando(), 15000);
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(estaHabilitado(f, "bEscanear"));
+
+        boton(f, "bEscanear")->click();
+        QTest::qWait(500);
+        t.restart();
+        f.close();
+        QVERIFY(t.elapsed() < 1000); // asked to close, the window does not block
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 15000);
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!f.escaneando());
+        QVERIFY(f.ImageList.isEmpty());
+
+        auto* otra = new TfrmEscaner;
+        otra->show();
+        boton(*otra, "bEscanear")->click();
+        QTest::qWait(500);
+        QVERIFY(otra->escaneando());
+        t.restart();
+        delete otra;
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(r.textos().isEmpty());
     }
 
     void elegirEscaner()

@@ -54,10 +54,14 @@ inline void sinEscaneresSane()
 //   which the backend returns on the first read, never cancels a thread still allocating (the
 //   cancellation tests likewise let the scan run a moment before cancelling it);
 // - pictures are allocated with mmap (a fixed, low threshold), whose release takes no lock, so
-//   the cancellation at the end of a page cannot catch the thread freeing its picture.
+//   the cancellation at the end of a page cannot catch the thread freeing its picture; the same
+//   threshold goes to the scanner's helper processes through their environment.
+// Whatever still hangs there (the backend's cancel also races on other locks) hangs a helper
+// process, which the program ends.
 inline void configurarSanePrueba(const QStringList& cambios = {})
 {
     mallopt(M_MMAP_THRESHOLD, 8 * 1024);
+    qputenv("MALLOC_MMAP_THRESHOLD_", "8192");
     const QString carpeta = carpetaSanePrueba();
     QFile dll(carpeta + QStringLiteral("/dll.conf"));
     if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate)) dll.write("test\n");

@@ -1,16 +1,20 @@
 // Scanning through SANE's `test` backend: the devices listed and the default one, pages of every
 // format the backend sends read into the right pictures, a feeder read to its end, options set
-// before the scan, and errors and cancellations reported with the pages read before them.
+// before the scan, and errors and cancellations reported with the pages read before them; the
+// same through the helper process, which also never waits for a driver that hangs.
 #include "platform/escaner.h"
+#include "platform/escanerproceso.h"
 #include "platform/sane_prueba.h"
 #include "support/modales.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace plataforma;
@@ -273,4 +277,126 @@ TEST_F(Escaner, LaListaParaElegirDevuelveElElegidoOCancelar)
         &vista);
     EXPECT_EQ(SeleccionarEscaner(lista, 1), -1);
     EXPECT_TRUE(vista);
+}
+
+// Through the helper process, a scan gives what the same scan gives in this process: every
+// page, pixel for pixel with its format and resolution, and the same result, errors included;
+// the list of scanners likewise.
+TEST_F(Escaner, ElProcesoAparteDaLoMismoQueSane)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList conf;
+        PeticionEscaneo peticion;
+    };
+    PeticionEscaneo alimentador;
+    alimentador.dispositivo = QStringLiteral("test:1");
+    alimentador.opciones = {{"mode", "Color"}, {"resolution", 30}, {"source", "Automatic Document Feeder"}};
+    PeticionEscaneo otro;
+    otro.dispositivo = QStringLiteral("noexiste:0");
+    PeticionEscaneo opcion;
+    opcion.opciones = {{"nada", 1}};
+    const QList<Caso> casos = {
+        {"colour pattern", {"mode Color", "test-picture \"Color pattern\""}, {}},
+        {"grey 16", {"depth 16", "test-picture \"Grid\""}, {}},
+        {"line art", {"depth 1", "test-picture \"Grid\""}, {}},
+        {"100 dpi", {"resolution 100.0", "test-picture \"Grid\""}, {}},
+        {"feeder", {}, alimentador},
+        {"jammed", {"read-status-code \"SANE_STATUS_JAMMED\""}, {}},
+        {"unknown device", {}, otro},
+        {"unknown option", {}, opcion},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        prueba::configurarSanePrueba(c.conf);
+        QList<QImage> aqui;
+        const ResultadoEscaneo esperado = escanear(c.peticion, &aqui);
+
+        EscanerAparte aparte;
+        QList<QImage> paginas;
+        std::optional<ResultadoEscaneo> r;
+        QObject::connect(&aparte, &EscanerAparte::pagina, [&](const QImage& i) { paginas.append(i); });
+        QObject::connect(&aparte, &EscanerAparte::escaneoTerminado, [&](const ResultadoEscaneo& x) {
+            EXPECT_FALSE(r.has_value()) << "two results";
+            r = x;
+        });
+        aparte.escanear(c.peticion);
+        EXPECT_TRUE(aparte.ocupado());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.has_value(); }, 60000));
+        EXPECT_FALSE(aparte.ocupado());
+        EXPECT_EQ(r->estado, esperado.estado);
+        EXPECT_EQ(r->error, esperado.error);
+        EXPECT_EQ(r->paginas, esperado.paginas);
+        EXPECT_EQ(r->dispositivo, esperado.dispositivo);
+        ASSERT_EQ(paginas.size(), aqui.size());
+        for (int i = 0; i < paginas.size(); ++i) {
+            EXPECT_EQ(paginas[i].format(), aqui[i].format());
+            EXPECT_EQ(paginas[i], aqui[i]) << i;
+            EXPECT_EQ(ppp(paginas[i]), ppp(aqui[i]));
+        }
+    }
+
+    prueba::configurarSanePrueba();
+    EscanerAparte aparte;
+    std::optional<ListaEscaneres> lista;
+    QObject::connect(&aparte, &EscanerAparte::listaTerminada, [&](const ListaEscaneres& l) { lista = l; });
+    aparte.listar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista.has_value(); }, 60000));
+    EXPECT_EQ(lista->estado, EstadoEscaner::Correcto);
+    ASSERT_EQ(lista->dispositivos.size(), 2);
+    EXPECT_EQ(lista->dispositivos[1].descripcion(), "Noname frontend-tester (test:1)");
+    EXPECT_EQ(lista->dispositivos[1].tipo, ListarEscaneres().dispositivos[1].tipo);
+}
+
+// A scanner silent for longer than the wait allowed ends the scan as not answering; one asked
+// to cancel that hangs instead ends as cancelled within the term given to it; neither takes
+// longer, and the next scan works.
+TEST_F(Escaner, ElProcesoAparteNoEsperaSinLimite)
+{
+    struct Caso {
+        const char* nombre;
+        const char* modo;
+        bool cancelar;
+        EstadoEscaner estado;
+        qint64 hasta; // ms
+    };
+    const QList<Caso> casos = {
+        {"never answers", "colgar", false, EstadoEscaner::SinRespuesta, 800 + 3000},
+        {"never answers, cancelled", "colgar", true, EstadoEscaner::Cancelado, PlazoFinEscaner + 3000},
+        {"hangs in its cancel", "colgar-al-cancelar", true, EstadoEscaner::Cancelado, PlazoFinEscaner + 3000},
+    };
+    // Slow enough to be still scanning when cancelled.
+    prueba::configurarSanePrueba({"resolution 400.0", "read-delay true", "read-delay-duration 200000"});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        qputenv("PLEITORA_ESCANER_PRUEBA", c.modo);
+        EscanerAparte aparte;
+        aparte.setEsperaSinRespuesta(c.cancelar ? EsperaEscanerPorDefecto : 800);
+        std::optional<ResultadoEscaneo> r;
+        QObject::connect(&aparte, &EscanerAparte::escaneoTerminado, [&](const ResultadoEscaneo& x) { r = x; });
+        aparte.escanear({});
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        if (c.cancelar) aparte.cancelar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.has_value(); }, 30000));
+        qunsetenv("PLEITORA_ESCANER_PRUEBA");
+        EXPECT_EQ(r->estado, c.estado);
+        if (c.estado == EstadoEscaner::SinRespuesta) {
+            EXPECT_EQ(r->error, "el escáner no responde");
+        }
+        EXPECT_LT(t.elapsed(), c.hasta);
+        EXPECT_EQ(r->paginas, 0);
+    }
+    qunsetenv("PLEITORA_ESCANER_PRUEBA");
+    prueba::configurarSanePrueba();
+    EscanerAparte aparte;
+    std::optional<ResultadoEscaneo> r;
+    QList<QImage> paginas;
+    QObject::connect(&aparte, &EscanerAparte::pagina, [&](const QImage& i) { paginas.append(i); });
+    QObject::connect(&aparte, &EscanerAparte::escaneoTerminado, [&](const ResultadoEscaneo& x) { r = x; });
+    aparte.escanear({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.has_value(); }, 60000));
+    EXPECT_EQ(r->estado, EstadoEscaner::Correcto);
+    EXPECT_EQ(paginas.size(), 1);
 }

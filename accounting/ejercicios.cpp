@@ -268,7 +268,7 @@ ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
     // The year's row is held from the start: a second workstation closing at the same time is
     // refused instead of writing a second closing, and writers that hold the year wait.
     const QVariantMap fila =
-        filaBloqueada(modulo, QStringLiteral("SELECT CERRADO, ACTIVADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
+        modulo.primeraFila(QStringLiteral("SELECT CERRADO, ACTIVADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
     if (fila.isEmpty() || Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) {
         r.estado = ResultadoCierre::YaCerrado;
         return r;

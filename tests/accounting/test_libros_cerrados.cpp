@@ -711,6 +711,22 @@ TEST(Numeracion, ElSiguienteEsElMayorMasUno)
         EXPECT_EQ(SiguienteAsiento(), 4);
     }
 
+    // A posting into another year's journal is numbered after that year's highest entry.
+    dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (91, :E, 'N', 'N')", {{"E", Y - 1}});
+    dm->ejecutar("INSERT INTO DIARIO_HISTORICO (CODIGO, ASIENTO, FECHA, CUENTA_DEBE, IMPORTE_DEBE, IMPORTE_HABER, ANO, "
+                 "EJERCICIO_CONTABLE, ASIENTODIRECTO) VALUES (GEN_ID(GEN_DIARIO, 1), 40, :F, '572-0000001', 0, 0, :E, :E, 'S')",
+                 {{"F", QDate(Y - 1, 3, 3)}, {"E", Y - 1}});
+    {
+        UnidadTrabajo u;
+        const auto delAno = [](const QVariant& ano) {
+            return dm->procedimiento("SIGUIENTE_ASIENTO_EJERCICIO", {{"EJERCICIO", ano}}).valor("ASIENTO").toInt();
+        };
+        EXPECT_EQ(delAno(Y - 1), 41);
+        EXPECT_EQ(delAno(Y - 1), 42);
+        EXPECT_EQ(delAno(Y), 3);
+        EXPECT_EQ(delAno(QVariant()), 4);
+    }
+
     // Two workstations at once, each writing its entry in its own unit.
     auto a = bd.segundaConexion();
     auto b = bd.segundaConexion();

@@ -325,6 +325,30 @@ ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
         escribir(modulo, plan.cierre, SiguienteAsiento(modulo), fecha, kComentarioCierre, kClaseCierre);
     // Marked closed last: from here on the year's lines no longer change.
     modulo.ejecutar(QStringLiteral("UPDATE EJERCICIOS SET CERRADO ='S' WHERE EJERCICIO =:EJERCICIO"), p);
+    // An opening made from this year while it was open mirrors this closing only if nothing
+    // changed in between: each account opens at the balance the closing takes off.
+    const QList<int> aperturas = AperturasDesde(ejercicio, modulo);
+    if (!aperturas.isEmpty()) {
+        QMap<QString, Currency> esperado;
+        for (const LineaCierre& l : plan.cierre) esperado[l.cuenta] += l.alDebe ? -l.importe : l.importe;
+        for (int ano : aperturas) {
+            QMap<QString, Currency> apertura;
+            fb::Sentencia a(modulo.datos, modulo.transacion,
+                            QStringLiteral("SELECT TRIM(COALESCE(CUENTA_DEBE, CUENTA_HABER)), SUM(%1 - %2) FROM ("
+                                           " SELECT CUENTA_DEBE, CUENTA_HABER, IMPORTE_DEBE, IMPORTE_HABER FROM DIARIO"
+                                           "  WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_CONTABLE = :ANO"
+                                           " UNION ALL SELECT CUENTA_DEBE, CUENTA_HABER, IMPORTE_DEBE, IMPORTE_HABER FROM DIARIO_HISTORICO"
+                                           "  WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_CONTABLE = :ANO) GROUP BY 1")
+                                .arg(kCentimosDebe, kCentimosHaber));
+            a.setParam(QStringLiteral("ANO"), ano);
+            a.ejecutar();
+            while (a.siguiente()) {
+                const Currency saldo = deCentimos(a.valor(1));
+                if (!saldo.esCero()) apertura[a.valor(0).toString()] = saldo;
+            }
+            if (apertura != esperado) r.aperturasDistintas.append(ano);
+        }
+    }
     uow.confirmar();
     return r;
 }

@@ -130,12 +130,16 @@ struct ResultadoCierre {
     Estado estado = Hecho;
     Currency diferencia;       // Descuadrado: debits - credits of the year's lines, in cents
     QList<int> descuadrados;   // Descuadrado: the first entries whose lines do not balance in cents
+    QList<int> aperturasDistintas; // Hecho: later years opened from this year before it was closed,
+                                   // whose opening is not this closing with its sides turned
 };
 // Closes the year as one unit of work: the regularisation and the closing entry dated 31
 // December, each of its kind, then the year is marked closed. The year's row is held from the
 // start. Accounts the year's lines use that the chart lacks join the chart (with the description
 // the lines carry), so that the closing can post to them. Refused, nothing written, when the
-// year is closed or its lines in whole cents do not balance.
+// year is closed or its lines in whole cents do not balance. A later year that was opened from this
+// one while it was still open, and whose opening no longer mirrors the closing, is named in
+// aperturasDistintas.
 ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo = *dm);
 // The text that tells the user why a closing was refused for not balancing.
 QString MensajeDescuadre(const ResultadoCierre& r);

@@ -302,6 +302,12 @@ void TfrmCierreEjercicio::btnCerrarClick()
     switch (r.estado) {
     case ResultadoCierre::Hecho:
         informar(QStringLiteral("Cierre realizado correctamente"));
+        // An opening made from this year before it was closed, and not as it closed.
+        for (int ano : r.aperturasDistintas)
+            MostrarMensaje(QStringLiteral("El asiento de apertura del ejercicio %1 se generó antes de este cierre y no se "
+                                          "corresponde con él: elimínelo y genérelo de nuevo desde el ejercicio %1")
+                               .arg(ano),
+                           mtAtencion, mbOk);
         accept();
         return;
     case ResultadoCierre::YaCerrado:

@@ -979,3 +979,35 @@ TEST(Ejercicios, LaActivacionMueveLasLineasPorTramos)
     EXPECT_EQ(todas(), antes);
     prueba::comprobarCuadre();
 }
+
+// An opening made from a year that was still open: closing that year later says whether the
+// opening still mirrors it.
+TEST(Ejercicios, ElCierreAvisaDeUnaAperturaHechaAntes)
+{
+    for (const bool cambia : {false, true}) {
+        SCOPED_TRACE(cambia ? "con un apunte posterior" : "sin cambios");
+        BaseDatosPrueba bd;
+        cargarPlan();
+        cargarDiario(Y);
+        CrearEjercicio(Y + 1, 0);
+        ActivarEjercicio(Y + 1);
+        ASSERT_EQ(GenerarAsientoApertura(Y + 1, Y).estado, ResultadoApertura::Hecha);
+        ActivarEjercicio(Y);
+        if (cambia) {
+            lineaDirecta(7, "572-0000001", "-", QDate(Y, 12, 30), eur("500"));
+            lineaDirecta(7, "-", "700-0000001", QDate(Y, 12, 30), eur("500"));
+        }
+        QStringList esperados = {"¿Está seguro de realizar el cierre de ejercicio?", "Cierre realizado correctamente"};
+        if (cambia)
+            esperados << "El asiento de apertura del ejercicio " + QString::number(Y + 1) +
+                             " se generó antes de este cierre y no se corresponde con él: elimínelo y genérelo de nuevo desde el "
+                             "ejercicio " + QString::number(Y + 1);
+        Respuestas r({mrSi, mrOk});
+        if (cambia) r << mrOk;
+        prueba::alAparecer<TfrmCierreEjercicio>([](TfrmCierreEjercicio* f) { f->btnCerrar()->click(); });
+        CierreEjercicio();
+        EXPECT_EQ(r.textos(), esperados);
+        EXPECT_EQ(dm->escalar("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO = :E", {{"E", Y}}).toString(), "S");
+        prueba::comprobarCuadre();
+    }
+}

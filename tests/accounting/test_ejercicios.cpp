@@ -1011,3 +1011,33 @@ TEST(Ejercicios, ElCierreAvisaDeUnaAperturaHechaAntes)
         prueba::comprobarCuadre();
     }
 }
+
+// The undo of a closing acts on the year it was asked for only while that year is still the
+// active one and closed: read again under its lock, after another workstation changed it.
+TEST(Ejercicios, DeshacerSoloElAnoQueSeLeyo)
+{
+    struct Caso {
+        const char* nombre;
+        const char* cambio; // what another workstation did after the year was read
+        ResultadoDeshacer::Estado estado;
+    };
+    const Caso casos[] = {
+        {"activó otro año", "UPDATE EJERCICIOS SET ACTIVADO = IIF(EJERCICIO = :E, 'N', 'S')", ResultadoDeshacer::NoActivo},
+        {"ya lo deshizo", "UPDATE EJERCICIOS SET CERRADO = 'N' WHERE EJERCICIO = :E", ResultadoDeshacer::NoCerrado},
+        {"nada", "UPDATE EJERCICIOS SET CERRADO = CERRADO WHERE EJERCICIO = :E", ResultadoDeshacer::Hecho},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        cargarPlan();
+        cargarDiario(Y);
+        CrearEjercicio(Y + 1, 0);
+        ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
+        const int lineas = dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt();
+        auto otra = bd.segundaConexion();
+        otra->ejecutar(c.cambio, {{"E", Y}});
+        otra->desconectar();
+        EXPECT_EQ(DeshacerCierreEjercicio(Y).estado, c.estado);
+        EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), c.estado == ResultadoDeshacer::Hecho ? kLineas : lineas);
+    }
+}

@@ -369,7 +369,7 @@ QString MensajeDescuadre(const ResultadoCierre& r)
 
 QList<int> AperturasDesde(int ejercicio, Tdm& modulo)
 {
-    // An opening written before the year it came from was recorded came from the year before.
+    // An opening written before openings recorded their source came from the year before its own.
     const QString donde = QStringLiteral(" WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_CONTABLE <> :E AND "
                                          "(EJERCICIO_ORIGEN = :E OR (EJERCICIO_ORIGEN IS NULL AND EJERCICIO_CONTABLE = :E + 1))");
     fb::Sentencia s(modulo.datos, modulo.transacion,

@@ -112,9 +112,19 @@ bool HayCuenta(const QString& cuenta)
     return !t.isEmpty() && t != QLatin1String("-");
 }
 
+EditorCuenta::Selector VaciandoAntes(EditorCuenta* cuenta, EditorCuenta::Selector selector)
+{
+    return [cuenta, selector = std::move(selector)](const QString& tecla) -> std::optional<QString> {
+        // What the box held goes before the picker opens: a cancelled picker leaves it empty.
+        cuenta->setCuenta(QString());
+        emit cuenta->cuentaEditada(cuenta->cuenta());
+        return selector(tecla);
+    };
+}
+
 void PrepararCuenta(EditorCuenta* cuenta, QLineEdit* descripcion, const QString& desde, const QString& hasta)
 {
-    cuenta->setSelector(SelectorCuenta(desde, hasta));
+    cuenta->setSelector(VaciandoAntes(cuenta, SelectorCuenta(desde, hasta)));
     if (!descripcion) return;
     descripcion->setReadOnly(true);
     QObject::connect(cuenta, &QLineEdit::textChanged, descripcion, [cuenta, descripcion] {

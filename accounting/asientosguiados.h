@@ -7,6 +7,7 @@
 
 #include "core/data/dm.h"
 #include "core/util/apuntes.h"
+#include "core/dataset/editores.h"
 #include "core/util/currency.h"
 
 #include <QDate>
@@ -16,7 +17,6 @@
 
 #include <optional>
 
-class EditorCuenta;
 class EditorFecha;
 class QLineEdit;
 class QPushButton;
@@ -78,8 +78,12 @@ void RefrescarDiarioEnAsiento(int asiento);
 // True when an account box holds an account (its text, trimmed, neither empty nor the lone dash).
 bool HayCuenta(const QString& cuenta);
 
-// An account box of a guided posting: any key but backspace opens the picker over the range
-// (backspace empties the box), and whenever the box changes the read-only box beside it (if any)
+// A picker that empties the box first: the box keeps nothing of its old account when the picker
+// is cancelled, and takes the account accepted.
+EditorCuenta::Selector VaciandoAntes(EditorCuenta* cuenta, EditorCuenta::Selector selector);
+
+// An account box of a guided posting: any key but backspace empties the box and opens the picker
+// over the range (backspace empties the box), and whenever the box changes the read-only box beside it (if any)
 // shows the account's description (cleared when the box is empty).
 void PrepararCuenta(EditorCuenta* cuenta, QLineEdit* descripcion, const QString& desde, const QString& hasta);
 

@@ -71,7 +71,7 @@ void TfrmAltaFactura2::setVenta(bool venta)
                    venta ? QStringLiteral("799-9999999") : QStringLiteral("699-9999999"));
     PrepararCuenta(ui->edCuentaIva, nullptr, venta ? QStringLiteral("477-0000000") : QStringLiteral("472-0000000"),
                    venta ? QStringLiteral("477-9999999") : QStringLiteral("472-9999999"));
-    ui->edCuentaIrpf->setSelector(venta ? SelectorCuentaIrpfVentas() : SelectorCuentaIrpfOtras());
+    ui->edCuentaIrpf->setSelector(VaciandoAntes(ui->edCuentaIrpf, venta ? SelectorCuentaIrpfVentas() : SelectorCuentaIrpfOtras()));
     // Everything typed goes, the date and the series stay.
     for (EditorCuenta* c : {ui->edCuentaHaber, ui->edCuentaDebe, ui->edCuentaIva, ui->edCuentaIrpf}) c->clear();
     for (QLineEdit* e : {ui->edNombre, ui->edNif, ui->edConcepto, ui->edNumero, ui->edDoc, ui->edObservaciones}) e->clear();

@@ -20,9 +20,10 @@ QString codigoDe(const QString& texto)
     return t == QLatin1String("-") ? QString() : t;
 }
 
-Currency deDiezmilesimas(const QVariant& v)
+// A sum of whole cents as the database hands it (a double holding an integer).
+Currency deCentimos(const QVariant& v)
 {
-    return Currency::deDiezmilesimas(static_cast<int64_t>(std::llround(v.toDouble())));
+    return Currency::deDiezmilesimas(static_cast<int64_t>(std::llround(v.toDouble())) * 100);
 }
 
 QVariant importe(const std::optional<Currency>& c) { return c ? QVariant::fromValue(*c) : QVariant(); }
@@ -33,16 +34,17 @@ QList<FilaSumasYSaldos> CalcularSumasYSaldos(const QDate& desde, const QDate& ha
                                              const QString& cuentaHasta)
 {
     // Codes come from the lines themselves, so that accounts the chart lacks are not left out;
-    // each amount is summed in whole ten-thousandths, which the database adds exactly.
+    // each line is taken in whole cents (halves away from zero), as the closing of the year takes
+    // it, and the database adds those integers exactly.
     const QString lado = QStringLiteral(
         " SELECT TRIM(D.CUENTA_%1) AS CUENTA, %2 AS DEBE, %3 AS HABER, D.DESCRIPCION_CUENTA AS DESCRIPCION"
         " FROM DIARIO D WHERE D.FECHA >= :DESDE AND D.FECHA < :HASTA AND TRIM(D.CUENTA_%1) NOT IN ('', '-')");
     const QString cero = QStringLiteral("CAST(0 AS DOUBLE PRECISION)");
     QString sql = QStringLiteral("SELECT L.CUENTA, MAX(C.DESCRIPCION) AS DESCRIPCION, MAX(L.DESCRIPCION) AS DESCRIPCION_DIARIO,"
                                  " SUM(L.DEBE) AS DEBE, SUM(L.HABER) AS HABER FROM (")
-                  + lado.arg(QStringLiteral("DEBE"), QStringLiteral("ROUND(D.IMPORTE_DEBE * 10000, 0)"), cero)
+                  + lado.arg(QStringLiteral("DEBE"), QStringLiteral("ROUND(ROUND(D.IMPORTE_DEBE * 10000, 0) / 100, 0)"), cero)
                   + QStringLiteral(" UNION ALL")
-                  + lado.arg(QStringLiteral("HABER"), cero, QStringLiteral("ROUND(D.IMPORTE_HABER * 10000, 0)"))
+                  + lado.arg(QStringLiteral("HABER"), cero, QStringLiteral("ROUND(ROUND(D.IMPORTE_HABER * 10000, 0) / 100, 0)"))
                   + QStringLiteral(") L LEFT JOIN CONTA_CUENTAS C ON C.CUENTA = L.CUENTA WHERE 1 = 1");
     QVariantMap p{{QStringLiteral("DESDE"), fechaDesdeParametro(desde)}, {QStringLiteral("HASTA"), fechaHastaExclusiva(hasta)}};
     const QString primera = codigoDe(cuentaDesde), ultima = codigoDe(cuentaHasta);
@@ -64,8 +66,8 @@ QList<FilaSumasYSaldos> CalcularSumasYSaldos(const QDate& desde, const QDate& ha
         FilaSumasYSaldos f;
         f.cuenta = s.valor(0).toString();
         f.descripcion = s.valor(1).isNull() ? s.valor(2).toString() : s.valor(1).toString();
-        f.debe = deDiezmilesimas(s.valor(3));
-        f.haber = deDiezmilesimas(s.valor(4));
+        f.debe = deCentimos(s.valor(3));
+        f.haber = deCentimos(s.valor(4));
         if (f.haber > f.debe) {
             f.saldoDeudor = Currency();
             f.saldoAcreedor = f.haber - f.debe;

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,13 +104,25 @@ void CrearEjercicio(int ejercicio, int importarDe)
     uow.confirmar();
 }
 
-void ActivarEjercicio(int ejercicio)
+void ActivarEjercicio(int ejercicio, const std::function<void(int, int)>& progreso, int tramos)
 {
     const QVariantMap p{{QStringLiteral("ejercicio"), ejercicio}};
     UnidadTrabajo uow;
     dm->ejecutar(QStringLiteral("UPDATE EJERCICIOS SET ACTIVADO ='N' WHERE EJERCICIO <> :ejercicio "), p);
     dm->ejecutar(QStringLiteral("UPDATE EJERCICIOS SET ACTIVADO ='S' WHERE EJERCICIO = :ejercicio "), p);
-    dm->procedimiento(QStringLiteral("VOLCADO_DIARIO"), {{QStringLiteral("EJERCICIO"), ejercicio}});
+    // The lines move in stretches of their keys (both journals draw them from GEN_DIARIO), the
+    // first and the last stretch without a bound so that every key is covered.
+    const qint64 mayor = std::max<qint64>(
+        1, static_cast<qint64>(dm->escalar(QStringLiteral("SELECT GEN_ID(GEN_DIARIO, 0) FROM RDB$DATABASE")).toDouble()));
+    if (tramos <= 0) tramos = static_cast<int>(std::clamp<qint64>(mayor / 20000, 1, 50));
+    for (int i = 0; i < tramos; ++i) {
+        const QVariant desde = i == 0 ? QVariant() : QVariant(static_cast<int>(mayor * i / tramos + 1));
+        const QVariant hasta = i == tramos - 1 ? QVariant() : QVariant(static_cast<int>(mayor * (i + 1) / tramos));
+        dm->procedimiento(QStringLiteral("VOLCADO_DIARIO_TRAMO"), {{QStringLiteral("EJERCICIO"), ejercicio},
+                                                                   {QStringLiteral("DESDE"), desde},
+                                                                   {QStringLiteral("HASTA"), hasta}});
+        if (progreso) progreso(i + 1, tramos);
+    }
     uow.confirmar();
     EjercicioActivo = ejercicio;
 }
@@ -255,9 +268,15 @@ ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
     // The year's row is held from the start: a second workstation closing at the same time is
     // refused instead of writing a second closing, and writers that hold the year wait.
     const QVariantMap fila =
-        modulo.primeraFila(QStringLiteral("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
+        modulo.primeraFila(QStringLiteral("SELECT CERRADO, ACTIVADO FROM EJERCICIOS WHERE EJERCICIO =:EJERCICIO WITH LOCK"), p);
     if (fila.isEmpty() || Recortar(fila.value(QStringLiteral("CERRADO")).toString()) == QLatin1String("S")) {
         r.estado = ResultadoCierre::YaCerrado;
+        return r;
+    }
+    // Another workstation activated another year since the window read this one: its lines are
+    // in the other journal now, and a closing would find nothing to close.
+    if (Recortar(fila.value(QStringLiteral("ACTIVADO")).toString()) != QLatin1String("S")) {
+        r.estado = ResultadoCierre::NoActivo;
         return r;
     }
     // The regularisation's number is taken before the balances are read: entries that take
@@ -306,6 +325,30 @@ ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo)
         escribir(modulo, plan.cierre, SiguienteAsiento(modulo), fecha, kComentarioCierre, kClaseCierre);
     // Marked closed last: from here on the year's lines no longer change.
     modulo.ejecutar(QStringLiteral("UPDATE EJERCICIOS SET CERRADO ='S' WHERE EJERCICIO =:EJERCICIO"), p);
+    // An opening made from this year while it was open mirrors this closing only if nothing
+    // changed in between: each account opens at the balance the closing takes off.
+    const QList<int> aperturas = AperturasDesde(ejercicio, modulo);
+    if (!aperturas.isEmpty()) {
+        QMap<QString, Currency> esperado;
+        for (const LineaCierre& l : plan.cierre) esperado[l.cuenta] += l.alDebe ? -l.importe : l.importe;
+        for (int ano : aperturas) {
+            QMap<QString, Currency> apertura;
+            fb::Sentencia a(modulo.datos, modulo.transacion,
+                            QStringLiteral("SELECT TRIM(COALESCE(CUENTA_DEBE, CUENTA_HABER)), SUM(%1 - %2) FROM ("
+                                           " SELECT CUENTA_DEBE, CUENTA_HABER, IMPORTE_DEBE, IMPORTE_HABER FROM DIARIO"
+                                           "  WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_CONTABLE = :ANO"
+                                           " UNION ALL SELECT CUENTA_DEBE, CUENTA_HABER, IMPORTE_DEBE, IMPORTE_HABER FROM DIARIO_HISTORICO"
+                                           "  WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_CONTABLE = :ANO) GROUP BY 1")
+                                .arg(kCentimosDebe, kCentimosHaber));
+            a.setParam(QStringLiteral("ANO"), ano);
+            a.ejecutar();
+            while (a.siguiente()) {
+                const Currency saldo = deCentimos(a.valor(1));
+                if (!saldo.esCero()) apertura[a.valor(0).toString()] = saldo;
+            }
+            if (apertura != esperado) r.aperturasDistintas.append(ano);
+        }
+    }
     uow.confirmar();
     return r;
 }
@@ -324,17 +367,74 @@ QString MensajeDescuadre(const ResultadoCierre& r)
     return t;
 }
 
-int DeshacerCierre(Tdm& modulo)
+QList<int> AperturasDesde(int ejercicio, Tdm& modulo)
 {
+    // An opening written before openings recorded their source came from the year before its own.
+    const QString donde = QStringLiteral(" WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_CONTABLE <> :E AND "
+                                         "(EJERCICIO_ORIGEN = :E OR (EJERCICIO_ORIGEN IS NULL AND EJERCICIO_CONTABLE = :E + 1))");
+    fb::Sentencia s(modulo.datos, modulo.transacion,
+                    QStringLiteral("SELECT DISTINCT EJERCICIO_CONTABLE FROM DIARIO") + donde +
+                        QStringLiteral(" UNION SELECT DISTINCT EJERCICIO_CONTABLE FROM DIARIO_HISTORICO") + donde +
+                        QStringLiteral(" ORDER BY 1"));
+    s.setParam(QStringLiteral("E"), ejercicio);
+    s.ejecutar();
+    QList<int> r;
+    while (s.siguiente()) r.append(s.valor(0).toInt());
+    return r;
+}
+
+ResultadoDeshacer DeshacerCierreEjercicio(int ejercicio, const QList<int>& aperturasConfirmadas, Tdm& modulo)
+{
+    ResultadoDeshacer r;
     UnidadTrabajo uow(modulo);
-    const QVariantMap fila = filaBloqueada(
-        modulo, QStringLiteral("select EJERCICIO from EJERCICIOS where activado ='S' and cerrado ='S' with lock"), {});
-    const int ejercicio = fila.value(QStringLiteral("EJERCICIO")).toInt();
-    if (fila.isEmpty() || ejercicio <= 0) return 0;
     const QVariantMap p{{QStringLiteral("EJERCICIO"), ejercicio}};
+    // The year asked for, held: a closing, an activation or another undo waits for this one.
+    const QVariantMap fila = filaBloqueada(
+        modulo, QStringLiteral("select ACTIVADO, CERRADO from EJERCICIOS where EJERCICIO = :EJERCICIO with lock"), p);
+    if (fila.isEmpty() || Recortar(fila.value(QStringLiteral("CERRADO")).toString()) != QLatin1String("S")) {
+        r.estado = ResultadoDeshacer::NoCerrado;
+        return r;
+    }
+    if (Recortar(fila.value(QStringLiteral("ACTIVADO")).toString()) != QLatin1String("S")) {
+        r.estado = ResultadoDeshacer::NoActivo;
+        return r;
+    }
+    r.aperturas = AperturasDesde(ejercicio, modulo);
+    for (int ano : std::as_const(r.aperturas)) {
+        const QString cerrado = Recortar(
+            filaBloqueada(modulo, QStringLiteral("select CERRADO from EJERCICIOS where EJERCICIO = :EJERCICIO with lock"),
+                          {{QStringLiteral("EJERCICIO"), ano}})
+                .value(QStringLiteral("CERRADO"))
+                .toString());
+        if (cerrado == QLatin1String("S")) {
+            r.estado = ResultadoDeshacer::AperturaCerrada;
+            r.aperturas = {ano};
+            return r;
+        }
+    }
+    if (r.aperturas != aperturasConfirmadas) {
+        r.estado = ResultadoDeshacer::ConApertura;
+        return r;
+    }
     // Open first: the closed year's lines admit no change.
     modulo.ejecutar(QStringLiteral("update ejercicios set cerrado ='N' where EJERCICIO = :EJERCICIO"), p);
     modulo.ejecutar(QStringLiteral("DELETE FROM DIARIO WHERE EJERCICIO_CONTABLE = :EJERCICIO AND CLASE_ASIENTO IN ('R', 'C')"), p);
+    // The openings made from the closing just undone go with it: they are to be made again from
+    // the closing that replaces it.
+    for (int ano : std::as_const(r.aperturas))
+        for (const char* tabla : {"DIARIO", "DIARIO_HISTORICO"})
+            modulo.ejecutar(QStringLiteral("DELETE FROM %1 WHERE EJERCICIO_CONTABLE = :ANO AND CLASE_ASIENTO = 'A'")
+                                .arg(QLatin1String(tabla)),
+                            {{QStringLiteral("ANO"), ano}});
     uow.confirmar();
-    return ejercicio;
+    return r;
+}
+
+int DeshacerCierre(Tdm& modulo)
+{
+    const QVariant activo =
+        modulo.escalar(QStringLiteral("select EJERCICIO from EJERCICIOS where activado ='S' and cerrado ='S' "));
+    if (activo.isNull()) return 0;
+    const int ejercicio = activo.toInt();
+    return DeshacerCierreEjercicio(ejercicio, {}, modulo).estado == ResultadoDeshacer::Hecho ? ejercicio : 0;
 }

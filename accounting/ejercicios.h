@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -58,8 +59,10 @@ bool CerrarVentanasDiario();
 // lines of `importarDe` use and the chart lacks (0: import nothing).
 void CrearEjercicio(int ejercicio, int importarDe);
 // Makes `ejercicio` the only active year and moves the journal lines so that DIARIO holds that
-// year's and DIARIO_HISTORICO every other year's. Sets EjercicioActivo.
-void ActivarEjercicio(int ejercicio);
+// year's and DIARIO_HISTORICO every other year's, as one unit of work. Sets EjercicioActivo.
+// The lines move in stretches of keys (`tramos`, 0: as many as the journal's size asks for);
+// `progreso` is told after each how many of them are done.
+void ActivarEjercicio(int ejercicio, const std::function<void(int hechos, int total)>& progreso = {}, int tramos = 0);
 // Deletes the year of that row with every journal line of the year and its entry counter. The
 // row is read again under lock: nothing is done when it is gone, active or closed.
 enum class ResultadoEliminar { Eliminado, NoExiste, Activo, Cerrado };
@@ -121,22 +124,47 @@ struct ResultadoCierre {
     enum Estado {
         Hecho,
         YaCerrado,   // closed already (or no such year)
+        NoActivo,    // no longer the active year: its lines are not in the journal any more
         Descuadrado  // the year's lines in cents do not balance: its closing entry would not
     };
     Estado estado = Hecho;
     Currency diferencia;       // Descuadrado: debits - credits of the year's lines, in cents
     QList<int> descuadrados;   // Descuadrado: the first entries whose lines do not balance in cents
+    QList<int> aperturasDistintas; // Hecho: later years opened from this year before it was closed,
+                                   // whose opening is not this closing with its sides turned
 };
 // Closes the year as one unit of work: the regularisation and the closing entry dated 31
 // December, each of its kind, then the year is marked closed. The year's row is held from the
 // start. Accounts the year's lines use that the chart lacks join the chart (with the description
 // the lines carry), so that the closing can post to them. Refused, nothing written, when the
-// year is closed or its lines in whole cents do not balance.
+// year is closed or its lines in whole cents do not balance. A later year that was opened from this
+// one while it was still open, and whose opening no longer mirrors the closing, is named in
+// aperturasDistintas.
 ResultadoCierre RealizarCierre(int ejercicio, Tdm& modulo = *dm);
 // The text that tells the user why a closing was refused for not balancing.
 QString MensajeDescuadre(const ResultadoCierre& r);
 
-// "Deshacer cierre de ejercicio": the active year, if closed, is marked open and its
-// regularisation and closing entries go, as one unit of work. Returns the year reopened; 0 when
-// the active year is not closed.
+// What the undo of a closing found.
+struct ResultadoDeshacer {
+    enum Estado {
+        Hecho,
+        NoCerrado,      // the year is not closed (any more)
+        NoActivo,       // the year is no longer the active one
+        ConApertura,    // later years opened from this closing: `aperturas`, to be confirmed
+        AperturaCerrada // a year opened from this closing is closed itself: `aperturas` names it
+    };
+    Estado estado = Hecho;
+    QList<int> aperturas; // the years whose opening entry was made from this year's closing
+};
+// "Deshacer cierre de ejercicio" of `ejercicio`, as one unit of work, only while it is still the
+// active year and closed (read again under its lock): the year is marked open and its
+// regularisation and closing entries go. The opening entries that later years made from this
+// closing would no longer mirror it: they go in the same unit when `aperturasConfirmadas` names
+// exactly those years; otherwise nothing is done and ConApertura lists them, to ask the user.
+// Refused (AperturaCerrada) while such a year is closed itself.
+ResultadoDeshacer DeshacerCierreEjercicio(int ejercicio, const QList<int>& aperturasConfirmadas = {}, Tdm& modulo = *dm);
+// The undo of the active year's closing when no later year opened from it. Returns the year
+// reopened; 0 when nothing was undone.
 int DeshacerCierre(Tdm& modulo = *dm);
+// The years (other than `ejercicio`) whose opening entry was made from `ejercicio`.
+QList<int> AperturasDesde(int ejercicio, Tdm& modulo = *dm);

@@ -15,7 +15,10 @@
 #include "core/util/formato.h"
 #include "core/util/utilidades.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
+#include <QProgressBar>
 #include <QDate>
 #include <QMdiSubWindow>
 
@@ -33,6 +36,25 @@ const QString kAperturaExiste = QStringLiteral("La operación no se puede realiz
 const QString kAperturaCerrado = QStringLiteral("La operación no se puede realizar porque el ejercicio está cerrado");
 
 } // namespace
+
+void ActivarConEspera(int ejercicio, QWidget* padre)
+{
+    // Moving a large journal takes a while: a wait window tells how far it has come, and nothing
+    // else can be started meanwhile.
+    TfrmProceso espera(padre);
+    espera.setTexto(QStringLiteral("Activando el ejercicio %1, espere ...").arg(ejercicio));
+    auto* barra = new QProgressBar(&espera);
+    barra->setObjectName(QStringLiteral("pbProceso"));
+    barra->setRange(0, 0);
+    if (QLayout* l = espera.etiqueta()->parentWidget()->layout()) l->addWidget(barra);
+    espera.setWindowModality(Qt::ApplicationModal);
+    espera.mostrar();
+    ActivarEjercicio(ejercicio, [&](int hechos, int total) {
+        barra->setRange(0, total);
+        barra->setValue(hechos);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+}
 
 bool CerrarVentanasDiario()
 {
@@ -90,7 +112,7 @@ void TfrmEjercicios::btnAceptarClick()
     const int ejercicio = qryEjercicios->campo(QStringLiteral("EJERCICIO")).entero();
     const auto activo = EjercicioActivoActual();
     if (!activo || activo->ejercicio != ejercicio) {
-        ActivarEjercicio(ejercicio);
+        ActivarConEspera(ejercicio, this);
         informar(QStringLiteral("El ejercicio activado es el ") + QString::number(ejercicio));
     }
     m_salir = true;
@@ -280,11 +302,25 @@ void TfrmCierreEjercicio::btnCerrarClick()
     switch (r.estado) {
     case ResultadoCierre::Hecho:
         informar(QStringLiteral("Cierre realizado correctamente"));
+        // An opening made from this year before it was closed, and not as it closed.
+        for (int ano : r.aperturasDistintas)
+            MostrarMensaje(QStringLiteral("El asiento de apertura del ejercicio %1 se generó antes de este cierre y no se "
+                                          "corresponde con él: elimínelo y genérelo de nuevo desde el ejercicio %1")
+                               .arg(ano),
+                           mtAtencion, mbOk);
         accept();
         return;
     case ResultadoCierre::YaCerrado:
         // Closed meanwhile from another workstation.
         informar(QStringLiteral("El ejercicio ya está cerrado"));
+        reject();
+        return;
+    case ResultadoCierre::NoActivo:
+        // Another workstation activated another year since this window was opened.
+        MostrarMensaje(QStringLiteral("No se ha realizado el cierre porque el ejercicio %1 ya no es el ejercicio activo: "
+                                      "se ha activado otro ejercicio desde otro puesto")
+                           .arg(m_ejercicio),
+                       mtAtencion, mbOk);
         reject();
         return;
     case ResultadoCierre::Descuadrado:

@@ -112,3 +112,7 @@ private:
     std::unique_ptr<Ui::TfrmCierreEjercicio> ui;
     int m_ejercicio;
 };
+
+// Activates the year under a wait window ("frmProceso") whose bar ("pbProceso") shows how much of
+// the journal has moved.
+void ActivarConEspera(int ejercicio, QWidget* padre = nullptr);

@@ -184,9 +184,11 @@ void TfrmListadoCuentas::btnBorrarClick()
         qryDatos->cancelarActualizaciones();
         qryDatos->localizar(QStringLiteral("CUENTA"), cuenta);
         // Lines written meanwhile by another workstation: the database refuses as the count would.
-        // A depreciation charge still to post keeps its accounts too, and says so.
-        const bool porAmortizaciones = e.esExcepcion() && e.mensaje().contains(QLatin1String("E_CUENTA_EN_AMORTIZACIONES"));
-        MostrarMensaje(porAmortizaciones ? e.textoExcepcion() : e.esExcepcion() ? kEnDiario : e.mensaje(),
+        // A client, a retainer, the billing defaults or a depreciation charge still to post keep
+        // their accounts too, and the refusal names which.
+        const bool porUso = e.esExcepcion() && (e.mensaje().contains(QLatin1String("E_CUENTA_EN_USO"))
+                                                || e.mensaje().contains(QLatin1String("E_CUENTA_EN_AMORTIZACIONES")));
+        MostrarMensaje(porUso ? e.textoExcepcion() : e.esExcepcion() ? kEnDiario : e.mensaje(),
                        e.esExcepcion() ? mtInformacion : mtError, mbOk);
         return;
     }

@@ -9,6 +9,10 @@
 #include "core/util/currency.h"
 #include "core/util/utilidades.h"
 
+#include <QSet>
+
+#include <vector>
+
 namespace {
 
 // Lines whose debit or credit account lies in a range of the chart's codes, with the amount on
@@ -105,15 +109,27 @@ informe::FuenteInforme DatosLibro(const FiltroLibro& filtro)
     informe::FuenteInforme r;
     const auto& columnas = s.columnas();
     for (const fb::Columna& c : columnas) r.anadirColumna(c.nombre);
+    // The amounts of a line, which the book adds up in whole cents as the trial balance and the
+    // closing of the year do (the percentages keep their decimals).
+    static const QSet<QString> importes{QStringLiteral("IMPORTE"),      QStringLiteral("IMPORTE_DEBE"),
+                                        QStringLiteral("IMPORTE_HABER"), QStringLiteral("BASE_IMPONIBLE"),
+                                        QStringLiteral("GASTOS_BASE"),   QStringLiteral("GASTOS_IVA"),
+                                        QStringLiteral("GASTOS_IRPF"),   QStringLiteral("GASTOS_TOTAL")};
+    std::vector<bool> enCentimos;
+    for (const fb::Columna& c : columnas) enCentimos.push_back(importes.contains(c.nombre.toUpper()));
     while (s.siguiente()) {
         QVariantList fila;
         fila.reserve(static_cast<qsizetype>(columnas.size()));
         for (int i = 0; i < static_cast<int>(columnas.size()); ++i) {
             const QVariant v = s.valor(i);
+            const auto n = static_cast<size_t>(i);
             // Amounts are stored as floating point; the report adds them as exact money.
-            fila.append(columnas[static_cast<size_t>(i)].tipo == fb::Tipo::Flotante && !v.isNull()
-                            ? QVariant::fromValue(Currency::deDouble(v.toDouble()))
-                            : v);
+            if (columnas[n].tipo == fb::Tipo::Flotante && !v.isNull()) {
+                const Currency c = Currency::deDouble(v.toDouble());
+                fila.append(QVariant::fromValue(enCentimos[n] ? c.redondeado(2) : c));
+            } else {
+                fila.append(v);
+            }
         }
         r.anadirFila(fila);
     }

@@ -598,12 +598,48 @@ void TMainForm::deshacerCierreEjercicio()
     // The journal and the ledger show the lines about to go: they close first, each with its own
     // close handling; one kept open, nothing is undone.
     if (!CerrarVentanasDiario()) return;
-    // The closing's entries are found by their kind; reopened meanwhile elsewhere, nothing to undo.
-    if (DeshacerCierre() == 0) {
-        MostrarMensaje(QStringLiteral("El ejercicio no está cerrado"), mtAtencion, mbOk, 0);
-        return;
+    // The year read here is undone only while it is still the active year and closed; the
+    // openings that later years made from its closing go with it once the user has agreed.
+    QList<int> confirmadas;
+    for (;;) {
+        const ResultadoDeshacer r = DeshacerCierreEjercicio(ejercicio, confirmadas);
+        QStringList anos;
+        for (int a : r.aperturas) anos << QString::number(a);
+        switch (r.estado) {
+        case ResultadoDeshacer::Hecho:
+            MostrarMensaje(r.aperturas.isEmpty()
+                               ? QStringLiteral("El cierre del ejercicio se ha eliminado")
+                               : QStringLiteral("El cierre del ejercicio se ha eliminado, y con él el asiento de apertura del "
+                                                "ejercicio %1: genérelo de nuevo cuando el ejercicio %2 esté cerrado")
+                                     .arg(anos.join(QStringLiteral(", ")), QString::number(ejercicio)),
+                           mtInformacion, mbOk, 0);
+            return;
+        case ResultadoDeshacer::NoCerrado:
+            MostrarMensaje(QStringLiteral("El ejercicio no está cerrado"), mtAtencion, mbOk, 0);
+            return;
+        case ResultadoDeshacer::NoActivo:
+            MostrarMensaje(QStringLiteral("No se ha eliminado el cierre porque el ejercicio %1 ya no es el ejercicio activo")
+                               .arg(ejercicio),
+                           mtAtencion, mbOk, 0);
+            return;
+        case ResultadoDeshacer::AperturaCerrada:
+            MostrarMensaje(QStringLiteral("No se puede eliminar el cierre del ejercicio %1 porque el ejercicio %2, cuyo asiento "
+                                          "de apertura se generó con él, está cerrado: elimine antes el cierre del ejercicio %2")
+                               .arg(QString::number(ejercicio), anos.join(QStringLiteral(", "))),
+                           mtAtencion, mbOk, 0);
+            return;
+        case ResultadoDeshacer::ConApertura:
+            if (MostrarMensaje(QStringLiteral("El asiento de apertura del ejercicio %1 se generó con este cierre y dejaría de "
+                                              "corresponderse con él.\r\nSi continúa, se eliminará también ese asiento de "
+                                              "apertura. ¿Desea continuar?")
+                                   .arg(anos.join(QStringLiteral(", "))),
+                               mtConfirmacion, mbSi | mbNo, 0)
+                != mrSi)
+                return;
+            confirmadas = r.aperturas;
+            break;
+        }
     }
-    MostrarMensaje(QStringLiteral("El cierre del ejercicio se ha eliminado"), mtInformacion, mbOk, 0);
 }
 
 // ---------------------------------------------------------------- closing

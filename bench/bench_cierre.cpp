@@ -160,6 +160,14 @@ int main(int argc, char** argv)
                 medir([&] { ActivarEjercicio(ano + 1); }));
     std::printf("%-66s %10.0f\n", "activating the closed year again: its lines back", medir([&] { ActivarEjercicio(ano); }));
 
+    // The same moves in one stretch, which the wait window cannot follow, to see what the
+    // stretches cost.
+    std::printf("%-66s %10.0f\n", "the same two moves in one stretch each",
+                medir([&] {
+                    ActivarEjercicio(ano + 1, {}, 1);
+                    ActivarEjercicio(ano, {}, 1);
+                }));
+
     // The same moves without the guard, to see what it costs.
     for (const char* t : {"DIARIO_EJERCICIO_CERRADO", "DIARIOH_EJERCICIO_CERRADO"})
         fb::ejecutarDirecto(dm->datos, dm->transacion, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(t)));

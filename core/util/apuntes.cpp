@@ -56,11 +56,7 @@ int SiguienteAsiento(Tdm& modulo)
 
 int AsientoPropuesto(Tdm& modulo)
 {
-    const QVariant n = modulo.escalar(QStringLiteral(
-        "SELECT MAXVALUE(COALESCE((SELECT MAX(D.ASIENTO) FROM DIARIO D), 0),"
-        " COALESCE((SELECT C.ULTIMO FROM CONTADOR_ASIENTOS C WHERE C.EJERCICIO = COALESCE("
-        "(SELECT FIRST 1 E.EJERCICIO FROM EJERCICIOS E WHERE E.ACTIVADO = 'S' ORDER BY E.EJERCICIO DESC), 0)), 0)) + 1"
-        " FROM RDB$DATABASE"));
+    const QVariant n = modulo.escalar(QStringLiteral("SELECT COALESCE(MAX(D.ASIENTO), 0) + 1 FROM DIARIO D"));
     return n.toInt();
 }
 

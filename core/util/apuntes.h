@@ -39,11 +39,12 @@ struct Apunte {
     QString gastosNif{};                   // GASTOS_NIF
 };
 
-// The number for a new journal entry: one more than the highest entry in the journal and than
-// any number already handed out this fiscal year. Call it inside the unit of work that writes
-// the entry: the entry counter stays held until that unit ends, so a second workstation asking
-// meanwhile waits and then gets the next number, and a number whose unit rolls back is handed
-// out again. The database's own postings take their numbers under the same counter.
+// The number for a new journal entry: one more than the highest entry in the active year's
+// journal (and than the numbers this unit of work has already taken). Call it inside the unit of
+// work that writes the entry: the entry counter stays held until that unit ends, so a second
+// workstation asking meanwhile waits and then gets the next number, and a number that ends up
+// unused (a unit rolled back, an entry deleted, a closing undone) is handed out again. The
+// database's own postings take their numbers under the same counter.
 int SiguienteAsiento(Tdm& modulo = *dm);
 
 // The number a new entry would take now, read without holding the counter (to show while the

@@ -343,7 +343,8 @@ TEST(Amortizaciones, LasCuentasDeUnCargoPendienteSiguenEnElPlan)
                 // Leaves the chart as it was for the next statement.
             } catch (const fb::ErrorBD& e) {
                 EXPECT_TRUE(c.guardada) << e.mensaje().toStdString();
-                EXPECT_EQ(e.textoExcepcion(), "No se puede eliminar esta cuenta porque la usan amortizaciones pendientes de contabilizar");
+                EXPECT_EQ(e.textoExcepcion(),
+                          QString("No se puede eliminar la cuenta %1 porque la usa la amortización pendiente Ordenador").arg(c.cuenta));
             }
         }
     }
@@ -359,7 +360,7 @@ TEST(Amortizaciones, LasCuentasDeUnCargoPendienteSiguenEnElPlan)
             l->btnCancelar()->click();
         });
         MostrarCuentasContables();
-        EXPECT_EQ(r.ultimo().texto, "No se puede eliminar esta cuenta porque la usan amortizaciones pendientes de contabilizar");
+        EXPECT_EQ(r.ultimo().texto, "No se puede eliminar la cuenta 681-0000001 porque la usa la amortización pendiente Ordenador");
         EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM CONTA_CUENTAS WHERE CUENTA = '681-0000001'").toInt(), 1);
     }
     // Once posted, the journal's own guard keeps them.

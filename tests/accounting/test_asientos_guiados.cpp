@@ -9,6 +9,7 @@
 
 #include "accounting/asientospredefinidos.h"
 #include "accounting/ejercicios.h"
+#include "accounting/frmlistadocuentas.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
 #include "core/ui/mensajes.h"
@@ -21,6 +22,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -634,4 +636,102 @@ TEST(AsientosGuiados, CerradoMientrasLaVentanaEstabaAbierta)
     EXPECT_EQ(r.textos(), QStringList({"No es puede realizar añadir asientos porque el ejercicio está cerrado"}));
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE ASIENTODIRECTO = 'S' AND CLASE_ASIENTO IS NULL").toInt(), 0);
     prueba::comprobarCuadre();
+}
+
+// ---------------------------------------------------------------- account boxes and layout
+
+// Any key but backspace empties the account box before its picker opens: a cancelled picker
+// leaves the box (and the name shown beside it) empty; an accepted one fills it.
+TEST(AsientosGuiados, LaCajaDeCuentaSeVaciaAntesDelSelector)
+{
+    struct Caso {
+        const char* ventana;
+        std::function<void()> abrir;
+        const char* caja;
+        const char* antes;      // what the box holds when the key is typed
+        const char* descripcion; // the box beside it that shows its name ("" none)
+        const char* elegida;    // the account the picker accepts
+    };
+    const Caso casos[] = {
+        {"factura, proveedor", [] { NuevaFacturaCompra(); }, "edCuentaHaber", "400-0000001", "edNombre", "400-0000001"},
+        {"factura, gasto", [] { NuevaFacturaCompra(); }, "edCuentaDebe", "600-0000001", "edConcepto", "600-0000001"},
+        {"factura, iva", [] { NuevaFacturaVenta(); }, "edCuentaIva", "477-0000021", "", "477-0000021"},
+        {"factura, irpf", [] { NuevaFacturaVenta(); }, "edCuentaIrpf", "475-0000001", "", "475-0000001"},
+        {"factura, banco", [] { NuevaFacturaVenta(); }, "edCuentaBanco", "572-0000001", "edBanco", "570-0000001"},
+        {"cobro, cliente", [] { NuevoCobroFactura(); }, "edCuentaHaber", "430-0000001", "edNombre", "430-0000001"},
+        {"nómina, líquido", [] { NuevaNomina(); }, "edCuentaLiquido", "465-0000001", "edLiquido", "465-0000001"},
+        {"bien de inversión, bien", [] { NuevoBienInversion(); }, "edCuentaBien", "211-0000001", "edBien", "211-0000001"},
+    };
+    BaseDatosPrueba bd;
+    plan();
+    dm->ejecutar("UPDATE CONTA_CUENTAS SET PORCENTAJEIRPF = 15, TIPOIRPF = 'Ventas' WHERE CUENTA = '475-0000001'");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        bool visto = false;
+        prueba::alAparecer<GuidedPosting>(
+            [&](GuidedPosting* w) {
+                auto* cuentaBox = caja<EditorCuenta>(w, c.caja);
+                for (const bool aceptar : {false, true}) {
+                    SCOPED_TRACE(aceptar ? "aceptado" : "cancelado");
+                    cuentaBox->setCuenta(c.antes);
+                    emit cuentaBox->cuentaEditada(cuentaBox->cuenta());
+                    if (*c.descripcion) EXPECT_FALSE(caja<QLineEdit>(w, c.descripcion)->text().isEmpty());
+                    QString alAbrir = "sin abrir";
+                    prueba::alAparecer<TfrmListadoCuentas>([&](TfrmListadoCuentas* l) {
+                        // The box is already empty while the picker is open.
+                        alAbrir = cuentaBox->cuenta();
+                        if (aceptar) {
+                            l->bCuenta()->setText(QString(c.elegida).left(3));
+                            ASSERT_TRUE(l->qryDatos->localizar("CUENTA", c.elegida));
+                            l->btnAceptar()->click();
+                        } else {
+                            l->btnCancelar()->click();
+                        }
+                    });
+                    cuentaBox->setFocus();
+                    QTest::keyClick(cuentaBox, Qt::Key_4);
+                    EXPECT_EQ(alAbrir, "-");
+                    if (aceptar) {
+                        EXPECT_EQ(cuentaBox->cuenta(), c.elegida);
+                        if (*c.descripcion)
+                            EXPECT_EQ(caja<QLineEdit>(w, c.descripcion)->text(), QString("CUENTA ") + c.elegida);
+                    } else {
+                        EXPECT_TRUE(cuentaBox->vacia()) << cuentaBox->cuenta().toStdString();
+                        if (*c.descripcion) EXPECT_TRUE(caja<QLineEdit>(w, c.descripcion)->text().isEmpty());
+                    }
+                }
+                caja<QPushButton>(w, "btnCerrar")->click();
+            },
+            &visto);
+        c.abrir();
+        EXPECT_TRUE(visto);
+    }
+}
+
+// "Alta de factura" at the size it opens with shows every amount whole, in either mode, and
+// fits a 1366×768 screen.
+TEST(AsientosGuiados, AltaDeFacturaSeLeeEnteraASuTamano)
+{
+    BaseDatosPrueba bd;
+    plan();
+    for (const auto& abrir : {NuevaFacturaCompra, NuevaFacturaVenta}) {
+        bool visto = false;
+        prueba::alAparecer<GuidedPosting>(
+            [&](GuidedPosting* w) {
+                EXPECT_LE(w->frameGeometry().width(), 1366);
+                EXPECT_LE(w->frameGeometry().height(), 768);
+                const auto importes = w->findChildren<EditorImporte*>();
+                EXPECT_GE(importes.size(), 7);
+                for (EditorImporte* e : importes) {
+                    SCOPED_TRACE(e->objectName().toStdString());
+                    e->setImporte(eur("-123456.78"));
+                    const int libre = e->width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
+                    EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), libre) << e->text().toStdString();
+                }
+                caja<QPushButton>(w, "btnCerrar")->click();
+            },
+            &visto);
+        abrir();
+        EXPECT_TRUE(visto);
+    }
 }

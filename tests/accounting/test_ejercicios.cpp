@@ -14,14 +14,17 @@
 #include "core/util/apuntes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -770,4 +773,271 @@ TEST(Ejercicios, UnSegundoCierreDesdeOtroPuestoNoEscribeNada)
     EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), kLineas);
     otra->desconectar();
     prueba::comprobarCuadre();
+}
+
+// ---------------------------------------------------------------- an opening that mirrors its closing
+
+// Year Y closed, Y+1 opened from it; back in Y the closing is undone, a payment posted and the
+// year closed again: the undo said that Y+1's opening goes with it, and the opening made again
+// mirrors the new closing.
+TEST(Ejercicios, DeshacerElCierreQuitaLaAperturaQueSalioDeEl)
+{
+    BaseDatosPrueba bd;
+    cargarPlan();
+    cargarDiario(Y);
+    CrearEjercicio(Y + 1, 0);
+    auto otra = bd.segundaConexion();
+    TMainForm w;
+    const QString y = QString::number(Y), y1 = QString::number(Y + 1);
+    const auto aperturaDe572 = [&] {
+        return dm->escalar("SELECT SUM(IMPORTE_DEBE - IMPORTE_HABER) FROM DIARIO_HISTORICO WHERE CLASE_ASIENTO = 'A' "
+                           "AND EJERCICIO_CONTABLE = :E AND (CUENTA_DEBE = '572-0000001' OR CUENTA_HABER = '572-0000001')",
+                           {{"E", Y + 1}});
+    };
+    // The opening of Y+1 is Y's closing entry with its sides turned, and records where it came from.
+    const auto reflejaElCierre = [&] {
+        QList<LineaCierre> esperadas = lineasDe("DIARIO_HISTORICO", kComentarioCierre, Y);
+        for (LineaCierre& l : esperadas) l.alDebe = !l.alDebe;
+        QList<LineaCierre> apertura = lineasDe("DIARIO", kComentarioApertura, Y + 1);
+        const auto porCuenta = [](const LineaCierre& a, const LineaCierre& b) { return a.cuenta < b.cuenta; };
+        std::sort(esperadas.begin(), esperadas.end(), porCuenta);
+        std::sort(apertura.begin(), apertura.end(), porCuenta);
+        EXPECT_FALSE(apertura.isEmpty());
+        EXPECT_EQ(apertura, esperadas);
+        EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE CLASE_ASIENTO = 'A' AND EJERCICIO_ORIGEN IS DISTINCT FROM :E",
+                              {{"E", Y}})
+                      .toInt(),
+                  0);
+    };
+    const auto abrir = [&] {
+        Respuestas r({mrOk});
+        prueba::alAparecer<TfrmApertura>([](TfrmApertura* f) {
+            f->edAno()->setValue(Y);
+            f->btnGenerar()->click();
+        });
+        ejecutarOrden(w, "acAsientoApertura");
+        EXPECT_EQ(r.textos(), QStringList({"El asiento de apertura se ha generado correctamente"}));
+    };
+
+    ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
+    ActivarEjercicio(Y + 1);
+    abrir();
+    reflejaElCierre();
+    ActivarEjercicio(Y);
+    const Currency banco = Currency::deDouble(aperturaDe572().toDouble());
+    EXPECT_EQ(banco, eur("666"));
+
+    const QString pregunta = "¿Está seguro de eliminar el cierre de ejercicio?";
+    const QString aviso = "El asiento de apertura del ejercicio " + y1 +
+                          " se generó con este cierre y dejaría de corresponderse con él.\r\nSi continúa, se eliminará también "
+                          "ese asiento de apertura. ¿Desea continuar?";
+    {
+        // Told, the user keeps the closing: nothing changes.
+        Respuestas r({mrSi, mrNo});
+        ejecutarOrden(w, "acDeshacerCierre");
+        EXPECT_EQ(r.textos(), QStringList({pregunta, aviso}));
+        EXPECT_EQ(ejercicios(*otra), QStringList({y + ":SS", y1 + ":NN"}));
+        EXPECT_EQ(Currency::deDouble(aperturaDe572().toDouble()), banco);
+    }
+    {
+        Respuestas r({mrSi, mrSi, mrOk});
+        ejecutarOrden(w, "acDeshacerCierre");
+        EXPECT_EQ(r.textos(), QStringList({pregunta, aviso,
+                                           "El cierre del ejercicio se ha eliminado, y con él el asiento de apertura del ejercicio " +
+                                               y1 + ": genérelo de nuevo cuando el ejercicio " + y + " esté cerrado"}));
+        EXPECT_EQ(ejercicios(*otra), QStringList({y + ":SN", y1 + ":NN"}));
+        EXPECT_TRUE(aperturaDe572().isNull());
+        EXPECT_EQ(lineasPorAno("DIARIO_HISTORICO", *otra), (QMap<int, int>{}));
+    }
+    // A payment of 500 at the end of the year, the year closed again and the next one opened again.
+    lineaDirecta(7, "572-0000001", "-", QDate(Y, 12, 30), eur("500"));
+    lineaDirecta(7, "-", "700-0000001", QDate(Y, 12, 30), eur("500"));
+    ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
+    ActivarEjercicio(Y + 1);
+    abrir();
+    reflejaElCierre();
+    ActivarEjercicio(Y);
+    EXPECT_EQ(Currency::deDouble(aperturaDe572().toDouble()), banco + eur("500"));
+
+    // Once Y+1 is closed too, Y's closing cannot be undone under it.
+    ActivarEjercicio(Y + 1);
+    ASSERT_EQ(RealizarCierre(Y + 1).estado, ResultadoCierre::Hecho);
+    ActivarEjercicio(Y);
+    {
+        Respuestas r({mrSi, mrOk});
+        ejecutarOrden(w, "acDeshacerCierre");
+        EXPECT_EQ(r.textos(), QStringList({pregunta, "No se puede eliminar el cierre del ejercicio " + y + " porque el ejercicio " + y1 +
+                                                         ", cuyo asiento de apertura se generó con él, está cerrado: elimine antes el "
+                                                         "cierre del ejercicio " + y1}));
+        EXPECT_EQ(ejercicios(*otra), QStringList({y + ":SS", y1 + ":NS"}));
+    }
+    otra->desconectar();
+    prueba::comprobarCuadre();
+}
+
+// Workstation A has "Cerrar ejercicio" open for Y when B activates Y+1 (Y's lines go to the other
+// journal): A's closing says why it does not close and writes nothing, in either journal.
+TEST(Ejercicios, ElCierreDeUnAnoQueOtroPuestoDesactivo)
+{
+    BaseDatosPrueba bd;
+    cargarPlan();
+    cargarDiario(Y);
+    CrearEjercicio(Y + 1, 0);
+    QString huella;
+    Respuestas r({mrSi, mrOk});
+    bool visto = false;
+    prueba::alAparecer<TfrmCierreEjercicio>(
+        [&](TfrmCierreEjercicio* f) {
+            auto b = bd.segundaConexion();
+            {
+                UnidadTrabajo u(*b);
+                b->ejecutar("UPDATE EJERCICIOS SET ACTIVADO = IIF(EJERCICIO = :E, 'S', 'N')", {{"E", Y + 1}});
+                b->procedimiento("VOLCADO_DIARIO", {{"EJERCICIO", Y + 1}});
+                u.confirmar();
+            }
+            b->desconectar();
+            huella = prueba::huellaDiario();
+            f->btnCerrar()->click();
+        },
+        &visto);
+    CierreEjercicio();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(r.textos(), QStringList({"¿Está seguro de realizar el cierre de ejercicio?",
+                                       "No se ha realizado el cierre porque el ejercicio " + QString::number(Y) +
+                                           " ya no es el ejercicio activo: se ha activado otro ejercicio desde otro puesto"}));
+    EXPECT_EQ(dm->escalar("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO = :E", {{"E", Y}}).toString(), "N");
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), 0);
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO_HISTORICO WHERE CLASE_ASIENTO IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(prueba::huellaDiario(), huella);
+    prueba::comprobarCuadre();
+}
+
+// The move of lines at an activation, in stretches of keys: every line lands in its journal once,
+// whatever the stretches, and the wait window shows the bar filling up.
+TEST(Ejercicios, LaActivacionMueveLasLineasPorTramos)
+{
+    BaseDatosPrueba bd;
+    cargarPlan();
+    CrearEjercicio(Y + 1, 0);
+    CrearEjercicio(Y - 1, 0);
+    // Lines of three years with their keys interleaved, also one above the generator's value.
+    for (int i = 0; i < 30; ++i) {
+        lineaDirecta(i + 1, "572-0000001", "-", QDate(Y - 1 + i % 3, 2, 2), eur("1"));
+        lineaDirecta(i + 1, "-", "430-0000001", QDate(Y - 1 + i % 3, 2, 2), eur("1"));
+    }
+    for (const char* lado : {"CUENTA_DEBE", "CUENTA_HABER"})
+        dm->ejecutar(QString("INSERT INTO DIARIO (CODIGO, ASIENTO, FECHA, %1, IMPORTE_DEBE, IMPORTE_HABER, ANO, EJERCICIO_CONTABLE, "
+                             "ASIENTODIRECTO) VALUES (GEN_ID(GEN_DIARIO, 0) + 1000 + :L, 40, :F, '572-0000001', :D, :H, :E, :E, 'S')")
+                         .arg(lado),
+                     {{"L", QString(lado) == "CUENTA_DEBE" ? 0 : 1}, {"D", QString(lado) == "CUENTA_DEBE" ? 1 : 0},
+                      {"H", QString(lado) == "CUENTA_DEBE" ? 0 : 1}, {"F", QDate(Y + 1, 3, 3)}, {"E", Y + 1}});
+    const auto todas = [] {
+        return filas("SELECT CODIGO, EJERCICIO_CONTABLE, ASIENTO FROM DIARIO UNION ALL "
+                     "SELECT CODIGO, EJERCICIO_CONTABLE, ASIENTO FROM DIARIO_HISTORICO ORDER BY 1");
+    };
+    const QList<QVariantMap> antes = todas();
+    for (const int tramos : {1, 4, 7, 64}) {
+        for (const int ano : {Y + 1, Y - 1, Y}) {
+            SCOPED_TRACE(QString("%1 tramos, %2").arg(tramos).arg(ano).toStdString());
+            QList<int> avance;
+            ActivarEjercicio(ano, [&](int hechos, int total) {
+                EXPECT_EQ(total, tramos);
+                avance << hechos;
+            }, tramos);
+            QList<int> esperado;
+            for (int i = 1; i <= tramos; ++i) esperado << i;
+            EXPECT_EQ(avance, esperado);
+            EXPECT_EQ(todas(), antes);
+            EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE EJERCICIO_CONTABLE <> :E", {{"E", ano}}).toInt(), 0);
+            EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO_HISTORICO WHERE EJERCICIO_CONTABLE = :E", {{"E", ano}}).toInt(), 0);
+            EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), ano == Y + 1 ? 22 : 20);
+        }
+    }
+    // From the list of years: the wait window is up while the lines move, its bar full at the end.
+    int maximo = -1, valor = -1;
+    bool espera = false;
+    QTimer reloj;
+    reloj.setInterval(1);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        for (QWidget* v : QApplication::topLevelWidgets())
+            if (v->objectName() == "frmProceso" && v->isVisible())
+                if (auto* barra = v->findChild<QProgressBar*>("pbProceso")) {
+                    espera = true;
+                    maximo = barra->maximum();
+                    valor = barra->value();
+                }
+    });
+    reloj.start();
+    Respuestas r({mrOk});
+    prueba::alAparecer<TfrmEjercicios>([](TfrmEjercicios* f) { elegirAno(f, Y + 1); });
+    GestionEjercicios();
+    reloj.stop();
+    EXPECT_EQ(r.textos(), QStringList({"El ejercicio activado es el " + QString::number(Y + 1)}));
+    EXPECT_TRUE(espera);
+    EXPECT_GE(maximo, 1);
+    EXPECT_EQ(valor, maximo);
+    EXPECT_EQ(todas(), antes);
+    prueba::comprobarCuadre();
+}
+
+// An opening made from a year that was still open: closing that year later says whether the
+// opening still mirrors it.
+TEST(Ejercicios, ElCierreAvisaDeUnaAperturaHechaAntes)
+{
+    for (const bool cambia : {false, true}) {
+        SCOPED_TRACE(cambia ? "con un apunte posterior" : "sin cambios");
+        BaseDatosPrueba bd;
+        cargarPlan();
+        cargarDiario(Y);
+        CrearEjercicio(Y + 1, 0);
+        ActivarEjercicio(Y + 1);
+        ASSERT_EQ(GenerarAsientoApertura(Y + 1, Y).estado, ResultadoApertura::Hecha);
+        ActivarEjercicio(Y);
+        if (cambia) {
+            lineaDirecta(7, "572-0000001", "-", QDate(Y, 12, 30), eur("500"));
+            lineaDirecta(7, "-", "700-0000001", QDate(Y, 12, 30), eur("500"));
+        }
+        QStringList esperados = {"¿Está seguro de realizar el cierre de ejercicio?", "Cierre realizado correctamente"};
+        if (cambia)
+            esperados << "El asiento de apertura del ejercicio " + QString::number(Y + 1) +
+                             " se generó antes de este cierre y no se corresponde con él: elimínelo y genérelo de nuevo desde el "
+                             "ejercicio " + QString::number(Y + 1);
+        Respuestas r({mrSi, mrOk});
+        if (cambia) r << mrOk;
+        prueba::alAparecer<TfrmCierreEjercicio>([](TfrmCierreEjercicio* f) { f->btnCerrar()->click(); });
+        CierreEjercicio();
+        EXPECT_EQ(r.textos(), esperados);
+        EXPECT_EQ(dm->escalar("SELECT CERRADO FROM EJERCICIOS WHERE EJERCICIO = :E", {{"E", Y}}).toString(), "S");
+        prueba::comprobarCuadre();
+    }
+}
+
+// The undo of a closing acts on the year it was asked for only while that year is still the
+// active one and closed: read again under its lock, after another workstation changed it.
+TEST(Ejercicios, DeshacerSoloElAnoQueSeLeyo)
+{
+    struct Caso {
+        const char* nombre;
+        const char* cambio; // what another workstation did after the year was read
+        ResultadoDeshacer::Estado estado;
+    };
+    const Caso casos[] = {
+        {"activó otro año", "UPDATE EJERCICIOS SET ACTIVADO = IIF(EJERCICIO = :E, 'N', 'S')", ResultadoDeshacer::NoActivo},
+        {"ya lo deshizo", "UPDATE EJERCICIOS SET CERRADO = 'N' WHERE EJERCICIO = :E", ResultadoDeshacer::NoCerrado},
+        {"nada", "UPDATE EJERCICIOS SET CERRADO = CERRADO WHERE EJERCICIO = :E", ResultadoDeshacer::Hecho},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        cargarPlan();
+        cargarDiario(Y);
+        CrearEjercicio(Y + 1, 0);
+        ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
+        const int lineas = dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt();
+        auto otra = bd.segundaConexion();
+        otra->ejecutar(c.cambio, {{"E", Y}});
+        otra->desconectar();
+        EXPECT_EQ(DeshacerCierreEjercicio(Y).estado, c.estado);
+        EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO").toInt(), c.estado == ResultadoDeshacer::Hecho ? kLineas : lineas);
+    }
 }

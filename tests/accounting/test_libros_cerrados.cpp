@@ -10,6 +10,8 @@
 
 #include "accounting/amortizaciones.h"
 #include "accounting/asientos.h"
+#include "accounting/balance.h"
+#include "accounting/libros.h"
 #include "accounting/lineasdiario.h"
 #include "accounting/ejercicios.h"
 #include "accounting/lineasguiadas.h"
@@ -23,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -598,5 +601,201 @@ TEST(EliminarEjercicio, DiceElMotivoCuandoOtroPuestoLoCambio)
         EXPECT_EQ(r.textos()[1], c.mensaje);
         EXPECT_EQ(r.ultimo().tipo, int(mtAtencion));
         prueba::comprobarCuadre();
+    }
+}
+
+// ---------------------------------------------------------------- the guard by date
+
+// A line whose date falls in a closed year is refused whatever year it claims, in either journal,
+// for an insert, an update and a delete; a line dated and claimed in an open year is not.
+TEST(EjercicioCerrado, LaFechaDelApunteCuentaTantoComoSuEjercicio)
+{
+    BaseDatosPrueba bd;
+    plan();
+    anoCuadrado();
+    dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (90, :E, 'N', 'N')", {{"E", Y + 1}});
+    struct Caso {
+        int anoFecha;  // the year of the line's date
+        int reclamado; // its EJERCICIO_CONTABLE
+        bool rechazado;
+    };
+    const Caso casos[] = {{Y, Y + 1, true}, {Y + 1, Y, true}, {Y, Y, true}, {Y + 1, Y + 1, false}};
+    // One line of each kind in each journal, written while the year was open, balanced per year
+    // claimed so that the year closes.
+    QMap<QString, int> existente; // "table fecha reclamado" -> CODIGO
+    int asiento = 10;
+    for (const char* tabla : {"DIARIO", "DIARIO_HISTORICO"})
+        for (const Caso& c : casos) {
+            for (const char* lado : {"D", "H"}) {
+                const int codigo = dm->escalar("SELECT GEN_ID(GEN_DIARIO, 1) FROM RDB$DATABASE").toInt();
+                dm->ejecutar(QString("INSERT INTO %1 (CODIGO, ASIENTO, FECHA, CUENTA_DEBE, CUENTA_HABER, IMPORTE_DEBE, "
+                                     "IMPORTE_HABER, ANO, EJERCICIO_CONTABLE, ASIENTODIRECTO) VALUES (:C, :A, :F, :D, :H, :ID, "
+                                     ":IH, :E, :E, 'S')")
+                                 .arg(tabla),
+                             {{"C", codigo}, {"A", asiento}, {"F", QDate(c.anoFecha, 3, 3)},
+                              {"D", *lado == 'D' ? QVariant("572-0000001") : QVariant()},
+                              {"H", *lado == 'H' ? QVariant("430-0000001") : QVariant()}, {"ID", *lado == 'D' ? 5 : 0},
+                              {"IH", *lado == 'H' ? 5 : 0}, {"E", c.reclamado}});
+                if (*lado == 'D') existente[QString("%1 %2 %3").arg(tabla).arg(c.anoFecha).arg(c.reclamado)] = codigo;
+            }
+            ++asiento;
+        }
+    ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
+    const QString guardia = "El ejercicio " + QString::number(Y) + " está cerrado: no se pueden añadir, modificar ni eliminar sus apuntes";
+
+    for (const char* tabla : {"DIARIO", "DIARIO_HISTORICO"})
+        for (const Caso& c : casos)
+            for (const char* operacion : {"añadir", "modificar", "borrar"}) {
+                SCOPED_TRACE(QString("%1 fecha %2 ejercicio %3 %4").arg(tabla).arg(c.anoFecha).arg(c.reclamado).arg(operacion).toStdString());
+                const int codigo = existente.value(QString("%1 %2 %3").arg(tabla).arg(c.anoFecha).arg(c.reclamado));
+                ASSERT_GT(codigo, 0);
+                const QString sql =
+                    QString(operacion) == "añadir"
+                        ? QString("INSERT INTO %1 (CODIGO, ASIENTO, FECHA, CUENTA_DEBE, IMPORTE_DEBE, IMPORTE_HABER, ANO, "
+                                  "EJERCICIO_CONTABLE, ASIENTODIRECTO) VALUES (GEN_ID(GEN_DIARIO, 1), 99, :F, '572-0000001', 1, 0, "
+                                  ":E, :E, 'S')")
+                    : QString(operacion) == "modificar" ? QString("UPDATE %1 SET IMPORTE_DEBE = IMPORTE_DEBE + 1 WHERE CODIGO = :C")
+                                                        : QString("DELETE FROM %1 WHERE CODIGO = :C");
+                const QString antes = prueba::huellaDiario();
+                QString rechazo;
+                try {
+                    UnidadTrabajo uow; // never confirmed: what got through is undone
+                    EXPECT_EQ(dm->ejecutar(sql.arg(tabla), {{"C", codigo}, {"F", QDate(c.anoFecha, 4, 4)}, {"E", c.reclamado}}), 1);
+                } catch (const fb::ErrorBD& e) {
+                    EXPECT_TRUE(e.esExcepcion()) << e.mensaje().toStdString();
+                    rechazo = e.textoExcepcion();
+                }
+                EXPECT_EQ(rechazo, c.rechazado ? guardia : QString());
+                EXPECT_EQ(prueba::huellaDiario(), antes);
+            }
+    // Moving a line of an open year onto a date of the closed one is refused too.
+    const int abierta = existente.value(QString("DIARIO %1 %1").arg(Y + 1));
+    EXPECT_THROW(dm->ejecutar("UPDATE DIARIO SET FECHA = :F WHERE CODIGO = :C", {{"F", QDate(Y, 12, 31)}, {"C", abierta}}),
+                 fb::ErrorBD);
+}
+
+// ---------------------------------------------------------------- entry numbers
+
+// The next entry number is the highest entry in the journal + 1: closings undone and a last entry
+// deleted leave no gap, within one unit two numbers are two, and two workstations asking at the
+// same moment get two numbers.
+TEST(Numeracion, ElSiguienteEsElMayorMasUno)
+{
+    BaseDatosPrueba bd;
+    plan();
+    anoCuadrado(); // entries 1 and 2
+    const auto siguiente = [](Tdm& m = *dm) {
+        UnidadTrabajo u(m); // not confirmed: nothing kept
+        return SiguienteAsiento(m);
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(RealizarCierre(Y).estado, ResultadoCierre::Hecho);
+        EXPECT_EQ(dm->escalar("SELECT MAX(ASIENTO) FROM DIARIO").toInt(), 4);
+        ASSERT_EQ(DeshacerCierre(), Y);
+        EXPECT_EQ(siguiente(), 3);
+        EXPECT_EQ(AsientoPropuesto(), 3);
+    }
+    // The journal's delete of the last entry.
+    linea(3, "572-0000001", "-", "7.00");
+    linea(3, "-", "430-0000001", "7.00");
+    EXPECT_EQ(siguiente(), 4);
+    ASSERT_EQ(BorrarAsiento(3), ResultadoAsiento::Hecho);
+    EXPECT_EQ(siguiente(), 3);
+    // The database's own postings ask the same.
+    EXPECT_EQ(dm->procedimiento("SIGUIENTE_ASIENTO").valor("ASIENTO").toInt(), 3);
+    {
+        // Two numbers taken by one unit before it writes either entry.
+        UnidadTrabajo u;
+        EXPECT_EQ(SiguienteAsiento(), 3);
+        EXPECT_EQ(SiguienteAsiento(), 4);
+    }
+
+    // A posting into another year's journal is numbered after that year's highest entry.
+    dm->ejecutar("INSERT INTO EJERCICIOS (CODIGO, EJERCICIO, ACTIVADO, CERRADO) VALUES (91, :E, 'N', 'N')", {{"E", Y - 1}});
+    dm->ejecutar("INSERT INTO DIARIO_HISTORICO (CODIGO, ASIENTO, FECHA, CUENTA_DEBE, IMPORTE_DEBE, IMPORTE_HABER, ANO, "
+                 "EJERCICIO_CONTABLE, ASIENTODIRECTO) VALUES (GEN_ID(GEN_DIARIO, 1), 40, :F, '572-0000001', 0, 0, :E, :E, 'S')",
+                 {{"F", QDate(Y - 1, 3, 3)}, {"E", Y - 1}});
+    {
+        UnidadTrabajo u;
+        const auto delAno = [](const QVariant& ano) {
+            return dm->procedimiento("SIGUIENTE_ASIENTO_EJERCICIO", {{"EJERCICIO", ano}}).valor("ASIENTO").toInt();
+        };
+        EXPECT_EQ(delAno(Y - 1), 41);
+        EXPECT_EQ(delAno(Y - 1), 42);
+        EXPECT_EQ(delAno(Y), 3);
+        EXPECT_EQ(delAno(QVariant()), 4);
+    }
+
+    // Two workstations at once, each writing its entry in its own unit.
+    auto a = bd.segundaConexion();
+    auto b = bd.segundaConexion();
+    std::atomic<int> listos{0};
+    int na = 0, nb = 0;
+    const auto asentar = [&](Tdm& m, int& n) {
+        ++listos;
+        while (listos < 2) std::this_thread::yield();
+        UnidadTrabajo u(m);
+        n = SiguienteAsiento(m);
+        InsertarApunte({.asiento = n, .cuentaDebe = "572-0000001", .fecha = QDate(Y, 8, 8), .importe = eur("1")}, m);
+        InsertarApunte({.asiento = n, .cuentaHaber = "430-0000001", .fecha = QDate(Y, 8, 8), .importe = eur("1")}, m);
+        u.confirmar();
+    };
+    std::thread ta([&] { asentar(*a, na); });
+    std::thread tb([&] { asentar(*b, nb); });
+    ta.join();
+    tb.join();
+    a->desconectar();
+    b->desconectar();
+    EXPECT_EQ(QSet<int>({na, nb}), QSet<int>({3, 4}));
+    EXPECT_EQ(dm->escalar("SELECT COUNT(*) FROM DIARIO WHERE ASIENTO IN (3, 4)").toInt(), 4);
+    EXPECT_EQ(siguiente(), 5);
+    prueba::comprobarCuadre();
+}
+
+// ---------------------------------------------------------------- cents
+
+// The trial balance takes each line in whole cents as the closing does: both find the same
+// imbalance (or none).
+TEST(Cierre, ElBalanceYElCierreSumanIgual)
+{
+    struct Caso {
+        const char* nombre;
+        QList<const char*> haber; // credit lines on income
+        const char* debe;         // one debit line on the bank
+        const char* diferencia;   // debits - credits, in cents, that both find
+    };
+    const Caso casos[] = {
+        {"dos medias de céntimo al alza", {"10.005", "10.005"}, "20.01", "-0.01"},
+        {"una al alza y otra a la baja", {"10.004", "10.006"}, "20.01", "0"},
+        {"céntimos enteros", {"10.00", "10.01"}, "20.01", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        plan();
+        linea(1, "572-0000001", "-", c.debe);
+        for (const char* h : c.haber) linea(1, "-", "700-0000001", h);
+        Currency debe, haber, ingresos;
+        for (const FilaSumasYSaldos& f : CalcularSumasYSaldos(QDate(Y, 1, 1), QDate(Y, 12, 31), {}, {})) {
+            debe += f.debe;
+            haber += f.haber;
+            if (f.cuenta == "700-0000001") ingresos = f.haber;
+        }
+        EXPECT_EQ(debe - haber, eur(c.diferencia));
+        // The income book shows each line as the balance takes it, and adds up to the same.
+        const informe::FuenteInforme libro =
+            DatosLibro({.libro = Libro::Ingresos, .desde = QDate(Y, 1, 1), .hasta = QDate(Y, 12, 31)});
+        ASSERT_EQ(libro.filas(), c.haber.size());
+        Currency enLibro;
+        for (int i = 0; i < libro.filas(); ++i) {
+            const Currency importe = libro.valor(i, libro.columna("IMPORTE")).value<Currency>();
+            EXPECT_EQ(importe, eur(c.haber[i]).redondeado(2));
+            enLibro += importe;
+        }
+        EXPECT_EQ(enLibro, ingresos);
+        const ResultadoCierre r = RealizarCierre(Y);
+        EXPECT_EQ(r.estado, eur(c.diferencia).esCero() ? ResultadoCierre::Hecho : ResultadoCierre::Descuadrado);
+        EXPECT_EQ(r.diferencia, eur(c.diferencia).esCero() ? Currency() : eur(c.diferencia));
     }
 }

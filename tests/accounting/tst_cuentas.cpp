@@ -371,6 +371,29 @@ private slots:
                                         << "INSERT INTO DIARIO_HISTORICO (CODIGO, ASIENTO, CUENTA_HABER, EJERCICIO_CONTABLE, "
                                            "ASIENTODIRECTO) VALUES (1, 1, :C, 2020, 'S')"
                                         << int(mrSi) << QStringList{kBorrar, kEnDiario} << false;
+        // Still to be posted to by billing: the refusal names who uses the account. Statements
+        // of one row are separated by ";;".
+        const auto enUso = [](const char* cuenta, const QString& quien) {
+            return QString("No se puede eliminar la cuenta %1 porque la usa %2").arg(cuenta, quien);
+        };
+        QTest::newRow("cuenta de un cliente")
+            << "430-0000002" << "INSERT INTO CLIENTES (CODIGO, APEYNOM, CUENTACONTABLE) VALUES (900, 'O''BRIEN MUÑOZ, SEAN', :C)"
+            << int(mrSi) << QStringList{kBorrar, enUso("430-0000002", "el cliente O'BRIEN MUÑOZ, SEAN")} << false;
+        QTest::newRow("provisiones de un cliente")
+            << "570-0000001" << "INSERT INTO CLIENTES (CODIGO, APEYNOM, CUENTACONTABLE2) VALUES (900, 'ROCA SL', :C)" << int(mrSi)
+            << QStringList{kBorrar, enUso("570-0000001", "el cliente ROCA SL")} << false;
+        QTest::newRow("iguala")
+            << "475-0000001"
+            << "INSERT INTO CLIENTES (CODIGO, APEYNOM) VALUES (901, 'ROCA SL');;"
+               "INSERT INTO IGUALAS (CODIGO, NUMERO, ANO, CODCLIENTE, CUENTA_IRPF) VALUES (1, 3, 2024, 901, :C)"
+            << int(mrSi) << QStringList{kBorrar, enUso("475-0000001", "la iguala 3/2024 de ROCA SL")} << false;
+        QTest::newRow("configuración de facturación")
+            << "572-0000001" << "UPDATE IVA_IRPF SET CONTRA_COBROS = :C" << int(mrSi)
+            << QStringList{kBorrar, enUso("572-0000001", "la configuración de facturación")} << false;
+        // A client whose accounts are others does not keep this one.
+        QTest::newRow("cliente con otra cuenta")
+            << "430-0000002" << "INSERT INTO CLIENTES (CODIGO, APEYNOM, CUENTACONTABLE) VALUES (900, 'ROCA SL', '430-0000001')"
+            << int(mrSi) << QStringList{kBorrar} << true;
     }
 
     void borrar()
@@ -380,7 +403,7 @@ private slots:
         QFETCH(int, respuesta);
         QFETCH(QStringList, mensajes);
         QFETCH(bool, borrada);
-        if (!linea.isEmpty()) dm->ejecutar(linea, {{"C", cuenta}});
+        for (const QString& sql : linea.split(";;", Qt::SkipEmptyParts)) dm->ejecutar(sql, {{"C", cuenta}});
         QStringList vistos, antes, despues;
         QString actual;
         QChar key = TeclaRetroceso;

@@ -30,13 +30,23 @@ void lineaEnAsiento(int asiento, Tdm& modulo = *dm)
 TEST(SiguienteAsiento, EmpiezaEnUnoYNoRepiteNumeros)
 {
     BaseDatosPrueba bd;
+    {
+        UnidadTrabajo u;
+        EXPECT_EQ(SiguienteAsiento(), 1);
+        // Within the unit that took it, a number is not handed out again, even before its entry
+        // is written.
+        EXPECT_EQ(SiguienteAsiento(), 2);
+    }
+    // Nothing was written with them: the numbering goes on from the journal's highest entry.
     EXPECT_EQ(SiguienteAsiento(), 1);
-    // A number handed out is not handed out again, even before its entry is written.
-    EXPECT_EQ(SiguienteAsiento(), 2);
     // Lines written with a higher number (by another writer) push the numbering past them.
     lineaEnAsiento(7);
+    {
+        UnidadTrabajo u;
+        EXPECT_EQ(SiguienteAsiento(), 8);
+        EXPECT_EQ(SiguienteAsiento(), 9);
+    }
     EXPECT_EQ(SiguienteAsiento(), 8);
-    EXPECT_EQ(SiguienteAsiento(), 9);
 }
 
 // A number is taken in the unit of work that writes the entry and held until it ends: another
@@ -74,8 +84,8 @@ TEST(SiguienteAsiento, OtroPuestoEsperaAQueTermineLaUnidadQueLoTomo)
     b->desconectar();
 }
 
-// Both workstations take numbers at full speed, each in a unit of its own: every number is handed
-// out exactly once, with no gaps.
+// Both workstations post entries at full speed, each in a unit of its own that takes its number
+// and writes its line: every number is handed out exactly once, with no gaps.
 TEST(SiguienteAsiento, PeticionesSimultaneasDanNumerosDistintosYSeguidos)
 {
     BaseDatosPrueba bd;
@@ -87,6 +97,7 @@ TEST(SiguienteAsiento, PeticionesSimultaneasDanNumerosDistintosYSeguidos)
         for (int i = 0; i < porPuesto; ++i) {
             UnidadTrabajo u(m);
             numeros << SiguienteAsiento(m);
+            lineaEnAsiento(numeros.last(), m);
             u.confirmar();
         }
     };

@@ -130,6 +130,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override
     {
         if (auto* e = qobject_cast<EditorImporte*>(editor)) {
+            // A refused amount is never written as the last one the box held.
+            if (!e->valido()) return;
             modelo->setData(indice, e->vacio() ? QVariant() : QVariant::fromValue(e->importe()));
         } else if (auto* e = qobject_cast<EditorFecha*>(editor)) {
             if (e->vacia()) modelo->setData(indice, QVariant());

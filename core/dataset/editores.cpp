@@ -151,10 +151,11 @@ void EditorFecha::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     // A date that does not exist or is half typed is refused, never replaced by another; the
-    // message waits until the focus has moved (a message box takes it too).
+    // message waits until the focus has moved (a message box takes it too), unless the guard of
+    // the window has already told it and put the focus back.
     if (!valida() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
         QTimer::singleShot(0, this, [this] {
-            if (!valida() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+            if (!valida() && !hasFocus() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
         });
 }
 
@@ -282,7 +283,7 @@ void EditorImporte::focusOutEvent(QFocusEvent* e)
         // moved (a message box takes it too).
         if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
             QTimer::singleShot(0, this, [this] {
-                if (!valido() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+                if (!valido() && !hasFocus() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
             });
         return;
     }

@@ -155,7 +155,7 @@ void EditorFecha::focusOutEvent(QFocusEvent* e)
     // the window has already told it and put the focus back.
     if (!valida() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
         QTimer::singleShot(0, this, [this] {
-            if (!valida() && !hasFocus() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+            if (!valida() && window()->focusWidget() != this && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
         });
 }
 
@@ -283,7 +283,7 @@ void EditorImporte::focusOutEvent(QFocusEvent* e)
         // moved (a message box takes it too).
         if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
             QTimer::singleShot(0, this, [this] {
-                if (!valido() && !hasFocus() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+                if (!valido() && window()->focusWidget() != this && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
             });
         return;
     }

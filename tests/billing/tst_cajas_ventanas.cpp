@@ -14,6 +14,9 @@
 #include "billing/fichaiguala.h"
 #include "billing/frmaltaremesabancaria.h"
 #include "billing/modificaapunte.h"
+#include "accounting/altadiario.h"
+#include "casefiles/frmaltaactuaciones.h"
+#include "core/settings/frmhonorarioshora.h"
 #include "core/dataset/editores.h"
 #include "core/ui/ventanas.h"
 #include "core/util/formato.h"
@@ -50,7 +53,7 @@ struct Caso {
     const char* nombre;
     std::function<QWidget*(QMdiArea*)> abrir;
     QStringList cajas;  // object names of its date and amount boxes
-    const char* boton;  // its writing command
+    const char* boton;  // its writing command: a push button, or a record window's toolbar button
     const char* escrito; // a SELECT of one row that changes with whatever the command writes
 };
 
@@ -130,6 +133,33 @@ QList<Caso> casos()
              return w;
          },
          {"edImporte", "edFechaConcepto"}, "btnAlta", conceptos},
+        {"nuevo asiento del diario",
+         [](QMdiArea*) -> QWidget* {
+             datos::planContable();
+             auto* w = new TfrmAltaDiario;
+             w->prepararNuevo();
+             w->show();
+             w->edCuentaDebe()->setCuenta(QStringLiteral("570-0000001"));
+             w->edCuentahaber()->setCuenta(QStringLiteral("705-0000001"));
+             return w;
+         },
+         {"edFecha", "edImporte"}, "bGrabar", "SELECT COUNT(*), MAX(ASIENTO) FROM DIARIO"},
+        {"honorarios por hora",
+         [](QMdiArea*) -> QWidget* {
+             auto* w = new TfrmHonorariosHora;
+             w->qryDatos->abrir();
+             w->show();
+             return w;
+         },
+         {"edPrecioHora"}, "bpost", "SELECT PRECIOHORA FROM IVA_IRPF"},
+        {"actuación predefinida",
+         [](QMdiArea*) -> QWidget* {
+             auto* w = new TfrmAltaActuaciones;
+             w->abrir(0);
+             w->show();
+             return w;
+         },
+         {"edImporteFijo"}, "bpost", "SELECT COUNT(*), SUM(IMPORTE_FIJO) FROM ACTUACIONES"},
     };
 }
 
@@ -184,9 +214,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(ventana));
         auto* boton = w->findChild<QAbstractButton*>(QString::fromLatin1(c.boton));
         QVERIFY(boton);
-        QVERIFY(boton->isEnabled());
+        // A record window's toolbar has no mnemonics.
         const QChar letra = mnemonico(boton->text());
-        QVERIFY2(!letra.isNull(), qPrintable(boton->text()));
         const QVariantMap antes = dm->primeraFila(QString::fromLatin1(c.escrito));
 
         for (const QString& nombre : c.cajas) {
@@ -197,11 +226,13 @@ private slots:
             const QString anterior = caja->text();
             for (const auto& [tecleado, motivo] : textos)
                 for (const auto& [forma, como] : kFormas) {
+                    if (forma == Forma::Mnemonico && letra.isNull()) continue;
                     const QString donde = QStringLiteral("%1 «%2» %3").arg(nombre, tecleado, QString::fromUtf8(como));
                     caja->setFocus();
                     caja->clear();
                     caja->setCursorPosition(0);
                     QTest::keyClicks(caja, tecleado);
+                    QVERIFY2(boton->isEnabled(), qPrintable(donde));
                     {
                         prueba::Respuestas r({mrOk});
                         switch (forma) {

@@ -237,6 +237,8 @@ void RejillaDatos::confirmarEdicion()
     // The open cell editor is the viewport's visible child.
     for (QWidget* w : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!w->isVisible()) continue;
+        if (auto* f = qobject_cast<EditorFecha*>(w); f && !f->comprobar()) throw Abortar{};
+        if (auto* i = qobject_cast<EditorImporte*>(w); i && !i->comprobar()) throw Abortar{};
         commitData(w);
         closeEditor(w, QAbstractItemDelegate::NoHint);
         break;

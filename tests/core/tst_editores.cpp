@@ -9,6 +9,7 @@
 #include "core/bases/politicaregistro.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/enlazador.h"
+#include "core/dataset/rejilladatos.h"
 #include "core/util/formato.h"
 
 #include <QAction>
@@ -403,6 +404,50 @@ private slots:
             QTest::keyClick(d.edImporte, Qt::Key_Escape);
             QVERIFY(!d.isVisible());
         }
+    }
+
+    // An amount cell of a grid typed with what it cannot hold: the window's step that writes the
+    // cell being typed (its save, its closing) is told why and stops, the cell still open with
+    // the text; however else the cell is given up, the row keeps the amount it had.
+    void laRejillaNoEscribeUnImporteRechazado()
+    {
+        prueba::BaseDatosPrueba bd;
+        dm->ejecutar("CREATE TABLE FICHAS_E (CODIGO INTEGER NOT NULL PRIMARY KEY, FECHA DATE, IMPORTE DOUBLE PRECISION)");
+        dm->ejecutar("INSERT INTO FICHAS_E VALUES (1, '2024-01-15', 10)");
+        Consulta q;
+        q.setSql("SELECT * FROM FICHAS_E");
+        q.setTablaActualizacion("FICHAS_E");
+        RejillaDatos r;
+        r.setConsulta(&q);
+        r.setEditable(true);
+        r.setColumnas({{.campo = "CODIGO"}, {.campo = "IMPORTE"}});
+        r.show();
+        q.abrir();
+        const QModelIndex celda = r.model()->index(0, 1);
+        r.setCurrentIndex(celda);
+        r.edit(celda);
+        auto* caja = r.viewport()->findChild<EditorImporte*>();
+        QVERIFY(caja);
+        caja->selectAll();
+        QTest::keyClicks(caja, "2.50,00");
+        {
+            prueba::Respuestas respuestas({mrOk});
+            bool detenido = false;
+            try {
+                r.confirmarEdicion();
+            } catch (const Abortar&) {
+                detenido = true;
+            }
+            QVERIFY(detenido);
+            QCOMPARE(respuestas.textos().size(), 1);
+        }
+        QCOMPARE(r.indexWidget(celda), caja);
+        QCOMPARE(caja->text(), QString("2.50,00"));
+        // Written by the view all the same (as when the cell loses the focus): nothing of it
+        // reaches the row.
+        r.itemDelegate()->setModelData(caja, r.model(), celda);
+        QCOMPARE(Currency::deDouble(q.valor("IMPORTE").toDouble()), Currency::deTexto("10"));
+        QVERIFY(!q.hayCambiosPendientes());
     }
 
     // A record window saves nothing while a box refuses: the box's message instead of the save

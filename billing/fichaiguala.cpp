@@ -10,6 +10,7 @@
 #include "billing/modificaapunte.h"
 #include "billing/refrescos.h"
 #include "billing/unidadfacturacion.h"
+#include "core/bases/rechazoborrado.h"
 #include "core/dataset/enlazador.h"
 #include "core/dataset/refresco.h"
 #include "core/dataset/rejilladatos.h"
@@ -562,11 +563,16 @@ void TfrmFichaIguala::bDeleteClick()
         uow.confirmar();
     } catch (const fb::ErrorBD& e) {
         m_enUnidad = false;
-        qryDatos->cancelarActualizaciones();
-        qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
-        // An invoice issued meanwhile at another workstation keeps it: the database says so.
-        MostrarMensaje(e.esExcepcion() ? facturacion::TextoError(e) : politica().mensajeRechazo,
-                       e.esExcepcion() ? mtInformacion : politica().tipoRechazo, mbOk);
+        if (e.esExcepcion()) {
+            // An invoice issued meanwhile at another workstation keeps it: the database says so.
+            qryDatos->cancelarActualizaciones();
+            qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
+            MostrarMensaje(facturacion::TextoError(e), mtInformacion, mbOk);
+            return;
+        }
+        if (!AvisarRechazoBorrado(e, qryDatos, {{QStringLiteral("CODIGO"), codigo}}, politica().mensajeRechazo,
+                                  politica().tipoRechazo))
+            throw;
         return;
     }
     m_enUnidad = false;
@@ -669,7 +675,9 @@ void TfrmFichaIguala::btnBorrarClick()
     try {
         if (!conceptos::Borrar(*dm, codigo)) MostrarMensaje(conceptos::kCambiadoEnOtroPuesto, mtInformacion, mbOk);
     } catch (const fb::ErrorBD& e) {
-        mostrarError(e);
+        // An entry held at another workstation is named as the lock names it.
+        if (ClasificarRechazoBorrado(e) == RechazoBorrado::EnUso) MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
+        else mostrarError(e);
     }
     releerConceptos();
 }

@@ -5,6 +5,7 @@
 #include "actuaciones.h"
 #include "actuacionespredefinidas.h"
 
+#include "core/bases/rechazoborrado.h"
 #include "core/data/dm.h"
 #include "core/dataset/enlazador.h"
 #include "core/dataset/rejilladatos.h"
@@ -448,9 +449,9 @@ void TfrmActuaciones::bDeleteClick()
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
         uow.confirmar();
     } catch (const fb::ErrorBD& e) {
-        qryDatos->cancelarActualizaciones();
-        qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
-        MostrarMensaje(e.esClaveForanea() ? politica().mensajeRechazo : e.mensaje(), politica().tipoRechazo, mbOk);
+        if (!AvisarRechazoBorrado(e, qryDatos, {{QStringLiteral("CODIGO"), codigo}}, politica().mensajeRechazo,
+                                  politica().tipoRechazo))
+            MostrarMensaje(e.mensaje(), politica().tipoRechazo, mbOk);
         return;
     }
     filaCambiada();

@@ -7,6 +7,7 @@
 #include "condicionesexpediente.h"
 #include "exportarrejilla.h"
 #include "expedientes.h"
+#include "core/bases/rechazoborrado.h"
 #include "core/servicios/serviciosexpediente.h"
 
 #include "core/bases/politicaregistro.h"
@@ -140,15 +141,10 @@ void TfrmListadoExpedientes::btnBorrarClick()
     try {
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarFallido);
     } catch (const fb::ErrorBD& e) {
-        // Actions, billable entries, pro-formas or mail of the case file: the row comes back.
-        if (e.esRegistroCambiado()) {
-            // Deleted at another workstation meanwhile: the list is read again without it.
-            RefrescarQuery(qryDatos);
-            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
-            return;
-        }
-        if (!e.esClaveForanea()) throw;
-        MostrarMensaje(textosRegistro::rechazoRegistro(), mtAtencion, mbOk);
+        // Actions, billable entries, pro-formas or mail of the case file: the row comes back;
+        // deleted at another workstation meanwhile: the list is read again without it.
+        if (!AvisarRechazoBorrado(e, qryDatos, {{QStringLiteral("CODIGO"), codigo}}, textosRegistro::rechazoRegistro(), mtAtencion))
+            throw;
         return;
     }
 }

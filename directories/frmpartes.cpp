@@ -9,6 +9,7 @@
 #include "directories/notas.h"
 #include "directories/partes.h"
 
+#include "core/bases/rechazoborrado.h"
 #include "core/data/dm.h"
 #include "core/dataset/enlazador.h"
 #include "core/dataset/rejilladatos.h"
@@ -403,12 +404,13 @@ void TfrmPartes::borrarEnUnidad()
         qryDatos->borrar();
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
         uow.confirmar();
-    } catch (const fb::ErrorBD&) {
+    } catch (const fb::ErrorBD& e) {
         m_enUnidad = false;
-        // Nothing of the refused delete stays pending; the row is back and current.
-        qryDatos->cancelarActualizaciones();
-        qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
-        MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
+        // Nothing of the refused delete stays pending; the row is back and current, or gone
+        // from the list when another workstation deleted it.
+        if (!AvisarRechazoBorrado(e, qryDatos, {{QStringLiteral("CODIGO"), codigo}}, politica().mensajeRechazo,
+                                  politica().tipoRechazo))
+            throw;
         return;
     }
     m_enUnidad = false;

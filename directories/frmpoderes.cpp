@@ -5,6 +5,7 @@
 #include "directories/frmpartes.h"
 #include "directories/poderes.h"
 
+#include "core/bases/rechazoborrado.h"
 #include "core/data/dm.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/enlazador.h"
@@ -377,10 +378,11 @@ void TfrmPoderes::bDeleteClick()
             qryDatos->borrar();
             qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
         });
-    } catch (const fb::ErrorBD&) {
-        qryDatos->cancelarActualizaciones();
-        qryDatos->localizar(QStringLiteral("NUMERO"), numero);
-        MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
+    } catch (const fb::ErrorBD& e) {
+        if (!AvisarRechazoBorrado(e, qryDatos, {{QStringLiteral("NUMERO"), numero}}, politica().mensajeRechazo,
+                                  politica().tipoRechazo))
+            throw;
+        if (qryClientes->activa()) qryClientes->reabrir();
         return;
     }
     qryClientes->reabrir();

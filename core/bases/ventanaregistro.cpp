@@ -1,6 +1,7 @@
 // The base record windows; see ventanaregistro.h.
 #include "ventanaregistro.h"
 
+#include "core/bases/rechazoborrado.h"
 #include "core/data/dm.h"
 #include "core/dataset/editores.h"
 #include "core/state/globales.h"
@@ -398,22 +399,7 @@ void VentanaRegistro<Base>::bDeleteClick()
         qryDatos->borrar();
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
     } catch (const fb::ErrorBD& e) {
-        // Nothing of the refused delete stays pending: left there, every later save of the
-        // window would try it again and fail with it.
-        qryDatos->cancelarActualizaciones();
-        if (e.esRegistroCambiado()) {
-            // Deleted elsewhere already: the list is read again without it.
-            qryDatos->refrescar();
-            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
-            return;
-        }
-        if (!clave.isEmpty()) qryDatos->localizar(clave);
-        if (e.esBloqueo()) {
-            MostrarMensaje(e.mensaje(), mtAtencion, mbOk);
-            return;
-        }
-        if (!e.esClaveForanea()) throw;
-        MostrarMensaje(politica().mensajeRechazo, politica().tipoRechazo, mbOk);
+        if (!AvisarRechazoBorrado(e, qryDatos, clave, politica().mensajeRechazo, politica().tipoRechazo)) throw;
     }
 }
 

@@ -5,16 +5,29 @@
 #include "core/ui/mensajes.h"
 #include "core/util/formato.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- EditorFecha
@@ -29,10 +42,51 @@ bool otraVentanaModal(const QWidget* caja)
     const QWidget* modal = QApplication::activeModalWidget();
     return modal && modal != caja->window();
 }
+
+// Every date and amount box alive, for the guard of the windows.
+QList<QLineEdit*>& editoresVivos()
+{
+    static QList<QLineEdit*> lista;
+    return lista;
+}
+
+void vigilar(QLineEdit* editor);
+
+// A box the user can type in: enabled, writable and shown in its window, or on a page of a
+// stack (a tab) that is not the one in front.
+bool enUso(const QLineEdit* w)
+{
+    if (!w->isEnabled() || w->isReadOnly()) return false;
+    const QWidget* ventana = w->window();
+    for (const QWidget* p = w; p && p != ventana; p = p->parentWidget())
+        if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) return false;
+    return true;
+}
+
+// Brings forward the tab pages that hold the box.
+void mostrarPaginas(QWidget* w)
+{
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        auto* pila = qobject_cast<QStackedWidget*>(p->parentWidget());
+        if (!pila || pila->currentWidget() == p) continue;
+        if (auto* pestanas = qobject_cast<QTabWidget*>(pila->parentWidget())) pestanas->setCurrentWidget(p);
+        else pila->setCurrentWidget(p);
+    }
+}
+
+// Tells why the box refuses and puts the focus back in it.
+void avisar(QLineEdit* caja, const QString& motivo)
+{
+    MostrarMensaje(motivo, mtAtencion, mbOk);
+    mostrarPaginas(caja);
+    caja->setFocus(Qt::OtherFocusReason);
+    caja->selectAll();
+}
 } // namespace
 
 EditorFecha::EditorFecha(QWidget* padre) : QLineEdit(padre)
 {
+    vigilar(this);
     setInputMask(QStringLiteral("00/00/0000;_"));
     QAction* calendario = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendario->setToolTip(QStringLiteral("Calendario"));
@@ -84,12 +138,12 @@ QString EditorFecha::motivo() const
     return QStringLiteral("La fecha %1 no existe: escriba una fecha válida (dd/mm/aaaa).").arg(displayText());
 }
 
+EditorFecha::~EditorFecha() { editoresVivos().removeOne(this); }
+
 bool EditorFecha::comprobar()
 {
     if (valida()) return true;
-    MostrarMensaje(motivo(), mtAtencion, mbOk);
-    setFocus();
-    selectAll();
+    avisar(this, motivo());
     return false;
 }
 
@@ -97,10 +151,11 @@ void EditorFecha::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     // A date that does not exist or is half typed is refused, never replaced by another; the
-    // message waits until the focus has moved (a message box takes it too).
+    // message waits until the focus has moved (a message box takes it too), unless the guard of
+    // the window has already told it and put the focus back.
     if (!valida() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
         QTimer::singleShot(0, this, [this] {
-            if (!valida() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+            if (!valida() && window()->focusWidget() != this && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
         });
 }
 
@@ -142,6 +197,7 @@ void EditorFecha::abrirCalendario()
 
 EditorImporte::EditorImporte(QWidget* padre) : QLineEdit(padre)
 {
+    vigilar(this);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textEdited, this, &EditorImporte::textoEditado);
     setImporte(Currency());
@@ -162,12 +218,12 @@ QString EditorImporte::motivo() const
     return m;
 }
 
+EditorImporte::~EditorImporte() { editoresVivos().removeOne(this); }
+
 bool EditorImporte::comprobar()
 {
     if (valido()) return true;
-    MostrarMensaje(motivo(), mtAtencion, mbOk);
-    setFocus();
-    selectAll();
+    avisar(this, motivo());
     return false;
 }
 
@@ -227,7 +283,7 @@ void EditorImporte::focusOutEvent(QFocusEvent* e)
         // moved (a message box takes it too).
         if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
             QTimer::singleShot(0, this, [this] {
-                if (!valido() && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
+                if (!valido() && window()->focusWidget() != this && isVisible() && isEnabled() && !isReadOnly() && !otraVentanaModal(this)) comprobar();
             });
         return;
     }
@@ -249,15 +305,217 @@ void EditorImporte::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------- all of a window
 
+namespace {
+
+bool rechaza(const QLineEdit* w)
+{
+    if (auto* f = qobject_cast<const EditorFecha*>(w)) return !f->valida();
+    if (auto* i = qobject_cast<const EditorImporte*>(w)) return !i->valido();
+    return false;
+}
+
+bool comprobarCaja(QLineEdit* w)
+{
+    if (auto* f = qobject_cast<EditorFecha*>(w)) return f->comprobar();
+    if (auto* i = qobject_cast<EditorImporte*>(w)) return i->comprobar();
+    return true;
+}
+
+} // namespace
+
 bool ComprobarEditores(QWidget* raiz)
 {
     if (!raiz) return true;
-    auto enUso = [](const QLineEdit* w) { return w->isVisibleTo(w->window()) && w->isEnabled() && !w->isReadOnly(); };
     for (EditorFecha* f : raiz->findChildren<EditorFecha*>())
         if (enUso(f) && !f->comprobar()) return false;
     for (EditorImporte* i : raiz->findChildren<EditorImporte*>())
         if (enUso(i) && !i->comprobar()) return false;
     return true;
+}
+
+// ---------------------------------------------------------------- the guard of the windows
+
+namespace {
+
+// Where a box's text goes: its sub-window inside the main window, else its window.
+QWidget* ambito(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<QMdiSubWindow*>(p) || p->isWindow()) return p;
+    }
+    return w;
+}
+
+// The widget a command belongs to: a widget itself; the widget an action or a QShortcut was
+// made for; for a pop-up menu, the widget that opened it (a menu of the main window's bar
+// belongs to no sub-window).
+QWidget* duenoDe(QObject* objeto)
+{
+    QObject* o = objeto;
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        o = a->parent();
+        if (!qobject_cast<QWidget*>(o))
+            for (QObject* asociado : a->associatedObjects())
+                if (qobject_cast<QWidget*>(asociado)) {
+                    o = asociado;
+                    break;
+                }
+    } else if (auto* s = qobject_cast<QShortcut*>(o)) {
+        o = s->parent();
+    }
+    auto* w = qobject_cast<QWidget*>(o);
+    while (qobject_cast<QMenu*>(w)) w = w->parentWidget();
+    return w;
+}
+
+QString sinAtajo(QString t)
+{
+    t.remove(QLatin1Char('&'));
+    return t.trimmed();
+}
+
+class Guardia : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return raton(o, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseButtonRelease:
+            if (auto* menu = qobject_cast<QMenu*>(o)) return eleccionMenu(menu, menu->actionAt(static_cast<QMouseEvent*>(e)->position().toPoint()));
+            return false;
+        case QEvent::KeyPress:
+            return tecla(o, static_cast<QKeyEvent*>(e));
+        case QEvent::Shortcut:
+            return atajo(o);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Stops the event when a box of the command's window refuses: the box tells why.
+    bool detener(QObject* comando, QWidget* dueno)
+    {
+        if (!dueno || GuardiaEditores::abandona(comando)) return false;
+        QLineEdit* caja = editorDe(dueno);
+        if (!caja) return false;
+        if (m_avisando) return true;
+        m_avisando = true;
+        // Pop-up menus go first: the message is the window's answer to the command.
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        comprobarCaja(caja);
+        m_avisando = false;
+        return true;
+    }
+
+    // The refusing box of the dueno's window, unless the event is for the box itself.
+    static QLineEdit* editorDe(QWidget* dueno)
+    {
+        QLineEdit* caja = GuardiaEditores::editorRechazado(dueno);
+        if (!caja || caja == dueno || caja->isAncestorOf(dueno)) return nullptr;
+        return caja;
+    }
+
+    bool raton(QObject* o, QMouseEvent*)
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isEnabled()) return false;
+        if (qobject_cast<QAbstractButton*>(w)) return detener(w, w);
+        // A click that would take the focus out of the box.
+        QWidget* foco = w;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w) foco = area;
+        // The frame of a sub-window (moving it, its close button) is no field.
+        if (qobject_cast<QMdiSubWindow*>(foco) || !(foco->focusPolicy() & Qt::ClickFocus)) return false;
+        return detener(foco, foco);
+    }
+
+    bool eleccionMenu(QMenu* menu, QAction* a)
+    {
+        if (!a || a->menu() || a->isSeparator() || !a->isEnabled()) return false;
+        return detener(a, duenoDe(menu));
+    }
+
+    bool tecla(QObject* o, QKeyEvent* k)
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        const int t = k->key();
+        const bool intro = t == Qt::Key_Return || t == Qt::Key_Enter;
+        if (auto* menu = qobject_cast<QMenu*>(w)) return intro && eleccionMenu(menu, menu->activeAction());
+        if (auto* caja = qobject_cast<QLineEdit*>(w); caja && editoresVivos().contains(caja)) {
+            if (rechaza(caja) && enUso(caja)) {
+                // Out of the box, or Enter to a default button: the box refuses at once.
+                if (!intro && t != Qt::Key_Tab && t != Qt::Key_Backtab) return false;
+                if (!m_avisando) comprobarCaja(caja);
+                return true;
+            }
+        }
+        if (intro) {
+            // A new line of a text is no command.
+            if (auto* te = qobject_cast<QTextEdit*>(w); te && !te->isReadOnly()) return false;
+            if (auto* pe = qobject_cast<QPlainTextEdit*>(w); pe && !pe->isReadOnly()) return false;
+            return detener(w, w);
+        }
+        if (t == Qt::Key_Space && qobject_cast<QAbstractButton*>(w)) return detener(w, w);
+        return false;
+    }
+
+    bool atajo(QObject* o)
+    {
+        // A button's mnemonic: the button; an action's or QShortcut's key: their window.
+        return detener(o, duenoDe(o));
+    }
+
+    bool m_avisando = false;
+};
+
+void vigilar(QLineEdit* editor)
+{
+    editoresVivos().append(editor);
+    static QPointer<Guardia> guardia;
+    if (guardia || !qApp) return;
+    guardia = new Guardia(qApp);
+    qApp->installEventFilter(guardia);
+}
+
+} // namespace
+
+QLineEdit* GuardiaEditores::editorRechazado(QObject* objeto)
+{
+    QWidget* w = duenoDe(objeto);
+    if (!w) return nullptr;
+    for (QLineEdit* caja : std::as_const(editoresVivos())) {
+        if (!rechaza(caja) || !enUso(caja)) continue;
+        QWidget* donde = ambito(caja);
+        if (donde == w || donde->isAncestorOf(w)) return caja;
+    }
+    return nullptr;
+}
+
+bool GuardiaEditores::abandona(const QObject* objeto)
+{
+    const QVariant marca = objeto->property("abandona");
+    if (marca.isValid()) return marca.toBool();
+    QString texto;
+    if (auto* b = qobject_cast<const QAbstractButton*>(objeto)) {
+        if (auto* caja = qobject_cast<const QDialogButtonBox*>(b->parentWidget()))
+            if (caja->buttonRole(const_cast<QAbstractButton*>(b)) == QDialogButtonBox::RejectRole) return true;
+        if (auto* tb = qobject_cast<const QToolButton*>(b); tb && tb->defaultAction()) return abandona(tb->defaultAction());
+        texto = b->text();
+    } else if (auto* a = qobject_cast<const QAction*>(objeto)) {
+        texto = a->text();
+    } else {
+        return false;
+    }
+    texto = sinAtajo(texto);
+    for (const char* t : {"Cancelar", "Cerrar", "Salir"})
+        if (texto.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- EditorCuenta

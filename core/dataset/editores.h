@@ -19,10 +19,12 @@ class ModeloConsulta;
 // A date box (dd/MM/yyyy) that can be empty, with a calendar to pick from. The zero date
 // 30.12.1899 shows as empty. A date that does not exist (31/02/2024) or is half typed is never
 // turned into another one: the box refuses it when left, with a message, and keeps the focus.
+// While it refuses, no command of its window runs (see GuardiaEditores below).
 class EditorFecha : public QLineEdit {
     Q_OBJECT
 public:
     explicit EditorFecha(QWidget* padre = nullptr);
+    ~EditorFecha() override;
 
     QDate fecha() const;                  // invalid when empty or not a whole date
     void setFecha(const QDate& fecha);    // an invalid date or the zero date empties the box
@@ -53,11 +55,13 @@ private:
 // An amount box: shows the amount in the program's format, reads what the user types as an
 // exact Currency (no floating point in between). What it cannot hold exactly (too many digits or
 // decimals, a misplaced separator) is never turned into another amount: the box refuses it when
-// left, with a message, and keeps the focus.
+// left, with a message, and keeps the focus. While it refuses, no command of its window runs
+// (see GuardiaEditores below).
 class EditorImporte : public QLineEdit {
     Q_OBJECT
 public:
     explicit EditorImporte(QWidget* padre = nullptr);
+    ~EditorImporte() override;
 
     Currency importe() const;             // 0 when empty; the last valid amount while refused
     bool vacio() const;
@@ -88,10 +92,28 @@ private:
     bool m_conSimbolo = false;
 };
 
-// The date and amount boxes under `raiz` the user can type in: the first one holding what it
-// cannot represent is told (its message, the focus in it) and false returned. Windows run it
-// before a step that writes what the boxes hold.
+// The date and amount boxes under `raiz` the user can type in (also those on a tab page not
+// shown): the first one holding what it cannot represent is told (its message, its page brought
+// forward, the focus in it) and false returned. Windows run it before a step that writes what
+// the boxes hold.
 bool ComprobarEditores(QWidget* raiz);
+
+// The one guard of every window with date or amount boxes, put on the application by the first
+// box made: while a box the user can type in refuses its text, nothing in its window (its
+// sub-window, inside the main window) that could carry the text anywhere takes place. A button
+// pressed (by mouse, however fast press and release come), a mnemonic or shortcut of a button,
+// action or QShortcut, an item of the window's own pop-up menus, Enter, Space on a button, Tab
+// out of the box, a click into another field: the event is dropped, the box tells why it refuses
+// and keeps the focus. Commands that give up ("Cancelar", "Cerrar", "Salir", the reject button of
+// a QDialogButtonBox, or any object whose property "abandona" is true) and Esc go through; a
+// property "abandona" false puts a command so named under the guard.
+namespace GuardiaEditores {
+// The box in use under the window or sub-window of `objeto` (a widget, an action, a QShortcut)
+// that refuses its text; null when none does.
+QLineEdit* editorRechazado(QObject* objeto);
+// True when the command `objeto` gives up rather than writes.
+bool abandona(const QObject* objeto);
+} // namespace GuardiaEditores
 
 // The account box: mask "000-0000000", the dash kept in the text, so an empty box reads "-".
 // With a selector, any key but backspace opens the account picker (the key carried in) and

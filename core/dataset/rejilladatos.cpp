@@ -130,6 +130,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override
     {
         if (auto* e = qobject_cast<EditorImporte*>(editor)) {
+            // A refused amount is never written as the last one the box held.
+            if (!e->valido()) return;
             modelo->setData(indice, e->vacio() ? QVariant() : QVariant::fromValue(e->importe()));
         } else if (auto* e = qobject_cast<EditorFecha*>(editor)) {
             if (e->vacia()) modelo->setData(indice, QVariant());
@@ -235,6 +237,8 @@ void RejillaDatos::confirmarEdicion()
     // The open cell editor is the viewport's visible child.
     for (QWidget* w : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!w->isVisible()) continue;
+        if (auto* f = qobject_cast<EditorFecha*>(w); f && !f->comprobar()) throw Abortar{};
+        if (auto* i = qobject_cast<EditorImporte*>(w); i && !i->comprobar()) throw Abortar{};
         commitData(w);
         closeEditor(w, QAbstractItemDelegate::NoHint);
         break;

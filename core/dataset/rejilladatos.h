@@ -28,7 +28,8 @@ public:
     // edit and moving to another row posts it; Esc cancels the row.
     void setEditable(bool editable);
     // Writes the cell being typed into its row now (before a toolbar's "Grabar", whose button
-    // does not take the focus away from the cell).
+    // does not take the focus away from the cell). A date or amount the cell refuses is told,
+    // the cell stays open with the focus, and the step stops (Abortar).
     void confirmarEdicion();
     void setColorFila(FuncionColorFila funcion);
     // A double click opens the row: hand cursor and this hint over the rows.

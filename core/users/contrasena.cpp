@@ -4,6 +4,7 @@
 #include "usuarios.h"
 #include "ui_contrasena.h"
 
+#include "core/bases/rechazoborrado.h"
 #include "core/data/dm.h"
 #include "core/state/globales.h"
 #include "core/ui/edicion.h"
@@ -254,10 +255,16 @@ void TfrmContrasena::bBorrarClick()
         dm->ejecutar(QStringLiteral("DELETE FROM USUARIOS WHERE CODIGO =:CODIGO"), {{QStringLiteral("CODIGO"), codigo}});
         uow.confirmar();
     } catch (const fb::ErrorBD& e) {
-        if (e.esClaveForanea())
+        switch (ClasificarRechazoBorrado(e)) {
+        case RechazoBorrado::Referenciado:
             MostrarMensaje(QStringLiteral("Imposible eliminar el registro porque está incluido en otras tablas"), mtInformacion, mbOk, 0);
-        else
+            break;
+        case RechazoBorrado::EnUso: // the lock's text names the user's row
+            MostrarMensaje(e.mensaje(), mtAtencion, mbOk, 0);
+            break;
+        default:
             MostrarMensaje(e.mensaje(), mtError, mbOk, 0);
+        }
         return;
     }
     m_nuevos.remove(codigo);

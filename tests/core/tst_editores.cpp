@@ -9,12 +9,18 @@
 #include "core/bases/politicaregistro.h"
 #include "core/dataset/editores.h"
 #include "core/dataset/enlazador.h"
+#include "core/dataset/rejilladatos.h"
 #include "core/util/formato.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +64,96 @@ public:
     EditorImporte* edImporte;
     QLineEdit* edNombre;
 };
+
+
+// A dialog of its own that writes its date and amount to FICHAS_E with "&Aceptar" (the default
+// button), its menu item "Grabar" (a pop-up menu of the dialog) and the key F9: made as any
+// dialog of the program is, with nothing of its own against refused boxes. The boxes sit on the
+// first of two tab pages, a note box below them.
+class DialogoPrueba : public QDialog {
+public:
+    DialogoPrueba()
+    {
+        auto* pestanas = new QTabWidget(this);
+        auto* pagina = new QWidget;
+        auto* capaPagina = new QVBoxLayout(pagina);
+        edFecha = new EditorFecha(pagina);
+        edImporte = new EditorImporte(pagina);
+        auto* rotulo = new QLabel(QStringLiteral("&Nota"), this);
+        edNota = new QLineEdit(this);
+        rotulo->setBuddy(edNota);
+        capaPagina->addWidget(edFecha);
+        capaPagina->addWidget(edImporte);
+        pestanas->addTab(pagina, QStringLiteral("Datos"));
+        pestanas->addTab(new QWidget, QStringLiteral("Otros"));
+        aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+        aceptar->setDefault(true);
+        cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+        menu = new QMenu(this);
+        grabar = menu->addAction(QStringLiteral("Grabar"));
+        auto* atajo = new QShortcut(QKeySequence(Qt::Key_F9), this);
+        auto* capa = new QVBoxLayout(this);
+        capa->addWidget(pestanas);
+        capa->addWidget(rotulo);
+        capa->addWidget(edNota);
+        capa->addWidget(aceptar);
+        capa->addWidget(cancelar);
+        connect(aceptar, &QPushButton::clicked, this, &DialogoPrueba::escribir);
+        connect(grabar, &QAction::triggered, this, &DialogoPrueba::escribir);
+        connect(atajo, &QShortcut::activated, this, &DialogoPrueba::escribir);
+        connect(cancelar, &QPushButton::clicked, this, [this] { ++cancelado; });
+    }
+    void escribir()
+    {
+        dm->ejecutar("INSERT INTO FICHAS_E (CODIGO, FECHA, IMPORTE) VALUES ((SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM FICHAS_E), :F, :I)",
+                     {{"F", edFecha->fecha()}, {"I", QVariant::fromValue(edImporte->importe())}});
+    }
+    EditorFecha* edFecha;
+    EditorImporte* edImporte;
+    QLineEdit* edNota;
+    QPushButton* aceptar;
+    QPushButton* cancelar;
+    QMenu* menu;
+    QAction* grabar;
+    int cancelado = 0;
+};
+
+// Each way a user fires a dialog's command.
+enum class Forma { Clic, Mnemonico, Intro, IntroEnOtroCampo, Atajo, Menu, TeclaEspacio };
+
+void disparar(DialogoPrueba& d, QLineEdit* caja, Forma forma)
+{
+    switch (forma) {
+    case Forma::Clic: // press and release at once, as a fast click or a touch screen sends them
+        QTest::mouseClick(d.aceptar, Qt::LeftButton);
+        break;
+    case Forma::Mnemonico:
+        QTest::keyClick(caja, Qt::Key_A, Qt::AltModifier);
+        break;
+    case Forma::Intro:
+        QTest::keyClick(caja, Qt::Key_Return);
+        break;
+    case Forma::IntroEnOtroCampo: {
+        // The focus already elsewhere (the box left without its message, the window put aside).
+        d.edNota->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::keyClick(d.edNota, Qt::Key_Return);
+        break;
+    }
+    case Forma::Atajo:
+        QTest::keyClick(caja, Qt::Key_F9);
+        break;
+    case Forma::Menu:
+        d.menu->popup(d.mapToGlobal(QPoint(5, 5)));
+        QTest::mouseClick(d.menu, Qt::LeftButton, {}, d.menu->actionGeometry(d.grabar).center());
+        break;
+    case Forma::TeclaEspacio:
+        d.aceptar->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::keyClick(d.aceptar, Qt::Key_Space);
+        break;
+    }
+}
+
+int filasEscritas() { return dm->escalar("SELECT COUNT(*) FROM FICHAS_E").toInt(); }
 
 } // namespace
 
@@ -205,6 +301,153 @@ private slots:
             QVERIFY(caja == fecha ? !fecha->valida() : !importe->valido());
             caja->clear();
         }
+    }
+
+    // Whichever way a dialog's command is fired while a box refuses what was typed, the box
+    // tells why, keeps the focus, and nothing is written; with what it can hold, the same way
+    // writes exactly that (so every way really reaches the command).
+    void ningunaOrdenUsaLoQueUnaCajaRechaza_data()
+    {
+        QTest::addColumn<int>("forma");
+        QTest::addColumn<bool>("esFecha");
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("mensaje");
+        const QList<std::pair<const char*, Forma>> formas = {
+            {"clic", Forma::Clic}, {"Alt+A", Forma::Mnemonico}, {"Intro", Forma::Intro},
+            {"Intro en otro campo", Forma::IntroEnOtroCampo}, {"F9", Forma::Atajo}, {"menú", Forma::Menu},
+            {"espacio en el botón", Forma::TeclaEspacio}};
+        const QString separadores = QStringLiteral("no es válido: los separadores están mal colocados (escriba, por ejemplo, 1.234,56).");
+        const QList<std::tuple<bool, QString, QString>> textos = {
+            {false, "1,234.56", "El importe 1,234.56 " + separadores},
+            {false, "12,505", "El importe 12,505 tiene más de 2 decimales."},
+            {false, "2.50,00", "El importe 2.50,00 " + separadores},
+            {false, "20,,00", "El importe 20,,00 " + separadores},
+            {false, "12,345", "El importe 12,345 tiene más de 2 decimales."},
+            {true, "31/02/2027", "La fecha 31/02/2027 no existe: escriba una fecha válida (dd/mm/aaaa)."},
+            {true, "00/00/0000", "La fecha 00/00/0000 no existe: escriba una fecha válida (dd/mm/aaaa)."},
+            {true, "3101", "La fecha 31/01/____ está incompleta: escriba el día, el mes y el año (dd/mm/aaaa)."},
+        };
+        for (const auto& [nombre, forma] : formas)
+            for (const auto& [esFecha, tecleado, mensaje] : textos)
+                QTest::addRow("%s %s", nombre, qPrintable(tecleado)) << int(forma) << esFecha << tecleado << mensaje;
+    }
+    void ningunaOrdenUsaLoQueUnaCajaRechaza()
+    {
+        QFETCH(int, forma);
+        QFETCH(bool, esFecha);
+        QFETCH(QString, tecleado);
+        QFETCH(QString, mensaje);
+        prueba::BaseDatosPrueba bd;
+        dm->ejecutar("CREATE TABLE FICHAS_E (CODIGO INTEGER NOT NULL PRIMARY KEY, FECHA DATE, IMPORTE DOUBLE PRECISION)");
+        DialogoPrueba d;
+        d.edFecha->setFecha(QDate(2027, 1, 15));
+        d.edImporte->setImporte(Currency::deTexto("10"));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QLineEdit* caja = esFecha ? static_cast<QLineEdit*>(d.edFecha) : d.edImporte;
+        caja->setFocus();
+        caja->clear();
+        QTest::keyClicks(caja, tecleado);
+        // Where the box stands when the command comes: Enter elsewhere finds it on another page.
+        if (Forma(forma) == Forma::IntroEnOtroCampo) d.findChild<QTabWidget*>()->setCurrentIndex(1);
+        {
+            prueba::Respuestas r({mrOk});
+            disparar(d, caja, Forma(forma));
+            QCOMPARE(r.textos(), QStringList{mensaje});
+        }
+        QCOMPARE(d.focusWidget(), caja);
+        QVERIFY(caja->isVisible()); // its page brought forward
+        QVERIFY(!d.aceptar->isDown());
+        QCOMPARE(d.menu->isVisible(), false);
+        QCoreApplication::processEvents();
+        QCOMPARE(filasEscritas(), 0);
+        QCOMPARE(caja->displayText(), esFecha ? mensaje.section(' ', 2, 2) : tecleado); // left as typed
+
+        // Put right, the same way writes what the box holds.
+        caja->setFocus();
+        caja->clear();
+        QTest::keyClicks(caja, esFecha ? QStringLiteral("28/02/2027") : QStringLiteral("1.234,56"));
+        {
+            prueba::Respuestas r;
+            disparar(d, caja, Forma(forma));
+            QTRY_COMPARE(filasEscritas(), 1); // a mnemonic clicks a moment later
+        }
+        const QVariantMap f = dm->primeraFila("SELECT FECHA, IMPORTE FROM FICHAS_E");
+        QCOMPARE(f["FECHA"].toDateTime().date(), esFecha ? QDate(2027, 2, 28) : QDate(2027, 1, 15));
+        QCOMPARE(Currency::deDouble(f["IMPORTE"].toDouble()), Currency::deTexto(esFecha ? "10" : "1234.56"));
+    }
+
+    // Giving up is no command that writes: "&Cancelar" and Esc go through a refusing box
+    // without a word, and a label's mnemonic, or Tab, out of the box is refused at once.
+    void cancelarPasaYSalirDeLaCajaNo()
+    {
+        DialogoPrueba d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.edImporte->setFocus();
+        d.edImporte->clear();
+        QTest::keyClicks(d.edImporte, "2.50,00");
+        {
+            prueba::Respuestas r({mrOk, mrOk});
+            QTest::keyClick(d.edImporte, Qt::Key_Tab);
+            QCOMPARE(d.focusWidget(), d.edImporte);
+            QTest::keyClick(d.edImporte, Qt::Key_N, Qt::AltModifier);
+            QCOMPARE(d.focusWidget(), d.edImporte);
+            QCOMPARE(r.mostrados().size(), 2);
+        }
+        {
+            prueba::Respuestas r;
+            QTest::mouseClick(d.cancelar, Qt::LeftButton);
+            QCOMPARE(d.cancelado, 1);
+            QTest::keyClick(d.edImporte, Qt::Key_Escape);
+            QVERIFY(!d.isVisible());
+        }
+    }
+
+    // An amount cell of a grid typed with what it cannot hold: the window's step that writes the
+    // cell being typed (its save, its closing) is told why and stops, the cell still open with
+    // the text; however else the cell is given up, the row keeps the amount it had.
+    void laRejillaNoEscribeUnImporteRechazado()
+    {
+        prueba::BaseDatosPrueba bd;
+        dm->ejecutar("CREATE TABLE FICHAS_E (CODIGO INTEGER NOT NULL PRIMARY KEY, FECHA DATE, IMPORTE DOUBLE PRECISION)");
+        dm->ejecutar("INSERT INTO FICHAS_E VALUES (1, '2024-01-15', 10)");
+        Consulta q;
+        q.setSql("SELECT * FROM FICHAS_E");
+        q.setTablaActualizacion("FICHAS_E");
+        RejillaDatos r;
+        r.setConsulta(&q);
+        r.setEditable(true);
+        r.setColumnas({{.campo = "CODIGO"}, {.campo = "IMPORTE"}});
+        r.show();
+        q.abrir();
+        const QModelIndex celda = r.model()->index(0, 1);
+        r.setCurrentIndex(celda);
+        r.edit(celda);
+        auto* caja = r.viewport()->findChild<EditorImporte*>();
+        QVERIFY(caja);
+        caja->selectAll();
+        QTest::keyClicks(caja, "2.50,00");
+        {
+            prueba::Respuestas respuestas({mrOk});
+            bool detenido = false;
+            try {
+                r.confirmarEdicion();
+            } catch (const Abortar&) {
+                detenido = true;
+            }
+            QVERIFY(detenido);
+            QCOMPARE(respuestas.textos().size(), 1);
+        }
+        QCOMPARE(r.indexWidget(celda), caja);
+        QCOMPARE(caja->text(), QString("2.50,00"));
+        // Written by the view all the same (as when the cell loses the focus): nothing of it
+        // reaches the row.
+        r.itemDelegate()->setModelData(caja, r.model(), celda);
+        QCOMPARE(Currency::deDouble(q.valor("IMPORTE").toDouble()), Currency::deTexto("10"));
+        QVERIFY(!q.hayCambiosPendientes());
     }
 
     // A record window saves nothing while a box refuses: the box's message instead of the save

@@ -159,19 +159,15 @@ int main(int argc, char** argv)
         const QString fichero = QDir(prueba::carpetaTemporal()).filePath(QStringLiteral("diario_entero.xlsx"));
         QString error;
         bool bien = false;
-        qint64 avisos = 0;
         const double exportar = medir(0, [&] {
             bien = EscribirExportacion(*w.grDatos()->model(), columnasVisibles(*w.grDatos()), FormatoExportacion::Excel, fichero,
-                                       &error, [&avisos](qint64) {
-                                           ++avisos;
-                                           return true;
-                                       });
+                                       &error);
         });
         const double todas = crudo(SentenciaDiarioInicial(), {}, 0);
         std::printf("%-52s %10s %10s\n", "whole journal to a workbook (ms)", "export", "raw all");
         std::printf("%-52s %10.0f %10.0f\n", bien ? "Exportar a Excel, every line" : qPrintable(error), exportar, todas);
-        std::printf("  workbook %.1f MB, %lld progress notices, window's list holds %d rows\n\n",
-                    QFileInfo(fichero).size() / 1e6, avisos, w.qryDatos->filasLeidas());
+        std::printf("  workbook %.1f MB, the window's list holds %d rows\n\n", QFileInfo(fichero).size() / 1e6,
+                    w.qryDatos->filasLeidas());
         std::fflush(stdout);
         QFile::remove(fichero);
     }

@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -179,8 +180,11 @@ public:
     // constant-memory mode): a workbook of a million rows holds no more than one row at a time.
     explicit Libro(const QString& fichero)
     {
+        // Its scratch files go where the program's other temporary files go.
+        m_temporal = QFile::encodeName(QDir::tempPath());
         lxw_workbook_options opciones{};
         opciones.constant_memory = LXW_TRUE;
+        opciones.tmpdir = m_temporal.data();
         m_libro = workbook_new_opt(QFile::encodeName(fichero).constData(), &opciones);
     }
     ~Libro()
@@ -198,6 +202,7 @@ public:
     }
 
 private:
+    QByteArray m_temporal;
     lxw_workbook* m_libro = nullptr;
 };
 

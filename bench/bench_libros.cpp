@@ -34,7 +34,8 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Median of `veces` runs after one warm-up run, in ms.
+// Median of `veces` runs after one warm-up run, in ms; 0: one run, timed (a run that reads every
+// line warms nothing up for the next).
 double medir(int veces, const std::function<void()>& f)
 {
     std::vector<double> t;
@@ -42,7 +43,7 @@ double medir(int veces, const std::function<void()>& f)
         QElapsedTimer r;
         r.start();
         f();
-        if (i > 0) t.push_back(r.nsecsElapsed() / 1e6);
+        if (i > 0 || veces == 0) t.push_back(r.nsecsElapsed() / 1e6);
     }
     return mediana(t);
 }

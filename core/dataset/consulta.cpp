@@ -29,6 +29,11 @@ struct Consulta::Relleno {
 namespace {
 
 constexpr int PaqueteLectura = 100;
+// Rows of the list read at once, before the row opened by its key shows: a short list (or a row
+// near its start) is in its place straight away; a longer one is read behind it.
+constexpr int RellenoInmediato = 256;
+// Milliseconds of reading at a time behind that row, while the program idles.
+constexpr qint64 RellenoPorPaso = 8;
 
 bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
 
@@ -579,8 +584,7 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
     m_actual = m_filas.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_filas.empty();
-    if (porClave) programarRelleno();
-    else vigilarCursor();
+    if (!porClave) vigilarCursor();
     if (emitir()) {
         emit reiniciada();
         emit estadoCambiado(m_estado);
@@ -590,6 +594,7 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
     despuesDeAbrir(*this);
     if (!m_filas.empty()) despuesDeDesplazar(*this);
     if (hallada) *hallada = porClave;
+    if (m_relleno && !pasoRelleno(RellenoPorPaso, RellenoInmediato)) programarRelleno();
     return porClave || resuelta;
 }
 
@@ -633,7 +638,7 @@ void Consulta::programarRelleno()
     QTimer::singleShot(0, this, [this, generacion] {
         if (!m_relleno || generacion != m_generacionRelleno) return;
         try {
-            if (!pasoRelleno(8)) programarRelleno();
+            if (!pasoRelleno(RellenoPorPaso)) programarRelleno();
         } catch (const fb::ErrorBD& e) {
             MostrarMensaje(e.mensaje(), mtError, mbOk);
         }
@@ -651,7 +656,7 @@ void Consulta::dejarRelleno()
     ++m_generacionRelleno;
 }
 
-bool Consulta::pasoRelleno(qint64 msMaximo)
+bool Consulta::pasoRelleno(qint64 msMaximo, int filasMaximas)
 {
     Relleno& r = *m_relleno;
     try {
@@ -664,6 +669,7 @@ bool Consulta::pasoRelleno(qint64 msMaximo)
         QElapsedTimer reloj;
         reloj.start();
         for (int n = 1;; ++n) {
+            if (filasMaximas >= 0 && n > filasMaximas) return false;
             if (msMaximo >= 0 && (n % 64) == 0 && reloj.elapsed() >= msMaximo) return false;
             if (!m_sel->siguiente()) {
                 terminarRelleno(false);

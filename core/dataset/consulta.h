@@ -310,9 +310,9 @@ public:
     // ---- standing on one row by its key without reading the list down to it
     // Opens (closing first) standing on the row whose fields have these values (its key, as a
     // rule): that row is read at once by itself, and the rows of the list before it are read
-    // behind it, a few milliseconds at a time while the program idles, until it is reached in
-    // its place; then the data set holds the list, standing on that row, as a locate would have
-    // left it. Until then it holds that one row (rellenando()), which can be edited and saved;
+    // behind it (the first few hundred at once, then a few milliseconds at a time while the
+    // program idles) until it is reached in its place; then the data set holds the list,
+    // standing on that row, as a locate would have left it. Until then it holds that one row (rellenando()), which can be edited and saved;
     // a step that needs the list (a move, a locate, a new row, a delete, reading more) first
     // finishes the reading. A query that cannot be read by its key (a FIRST or SKIP of its own,
     // unnamed or repeated columns) is opened and located as before. False when the query has
@@ -417,7 +417,7 @@ private:
     enum class PorClave { Hallada, Ninguna, Imposible };
     PorClave leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila);
     bool abrirInterno(const QVariantMap* clave, bool* hallada);
-    bool pasoRelleno(qint64 msMaximo);
+    bool pasoRelleno(qint64 msMaximo, int filasMaximas = -1);
     void programarRelleno();
     void terminarRelleno(bool hallada);
     void dejarRelleno();

@@ -78,13 +78,18 @@ TEST_F(DataSetPorClave, SeAbreEnLaFilaYLaListaSeLeeDetras)
         configurar(q);
         ASSERT_TRUE(q.abrirEn({{"CODIGO", codigo}}));
         EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
-        EXPECT_TRUE(q.rellenando());
-        EXPECT_EQ(q.filasLeidas(), 1);
-        EXPECT_EQ(q.filaActual(), 0);
-        // A view shows that row alone meanwhile: it does not make the data set read the rest.
         ModeloConsulta m(&q);
-        EXPECT_EQ(m.rowCount(), 1);
-        EXPECT_FALSE(m.canFetchMore(QModelIndex()));
+        if (posicion == 0) {
+            // Near the start of the list: in its place at once.
+            EXPECT_FALSE(q.rellenando());
+        } else {
+            EXPECT_TRUE(q.rellenando());
+            EXPECT_EQ(q.filasLeidas(), 1);
+            EXPECT_EQ(q.filaActual(), 0);
+            // A view shows that row alone meanwhile: it does not make the data set read the rest.
+            EXPECT_EQ(m.rowCount(), 1);
+            EXPECT_FALSE(m.canFetchMore(QModelIndex()));
+        }
 
         ASSERT_TRUE(esperarRelleno(q));
         EXPECT_EQ(q.filaActual(), posicion);

@@ -96,7 +96,9 @@ TEST_F(DataSetPorClave, SeAbreEnLaFilaYLaListaSeLeeDetras)
         EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
         EXPECT_EQ(codigos(q), todas.mid(0, q.filasLeidas()));
         EXPECT_EQ(m.rowCount(), q.filasLeidas());
-        if (posicion < 599) EXPECT_TRUE(m.canFetchMore(QModelIndex()));
+        if (posicion < 599) {
+            EXPECT_TRUE(m.canFetchMore(QModelIndex()));
+        }
         q.leerTodo();
         EXPECT_EQ(codigos(q), todas);
         EXPECT_EQ(q.filaActual(), posicion);

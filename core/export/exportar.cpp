@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -573,13 +574,16 @@ bool escribirYAbrir(QAbstractItemModel& modelo, const QList<ColumnaExportacion>&
     QProgressDialog avance(QStringLiteral("Exportando..."), QStringLiteral("&Cancelar"), 0, 0);
     avance.setWindowTitle(QStringLiteral("Exportar"));
     avance.setWindowModality(Qt::ApplicationModal);
-    avance.setMinimumDuration(700);
     avance.setAutoReset(false);
     avance.setAutoClose(false);
+    avance.reset(); // its own timer stopped: shown below once the export has taken 0.7 s
+    QElapsedTimer reloj;
+    reloj.start();
     QString error;
-    const bool escrito = EscribirExportacion(modelo, columnas, formato, fichero, &error, [&avance](qint64 filas) {
+    const bool escrito = EscribirExportacion(modelo, columnas, formato, fichero, &error, [&](qint64 filas) {
+        if (!avance.isVisible() && reloj.elapsed() >= 700) avance.show();
+        if (!avance.isVisible()) return true;
         avance.setLabelText(QStringLiteral("Exportando... %1 filas").arg(filas));
-        avance.setValue(0);
         QCoreApplication::processEvents();
         return !avance.wasCanceled();
     });

@@ -33,12 +33,31 @@ QVariant importe(const std::optional<Currency>& c) { return c ? QVariant::fromVa
 QList<FilaSumasYSaldos> CalcularSumasYSaldos(const QDate& desde, const QDate& hasta, const QString& cuentaDesde,
                                              const QString& cuentaHasta)
 {
+    // A date bound goes into the statement only when the journal has lines beyond it: bounds
+    // that select every line (the dialog's presets) would make the database walk the date index
+    // over the whole journal instead of reading it straight through. Lines without a date are
+    // left out either way.
+    const QVariantMap limites{{QStringLiteral("DESDE"), fechaDesdeParametro(desde)}, {QStringLiteral("HASTA"), fechaHastaExclusiva(hasta)}};
+    const QVariantMap fuera = dm->primeraFila(
+        QStringLiteral("SELECT (SELECT FIRST 1 FECHA FROM DIARIO WHERE FECHA < :DESDE ORDER BY FECHA) AS ANTES,"
+                       " (SELECT FIRST 1 FECHA FROM DIARIO WHERE FECHA >= :HASTA ORDER BY FECHA) AS DESPUES FROM RDB$DATABASE"),
+        limites);
+    QString fechas = QStringLiteral("D.FECHA IS NOT NULL");
+    QVariantMap p;
+    if (!fuera.value(QStringLiteral("ANTES")).isNull()) {
+        fechas += QStringLiteral(" AND D.FECHA >= :DESDE");
+        p.insert(QStringLiteral("DESDE"), limites.value(QStringLiteral("DESDE")));
+    }
+    if (!fuera.value(QStringLiteral("DESPUES")).isNull()) {
+        fechas += QStringLiteral(" AND D.FECHA < :HASTA");
+        p.insert(QStringLiteral("HASTA"), limites.value(QStringLiteral("HASTA")));
+    }
     // Codes come from the lines themselves, so that accounts the chart lacks are not left out;
     // each line is taken in whole cents (halves away from zero), as the closing of the year takes
     // it, and the database adds those integers exactly.
     const QString lado = QStringLiteral(
         " SELECT TRIM(D.CUENTA_%1) AS CUENTA, %2 AS DEBE, %3 AS HABER, D.DESCRIPCION_CUENTA AS DESCRIPCION"
-        " FROM DIARIO D WHERE D.FECHA >= :DESDE AND D.FECHA < :HASTA AND TRIM(D.CUENTA_%1) NOT IN ('', '-')");
+        " FROM DIARIO D WHERE ") + fechas + QStringLiteral(" AND TRIM(D.CUENTA_%1) NOT IN ('', '-')");
     const QString cero = QStringLiteral("CAST(0 AS DOUBLE PRECISION)");
     QString sql = QStringLiteral("SELECT L.CUENTA, MAX(C.DESCRIPCION) AS DESCRIPCION, MAX(L.DESCRIPCION) AS DESCRIPCION_DIARIO,"
                                  " SUM(L.DEBE) AS DEBE, SUM(L.HABER) AS HABER FROM (")
@@ -46,7 +65,6 @@ QList<FilaSumasYSaldos> CalcularSumasYSaldos(const QDate& desde, const QDate& ha
                   + QStringLiteral(" UNION ALL")
                   + lado.arg(QStringLiteral("HABER"), cero, QStringLiteral("ROUND(ROUND(D.IMPORTE_HABER * 10000, 0) / 100, 0)"))
                   + QStringLiteral(") L LEFT JOIN CONTA_CUENTAS C ON C.CUENTA = L.CUENTA WHERE 1 = 1");
-    QVariantMap p{{QStringLiteral("DESDE"), fechaDesdeParametro(desde)}, {QStringLiteral("HASTA"), fechaHastaExclusiva(hasta)}};
     const QString primera = codigoDe(cuentaDesde), ultima = codigoDe(cuentaHasta);
     if (!primera.isEmpty()) {
         sql += QStringLiteral(" AND L.CUENTA >= :CUENTA_DESDE");

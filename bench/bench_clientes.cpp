@@ -1,5 +1,6 @@
 // The own-client window over 100,000 clients: opening it (list, case files and invoices of the
-// first client, first paint), AbrirClientePropio on a code, and moving through the list with the
+// first client, first paint), AbrirClientePropio on a code (and the list read behind the client),
+// and moving through the list with the
 // case-file and invoice lists following, each beside the raw time of the same statements read
 // through the Firebird layer.
 // Run by hand: QT_QPA_PLATFORM=offscreen ./build/bench/bench_clientes [clients]
@@ -156,16 +157,44 @@ int main(int argc, char** argv)
         delete p->parentWidget();
     }
 
-    // ---- AbrirClientePropio on codes near the start, the middle and the end of the name order
+    // ---- AbrirClientePropio on codes near the start, the middle and the end of the name order:
+    // the window standing on the client, its details read and painted. The list is read behind
+    // it as the program idles: the time to that row is given apart, and so is the old way (the
+    // list read down to the client before the window shows it).
     for (const int codigo : {8, filas / 2 + 1, filas - 1}) {
-        const double v = medir([&] { AbrirClientePropio(codigo); });
-        int posicion = f->qryDatos->filaActual();
+        const double v = medir([&] {
+            AbrirClientePropio(codigo);
+            f->repaint();
+        });
+        const double detras = medir([&] {
+            AbrirClientePropio(codigo);
+            f->qryDatos->completarRelleno();
+        });
+        const int posicion = f->qryDatos->filaActual();
         // Raw: the same list read down to that client, then its details.
         const double hasta = crudo(f->qryDatos, posicion + 1);
         const double detalles = crudoDetalles(f);
+        // Raw: that one client read by its key, then its details.
+        const double porClave = medir([&] {
+            fb::Sentencia s(dm->datos, dm->transacion, QStringLiteral("SELECT * FROM CLIENTES WHERE CODIGO = :CODIGO"));
+            s.setParam(QStringLiteral("CODIGO"), codigo);
+            s.ejecutar();
+            s.siguiente();
+            for (size_t c = 0; c < s.columnas().size(); ++c) s.valor(static_cast<int>(c));
+            s.cerrarCursor();
+        });
+        const double antes = medir([&] {
+            f->qryDatos->cerrar();
+            f->qryDatos->abrir();
+            f->qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
+        });
         char titulo[80];
         std::snprintf(titulo, sizeof titulo, "AbrirClientePropio(%d), row %d of the list", codigo, posicion + 1);
         std::printf("%-58s %10.2f %10.2f\n", titulo, v, hasta + detalles);
+        std::printf("%-58s %10s %10.2f\n", "  raw: that client by its key, then its details", "", porClave + detalles);
+        std::printf("%-58s %10.2f\n", "  opened, and the list read behind it to that row", detras);
+        std::printf("%-58s %10.2f\n", "  the old way: the list read down to the client", antes);
+        std::fflush(stdout);
     }
 
     // ---- moving through the list, the detail lists following

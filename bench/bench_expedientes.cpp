@@ -8,15 +8,21 @@
 
 #include "casefiles/condicionesexpediente.h"
 #include "casefiles/consultaexp.h"
+#include "casefiles/expedientes.h"
+#include "casefiles/expedientesabiertos.h"
 #include "casefiles/graficos.h"
 #include "casefiles/listadoexpedientes.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/state/globales.h"
+#include "core/ui/ventanas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +251,65 @@ int main(int argc, char** argv)
             }
         });
         std::printf("\nstatistics: three charts filled %.1f ms; the three counts raw %.1f ms\n", graficos, tres);
+    }
+
+    // A case file opened by its code (from a search, a link or the list) at rows near the start,
+    // the middle and the end of the list, newest first: the window, its lists and the first
+    // paint, beside the raw statement of its one row.
+    {
+        QMainWindow principal;
+        auto* area = new QMdiArea;
+        principal.setCentralWidget(area);
+        principal.resize(1200, 900);
+        principal.show();
+        setAreaMdi(area);
+        std::printf("\n%-44s %10s %10s\n", "AbrirExpediente (median of 5, ms)", "window", "raw row");
+        for (const int fila : {3000, 30000, 70000}) {
+            const int codigo = filas - fila + 1;
+            TfrmExpedientesAbiertos* w = nullptr;
+            const double v = medir([&] {
+                AbrirExpediente(codigo);
+                w = VentanaAbierta<TfrmExpedientesAbiertos>(QStringLiteral("frmExpedientesAbiertos"));
+                QCoreApplication::processEvents();
+                w->repaint();
+            });
+            SentenciaSQL s{w->qryDatos->sql(), {}};
+            for (const QString& p : w->qryDatos->parametros()) s.parametros.insert(p, w->qryDatos->parametro(p));
+            char titulo[80];
+            std::snprintf(titulo, sizeof titulo, "AbrirExpediente(%d), row %d of the list", codigo, fila);
+            std::printf("%-44s %10.2f %10.2f\n", titulo, v, crudo(s, 1));
+            std::fflush(stdout);
+        }
+        for (QMdiSubWindow* sw : area->subWindowList()) delete sw;
+        setAreaMdi(nullptr);
+    }
+
+    // Searches at the start of a value: the statement as it is now (STARTING WITH, through the
+    // indexes of schema script 092) beside the same condition written as LIKE with a trailing '%',
+    // raw, first row and the rows the search finds.
+    {
+        std::printf("\n%-44s %9s %9s %9s %9s\n", "prefix search (median of 5, ms)", "like 1st", "like all", "start 1st", "start all");
+        struct Prefijo {
+            const char* nombre;
+            std::function<void(CriteriosExpediente&)> criterios;
+        };
+        const std::vector<Prefijo> prefijos = {
+            {"number 12, year 2016", [](CriteriosExpediente& c) { c.numero = "12"; c.ano = "2016"; }},
+            {"number 3999", [](CriteriosExpediente& c) { c.numero = "3999"; }},
+            {"own reference 'r9999'", [](CriteriosExpediente& c) { c.refPropia = "r9999"; }},
+            {"client's reference 'c-99'", [](CriteriosExpediente& c) { c.refCliente = "c-99"; }},
+        };
+        for (const Prefijo& x : prefijos) {
+            CriteriosExpediente c;
+            x.criterios(c);
+            const SentenciaSQL ahora = SentenciaListadoBusqueda(CondicionBusquedaExpediente(c, QStringLiteral("N"), 0));
+            SentenciaSQL antes = ahora;
+            antes.sql.replace(QStringLiteral(" starting with :"), QStringLiteral(" like :"));
+            for (auto it = antes.parametros.begin(); it != antes.parametros.end(); ++it)
+                if (it.key().startsWith(QLatin1String("BUS_"))) it.value() = it.value().toString() + QLatin1Char('%');
+            std::printf("%-44s %9.2f %9.2f %9.2f %9.2f\n", x.nombre, crudo(antes, 1), crudo(antes, -1), crudo(ahora, 1), crudo(ahora, -1));
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -16,11 +16,12 @@ QString condicionesCampos(const CriteriosExpediente& c, QVariantMap& p)
     QString w;
     auto empieza = [&](const QString& texto, const char* expresion, const char* parametro) {
         if (texto.trimmed().isEmpty()) return;
-        w += QStringLiteral(" and %1 like :%2").arg(QLatin1String(expresion), QLatin1String(parametro));
-        p.insert(QLatin1String(parametro), patronEmpieza(texto));
+        w += QStringLiteral(" and %1 starting with :%2").arg(QLatin1String(expresion), QLatin1String(parametro));
+        p.insert(QLatin1String(parametro), textoEmpieza(texto));
     };
     // Number and year are integers: compared as the text of their digits, as they always were
-    // (number 12 also finds 120).
+    // (number 12 also finds 120). Each comparison is the expression an index of schema script
+    // 092 holds, so that the database finds the case files through it.
     empieza(c.numero, "CAST(s.numero AS VARCHAR(11))", "BUS_NUMERO");
     empieza(c.ano, "CAST(s.ano AS VARCHAR(11))", "BUS_ANO");
     empieza(c.refPropia, "UPPER(s.refpropia)", "BUS_REFPROPIA");

@@ -835,8 +835,9 @@ void TfrmExpedientesAbiertos::refrescarListaExpedientes()
     const int codigo = codigoActual();
     q->desactivarControles();
     try {
-        q->reabrir();
-        if (codigo > 0) q->localizar(QStringLiteral("CODIGO"), codigo);
+        // Standing on the case file at once, however far down the list it comes.
+        if (codigo > 0) q->abrirEn({{QStringLiteral("CODIGO"), codigo}});
+        else q->reabrir();
     } catch (const fb::ErrorBD& e) {
         q->activarControles();
         MostrarMensaje(e.mensaje(), mtError, mbOk);

@@ -247,8 +247,9 @@ SentenciaSQL SentenciaActuacionesGrupo(const QString& grupo, const QString& text
     s.sql = QStringLiteral("select * from ACTUACIONES where GRUPO = :GRUPO");
     s.parametros.insert(QStringLiteral("GRUPO"), grupo);
     if (!texto.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" and ") + contiene(QStringLiteral("DESCRIPCION"), QStringLiteral("TEXTO"));
-        s.parametros.insert(QStringLiteral("TEXTO"), patronEmpieza(texto));
+        // Whatever its capitals and accents, at the start of the description.
+        s.sql += QStringLiteral(" and DESCRIPCION COLLATE UNICODE_CI_AI STARTING WITH CAST(:TEXTO AS VARCHAR(1100))");
+        s.parametros.insert(QStringLiteral("TEXTO"), textoEmpieza(texto));
     }
     s.sql += QStringLiteral(" order by ORDEN");
     return s;

@@ -17,9 +17,9 @@ namespace {
 const QString kTodos = QStringLiteral("select *  from TIPO_EXPEDIENTES order by codigo");
 // The code is an integer: its digits are compared as text (1 finds 1, 10, 11...). The description
 // is compared whatever its capitals.
-const QString kPorCodigo = QStringLiteral(" select *  from TIPO_EXPEDIENTES  where CAST(codigo AS VARCHAR(11)) LIKE :CODIGO order by codigo");
+const QString kPorCodigo = QStringLiteral(" select *  from TIPO_EXPEDIENTES  where CAST(codigo AS VARCHAR(11)) STARTING WITH :CODIGO order by codigo");
 const QString kPorDescripcion =
-    QStringLiteral("select *  from TIPO_EXPEDIENTES  where UPPER(descripcion) LIKE :DESCRIPCION order by codigo");
+    QStringLiteral("select *  from TIPO_EXPEDIENTES  where UPPER(descripcion) STARTING WITH :DESCRIPCION order by codigo");
 
 // The box writes in small letters whatever is typed.
 void forzarMinusculas(QLineEdit* e)
@@ -82,10 +82,10 @@ void TfrmSeleccionaExpediente::filtrar(bool porCodigo)
         qryDatos->setSql(kTodos);
     } else if (porCodigo) {
         qryDatos->setSql(kPorCodigo);
-        qryDatos->setParametro(QStringLiteral("CODIGO"), patronEmpieza(texto));
+        qryDatos->setParametro(QStringLiteral("CODIGO"), textoEmpieza(texto));
     } else {
         qryDatos->setSql(kPorDescripcion);
-        qryDatos->setParametro(QStringLiteral("DESCRIPCION"), patronEmpieza(texto));
+        qryDatos->setParametro(QStringLiteral("DESCRIPCION"), textoEmpieza(texto));
     }
     qryDatos->abrir();
 }

@@ -300,9 +300,9 @@ void TfrmPartes::abrirConsultas()
 
 void TfrmPartes::irACodigo(int codigo)
 {
-    qryDatos->cerrar();
-    qryDatos->abrir();
-    qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
+    // Standing on the party at once, however far down the list it comes: the list is read
+    // behind it.
+    qryDatos->abrirEn({{QStringLiteral("CODIGO"), codigo}});
     // The case files are read again too: the list may stand on the row it stood on before.
     for (Consulta* q : m_expedientes) q->reabrir();
 }
@@ -518,9 +518,8 @@ void TfrmPartes::btnBuscarClick()
     buscar(m_d.busqueda, m_d.potencial, campo, acepta);
     if (!acepta) return;
     const int codigo = campo.toInt();
-    // A party added by another workstation after the list was read is there once it is read again.
-    if (!qryDatos->localizar(QStringLiteral("CODIGO"), codigo) && qryDatos->refrescar())
-        qryDatos->localizar(QStringLiteral("CODIGO"), codigo);
+    // Found by its key, also a party added by another workstation after the list was read.
+    qryDatos->irAClave({{QStringLiteral("CODIGO"), codigo}});
 }
 
 void TfrmPartes::dsDatosDataChange()

@@ -395,9 +395,8 @@ void TfrmPoderes::btnBuscarClick()
     BuscaPoder(campo, acepta);
     if (!acepta) return;
     const int numero = campo.toInt();
-    // A power stored by another workstation after the list was read is there once it is read again.
-    if (!qryDatos->localizar(QStringLiteral("NUMERO"), numero) && qryDatos->refrescar())
-        qryDatos->localizar(QStringLiteral("NUMERO"), numero);
+    // Found by its key, also a power stored by another workstation after the list was read.
+    qryDatos->irAClave({{QStringLiteral("NUMERO"), numero}});
 }
 
 void TfrmPoderes::btnAnadirClientesClick()

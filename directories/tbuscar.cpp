@@ -233,11 +233,11 @@ void TTfrmBuscar::FlaTcxButton4Click()
     }
     if (!acepta) return;
     // The list is read again with its filter; the new row becomes current when the filter shows
-    // it, otherwise the current row stays where it was.
+    // it (standing on it at once, the list read behind it), otherwise the current row stays
+    // where it was.
     m_qrybuscar->desactivarControles();
     try {
-        m_qrybuscar->refrescar();
-        m_qrybuscar->localizar(QStringLiteral("CODIGO"), codigo);
+        if (!m_qrybuscar->irAClave({{QStringLiteral("CODIGO"), codigo}})) m_qrybuscar->refrescar();
     } catch (const fb::ErrorBD& e) {
         m_qrybuscar->activarControles();
         mostrarError(e.mensaje());

@@ -125,8 +125,11 @@ CondicionBusqueda condicionBusqueda(const QString& columna, ClaseColumna clase, 
         const QString patron = patronContiene(t);
         return {QStringLiteral("UPPER(%1) LIKE %2").arg(columna, parametro(patron)), patron};
     }
-    const QString patron = patronEmpieza(t);
-    return {QStringLiteral("CAST(%1 AS VARCHAR(%2)) LIKE %3").arg(columna).arg(AnchoValorComoTexto).arg(parametro(patron)), patron};
+    // At the start of the value written out: STARTING WITH, which an index on that very
+    // expression serves (schema script 092 gives the own clients' codes one).
+    const QString patron = textoEmpieza(t);
+    return {QStringLiteral("CAST(%1 AS VARCHAR(%2)) STARTING WITH %3").arg(columna).arg(AnchoValorComoTexto).arg(parametro(patron)),
+            patron};
 }
 
 QString unirConsulta(const QString& cadenaSql, const QString& condicion, const QString& cadenaOrden)

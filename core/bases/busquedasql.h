@@ -57,7 +57,8 @@ bool tieneWhere(const QString& cadenaSql);
 // (after trimming) gives no condition: every row is listed, nulls included.
 //   Texto:         UPPER(column) LIKE :TEXTO_BUSQUEDA, pattern "%TEXT%" in capitals (the
 //                  database upper-cases accented letters too: garcía finds GARCÍA)
-//   Entero / Otra: CAST(column AS VARCHAR(30)) LIKE :TEXTO_BUSQUEDA, pattern "TEXT%"
+//   Entero / Otra: CAST(column AS VARCHAR(30)) STARTING WITH :TEXTO_BUSQUEDA, the text in
+//                  capitals
 // The parameter is cast to the pattern's own length, so that a text as long as the column
 // (which its '%' make longer) can still be bound.
 struct CondicionBusqueda {

@@ -5,8 +5,10 @@
 #include "core/ui/mensajes.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
 
 struct FilaConsulta {
@@ -16,9 +18,22 @@ struct FilaConsulta {
     int posicionBorrada = -1; // where a deleted row was, to bring it back
 };
 
+// The list read behind the row a data set was opened on by its key: the rows before it, as the
+// cursor hands them over, and the key it is recognised by when the cursor reaches it.
+struct Consulta::Relleno {
+    std::vector<Consulta::PFila> previas;
+    std::vector<std::pair<int, QVariant>> clave;
+    bool ejecutado = false;
+};
+
 namespace {
 
 constexpr int PaqueteLectura = 100;
+// Rows of the list read at once, before the row opened by its key shows: a short list (or a row
+// near its start) is in its place straight away; a longer one is read behind it.
+constexpr int RellenoInmediato = 256;
+// Milliseconds of reading at a time behind that row, while the program idles.
+constexpr qint64 RellenoPorPaso = 8;
 
 bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
 
@@ -54,6 +69,59 @@ bool mismasListas(const QVariantList& a, const QVariantList& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         if (!mismos(a.at(i), b.at(i))) return false;
     return true;
+}
+
+// The query without its own ORDER BY (the order of the outermost select, not of a sub-select),
+// to read it as a derived table by its key; "" when the query limits its rows itself (FIRST,
+// SKIP, ROWS): then the one row is not what the list holds.
+QString sinOrdenExterior(const QString& sql)
+{
+    const int n = static_cast<int>(sql.size());
+    int nivel = 0;
+    int orden = -1;
+    auto letra = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && sql.at(j) != c) ++j;
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int fin = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = fin < 0 ? n : fin + 2;
+        } else if (c == QLatin1Char('(')) {
+            ++nivel;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (nivel > 0) --nivel;
+            ++i;
+        } else if (letra(c)) {
+            int j = i;
+            while (j < n && letra(sql.at(j))) ++j;
+            const QString palabra = sql.mid(i, j - i).toUpper();
+            if (palabra == QLatin1String("FIRST") || palabra == QLatin1String("SKIP") || palabra == QLatin1String("ROWS")
+                || palabra == QLatin1String("FETCH") || palabra == QLatin1String("OFFSET"))
+                return {};
+            if (nivel == 0 && palabra == QLatin1String("ORDER") && orden < 0) {
+                int k = j;
+                while (k < n && sql.at(k).isSpace()) ++k;
+                if (sql.mid(k, 2).compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0 && (k + 2 >= n || !letra(sql.at(k + 2))))
+                    orden = i;
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return orden < 0 ? sql : sql.left(orden);
+}
+
+bool esIdentificador(const QString& nombre)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    return re.match(nombre).hasMatch();
 }
 
 QStringList nombresUnicos(const QString& sql)
@@ -360,13 +428,90 @@ void Consulta::comprobarActiva() const
     if (!activa()) throw ErrorConsulta(QStringLiteral("%1: la consulta está cerrada").arg(objectName()));
 }
 
-void Consulta::abrir()
+void Consulta::abrir() { abrirInterno(nullptr, nullptr); }
+
+bool Consulta::abrirEn(const QVariantMap& valores)
 {
-    if (activa()) return;
+    if (activa()) cerrar();
+    bool hallada = false;
+    if (abrirInterno(&valores, &hallada)) return hallada;
+    return localizar(valores);
+}
+
+bool Consulta::irAClave(const QVariantMap& valores)
+{
+    comprobarActiva();
+    comprobarModoNavegacion();
+    std::vector<std::pair<int, QVariant>> buscados;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        const int i = indiceCampo(it.key());
+        if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), it.key()));
+        buscados.emplace_back(i, it.value());
+    }
+    for (int i = 0; i < static_cast<int>(m_filas.size()); ++i)
+        if (coincide(*m_filas[static_cast<size_t>(i)], buscados, {})) {
+            moverA(i);
+            return true;
+        }
+    // Changes not applied yet would go with the rows: the list is read down to the row instead.
+    if (m_memoria || (m_todoLeido && !m_relleno && hayCambiosPendientes())) return false;
+    if (hayCambiosPendientes()) return localizar(valores);
+    QVariantList fila;
+    switch (leerPorClave(valores, m_paramsAbiertos, fila)) {
+    case PorClave::Ninguna: return false;
+    case PorClave::Imposible: return localizar(valores);
+    case PorClave::Hallada: break;
+    }
+    return abrirEn(valores);
+}
+
+Consulta::PorClave Consulta::leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila)
+{
+    const QString base = sinOrdenExterior(m_sql);
+    if (base.trimmed().isEmpty() || valores.isEmpty() || !m_sel) return PorClave::Imposible;
+    QStringList condiciones;
+    QVariantMap p = parametros;
+    int k = 0;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        if (it.value().isNull() || !esIdentificador(it.key())) return PorClave::Imposible;
+        const QString nombre = QStringLiteral("PLEITORA_CLAVE_%1").arg(++k);
+        condiciones.append(QStringLiteral("PLEITORA_K.%1 = :%2").arg(it.key().toUpper(), nombre));
+        p.insert(nombre, it.value());
+    }
+    try {
+        fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT * FROM (%1) PLEITORA_K WHERE %2").arg(base, condiciones.join(QStringLiteral(" AND "))));
+        s.setParams(p);
+        s.ejecutar();
+        // The derived table must give the very columns of the list, in its order.
+        const auto& cols = s.columnas();
+        const auto& lista = m_sel->columnas();
+        bool mismas = cols.size() == lista.size();
+        for (size_t i = 0; mismas && i < cols.size(); ++i) mismas = cols[i].nombre == lista[i].nombre;
+        if (!mismas) {
+            s.cerrarCursor();
+            return PorClave::Imposible;
+        }
+        if (!s.siguiente()) return PorClave::Ninguna;
+        fila.clear();
+        for (size_t i = 0; i < cols.size(); ++i) fila.append(s.valor(static_cast<int>(i)));
+        s.cerrarCursor();
+        return PorClave::Hallada;
+    } catch (const fb::ErrorBD&) {
+        // Not a derived table the database takes (unnamed or repeated columns...).
+        return PorClave::Imposible;
+    }
+}
+
+bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
+{
+    if (activa()) return false;
     antesDeAbrir(*this);
     std::vector<DefCampo> campos;
     const bool memoria = m_sql.trimmed().isEmpty();
     QVariantMap valores = m_params;
+    QVariantList filaClave;
+    bool porClave = false;
+    bool resuelta = false;
     if (memoria) {
         if (m_definidos.empty()) throw ErrorConsulta(QStringLiteral("%1: la consulta no tiene SQL").arg(objectName()));
         campos = m_definidos;
@@ -376,7 +521,17 @@ void Consulta::abrir()
         for (auto it = deMaestra.cbegin(); it != deMaestra.cend(); ++it) valores.insert(it.key(), it.value());
         m_sel->limpiarParams();
         m_sel->setParams(valores);
-        m_sel->ejecutar();
+        if (clave) {
+            if (!m_sel->preparada()) m_sel->preparar();
+            if (m_sel->esSelect()) {
+                const PorClave r = leerPorClave(*clave, valores, filaClave);
+                porClave = r == PorClave::Hallada;
+                resuelta = r != PorClave::Imposible;
+            }
+        }
+        // Standing on the row read by its key, the list's cursor is opened when its rows are
+        // read behind it.
+        if (!porClave) m_sel->ejecutar();
         if (!m_sel->esSelect()) {
             m_sel->cerrarCursor();
             throw ErrorConsulta(QStringLiteral("%1: la sentencia no devuelve filas").arg(objectName()));
@@ -403,19 +558,33 @@ void Consulta::abrir()
     m_estado = Estado::Navegando;
     m_modificado = false;
     m_copiaEdicion.clear();
-    try {
-        if (PFila f = leerFila()) m_filas.push_back(f);
-    } catch (...) {
-        m_estado = Estado::Inactiva;
-        m_todoLeido = true;
-        m_filas.clear();
-        if (emitir()) emit reiniciada();
-        throw;
+    if (porClave) {
+        auto f = std::make_shared<FilaConsulta>();
+        f->valores = filaClave;
+        while (f->valores.size() < static_cast<qsizetype>(m_campos.size())) f->valores.append(QVariant());
+        calcular(*f);
+        f->originales = f->valores;
+        m_relleno = std::make_unique<Relleno>();
+        for (auto it = clave->cbegin(); it != clave->cend(); ++it) {
+            const int i = indiceCampo(it.key());
+            m_relleno->clave.emplace_back(i, f->valores.value(i));
+        }
+        m_filas.push_back(std::move(f));
+    } else {
+        try {
+            if (PFila f = leerFila()) m_filas.push_back(f);
+        } catch (...) {
+            m_estado = Estado::Inactiva;
+            m_todoLeido = true;
+            m_filas.clear();
+            if (emitir()) emit reiniciada();
+            throw;
+        }
     }
     m_actual = m_filas.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_filas.empty();
-    vigilarCursor();
+    if (!porClave) vigilarCursor();
     if (emitir()) {
         emit reiniciada();
         emit estadoCambiado(m_estado);
@@ -424,6 +593,123 @@ void Consulta::abrir()
     }
     despuesDeAbrir(*this);
     if (!m_filas.empty()) despuesDeDesplazar(*this);
+    if (hallada) *hallada = porClave;
+    if (m_relleno && !pasoRelleno(RellenoPorPaso, RellenoInmediato)) programarRelleno();
+    return porClave || resuelta;
+}
+
+std::unique_ptr<Consulta> Consulta::copiaDeLectura(QObject* padre) const
+{
+    auto c = std::make_unique<Consulta>(padre, objectName());
+    c->m_modulo = m_modulo;
+    c->m_base = m_base;
+    c->m_bd = m_bd;
+    c->m_tr = m_tr;
+    c->m_sql = m_sql;
+    c->m_params = activa() ? m_paramsAbiertos : m_params;
+    c->m_definidos = m_definidos;
+    c->m_calculados = m_calculados;
+    c->m_clave = camposClave();
+    return c;
+}
+
+void Consulta::soltarFilasLeidas()
+{
+    comprobarActiva();
+    if (editando() || hayCambiosPendientes())
+        throw ErrorConsulta(QStringLiteral("%1: hay cambios sin grabar").arg(objectName()));
+    if (m_relleno) completarRelleno();
+    if (emitir()) emit antesDeReiniciar();
+    m_filas.clear();
+    m_actual = -1;
+    m_bof = true;
+    m_eof = m_todoLeido;
+    if (emitir()) {
+        emit reiniciada();
+        emit desplazada(-1);
+    }
+}
+
+// ---------------------------------------------------------------- the list read behind a row
+
+void Consulta::programarRelleno()
+{
+    const quint64 generacion = ++m_generacionRelleno;
+    QTimer::singleShot(0, this, [this, generacion] {
+        if (!m_relleno || generacion != m_generacionRelleno) return;
+        try {
+            if (!pasoRelleno(RellenoPorPaso)) programarRelleno();
+        } catch (const fb::ErrorBD& e) {
+            MostrarMensaje(e.mensaje(), mtError, mbOk);
+        }
+    });
+}
+
+void Consulta::completarRelleno()
+{
+    if (m_relleno) pasoRelleno(-1);
+}
+
+void Consulta::dejarRelleno()
+{
+    m_relleno.reset();
+    ++m_generacionRelleno;
+}
+
+bool Consulta::pasoRelleno(qint64 msMaximo, int filasMaximas)
+{
+    Relleno& r = *m_relleno;
+    try {
+        if (!r.ejecutado) {
+            m_sel->limpiarParams();
+            m_sel->setParams(m_paramsAbiertos);
+            m_sel->ejecutar();
+            r.ejecutado = true;
+        }
+        QElapsedTimer reloj;
+        reloj.start();
+        for (int n = 1;; ++n) {
+            if (filasMaximas >= 0 && n > filasMaximas) return false;
+            if (msMaximo >= 0 && (n % 64) == 0 && reloj.elapsed() >= msMaximo) return false;
+            if (!m_sel->siguiente()) {
+                terminarRelleno(false);
+                return true;
+            }
+            PFila f = filaDelCursor();
+            if (coincide(*f, r.clave, {})) {
+                terminarRelleno(true);
+                return true;
+            }
+            if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
+            r.previas.push_back(std::move(f));
+        }
+    } catch (...) {
+        // The list could not be read: the data set keeps the one row it stands on.
+        dejarRelleno();
+        if (m_sel) m_sel->cerrarCursor();
+        m_todoLeido = true;
+        throw;
+    }
+}
+
+void Consulta::terminarRelleno(bool hallada)
+{
+    // The row read by its key (as it is now: edited, saved...) takes its place in the list; the
+    // copy the cursor brought is dropped.
+    std::vector<PFila> filas = std::move(m_relleno->previas);
+    dejarRelleno();
+    if (!hallada) m_todoLeido = true;
+    const int delante = static_cast<int>(filas.size());
+    if (emitir()) emit antesDeReiniciar();
+    filas.insert(filas.end(), m_filas.begin(), m_filas.end());
+    m_filas = std::move(filas);
+    if (m_actual >= 0) m_actual += delante;
+    if (m_actual > 0) m_bof = false;
+    if (!m_todoLeido) vigilarCursor();
+    if (emitir()) {
+        emit reiniciada();
+        emit desplazada(m_actual);
+    }
 }
 
 void Consulta::cerrar()
@@ -431,6 +717,7 @@ void Consulta::cerrar()
     if (!activa()) return;
     antesDeCerrar(*this);
     if (emitir()) emit antesDeReiniciar();
+    dejarRelleno();
     if (m_sel) m_sel->cerrarCursor();
     quitarAvisoUnidad();
     m_filas.clear();
@@ -474,23 +761,29 @@ bool Consulta::refrescar()
 Consulta::PFila Consulta::leerFila()
 {
     if (m_todoLeido || !m_sel) return nullptr;
-    const int nsql = static_cast<int>(m_sel->columnas().size());
     for (;;) {
         if (!m_sel->siguiente()) {
             m_todoLeido = true;
             return nullptr;
         }
-        auto f = std::make_shared<FilaConsulta>();
-        f->valores.reserve(static_cast<qsizetype>(m_campos.size()));
-        for (int i = 0; i < nsql; ++i) f->valores.append(m_sel->valor(i));
-        while (f->valores.size() < static_cast<qsizetype>(m_campos.size())) f->valores.append(QVariant());
-        calcular(*f);
-        f->originales = f->valores;
+        PFila f = filaDelCursor();
         // A row this data set wrote itself after the cursor was opened may come again from the
         // cursor: the one in memory is the current one.
         if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
         return f;
     }
+}
+
+Consulta::PFila Consulta::filaDelCursor()
+{
+    const int nsql = static_cast<int>(m_sel->columnas().size());
+    auto f = std::make_shared<FilaConsulta>();
+    f->valores.reserve(static_cast<qsizetype>(m_campos.size()));
+    for (int i = 0; i < nsql; ++i) f->valores.append(m_sel->valor(i));
+    while (f->valores.size() < static_cast<qsizetype>(m_campos.size())) f->valores.append(QVariant());
+    calcular(*f);
+    f->originales = f->valores;
+    return f;
 }
 
 void Consulta::calcular(FilaConsulta& f) const
@@ -505,7 +798,9 @@ int Consulta::leerMas(int n)
 {
     // Asked again while telling views of the rows being read (a view that reads more as soon as
     // it hears of rows): those rows come on the next call.
-    if (!activa() || m_todoLeido || n <= 0 || m_leyendo) return 0;
+    if (!activa() || n <= 0 || m_leyendo) return 0;
+    if (m_relleno) completarRelleno();
+    if (m_todoLeido) return 0;
     std::vector<PFila> nuevas;
     auto anadirLeidas = [&] {
         if (nuevas.empty()) return;
@@ -651,6 +946,7 @@ bool Consulta::irAFila(int fila)
     if (fila < 0) return false;
     if (fila == m_actual) return true;
     comprobarModoNavegacion();
+    if (m_relleno) completarRelleno();
     if (!asegurarFila(fila)) return false;
     moverA(fila);
     return true;
@@ -660,6 +956,7 @@ void Consulta::primero()
 {
     comprobarActiva();
     comprobarModoNavegacion();
+    if (m_relleno) completarRelleno();
     if (m_filas.empty()) {
         m_bof = m_eof = true;
         return;
@@ -672,6 +969,7 @@ void Consulta::anterior()
 {
     comprobarActiva();
     comprobarModoNavegacion();
+    if (m_relleno) completarRelleno();
     if (m_actual <= 0) {
         m_bof = true;
         return;
@@ -683,6 +981,7 @@ void Consulta::siguiente()
 {
     comprobarActiva();
     comprobarModoNavegacion();
+    if (m_relleno) completarRelleno();
     if (asegurarFila(m_actual + 1)) moverA(m_actual + 1);
     else m_eof = true;
 }
@@ -691,6 +990,7 @@ void Consulta::ultimo()
 {
     comprobarActiva();
     comprobarModoNavegacion();
+    if (m_relleno) completarRelleno();
     leerTodo();
     if (m_filas.empty()) {
         m_bof = m_eof = true;
@@ -874,6 +1174,7 @@ void Consulta::nuevaFila(bool alFinal)
 {
     comprobarActiva();
     comprobarModoNavegacion();
+    if (m_relleno) completarRelleno();
     antesDeInsertar(*this);
     if (alFinal) leerTodo();
     antesDeDesplazar(*this);
@@ -1015,6 +1316,7 @@ void Consulta::borrar()
     }
     if (m_filas.empty() || m_actual < 0)
         throw ErrorConsulta(QStringLiteral("%1: no hay ningún registro que eliminar").arg(objectName()));
+    if (m_relleno) completarRelleno();
     antesDeBorrar(*this);
     antesDeDesplazar(*this);
     const int pos = m_actual;
@@ -1471,6 +1773,11 @@ bool Consulta::localizar(const QVariantMap& valores, OpcionesLocalizar opciones)
         const int i = indiceCampo(it.key());
         if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), it.key()));
         buscados.emplace_back(i, it.value());
+    }
+    if (m_relleno) {
+        // The row the data set stands on while the list is read behind it.
+        if (m_actual >= 0 && coincide(*m_filas[static_cast<size_t>(m_actual)], buscados, opciones)) return true;
+        completarRelleno();
     }
     for (int i = 0; asegurarFila(i); ++i) {
         if (coincide(*m_filas[static_cast<size_t>(i)], buscados, opciones)) {

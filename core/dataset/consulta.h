@@ -307,6 +307,35 @@ public:
     bool localizar(const QString& campo, const QVariant& valor, OpcionesLocalizar opciones = {});
     bool localizar(const QVariantMap& valores, OpcionesLocalizar opciones = {});
 
+    // ---- standing on one row by its key without reading the list down to it
+    // Opens (closing first) standing on the row whose fields have these values (its key, as a
+    // rule): that row is read at once by itself, and the rows of the list before it are read
+    // behind it (the first few hundred at once, then a few milliseconds at a time while the
+    // program idles) until it is reached in its place; then the data set holds the list,
+    // standing on that row, as a locate would have left it. Until then it holds that one row (rellenando()), which can be edited and saved;
+    // a step that needs the list (a move, a locate, a new row, a delete, reading more) first
+    // finishes the reading. A query that cannot be read by its key (a FIRST or SKIP of its own,
+    // unnamed or repeated columns) is opened and located as before. False when the query has
+    // no such row: the data set is then open on its first row.
+    bool abrirEn(const QVariantMap& valores);
+    // Moves to the row with these key values: at once when it is among the rows read; otherwise
+    // the data set is opened again standing on it (abrirEn), unless it holds changes not
+    // applied yet (a locate reading down keeps them). False, and no move, when the query has no
+    // such row.
+    bool irAClave(const QVariantMap& valores);
+    bool rellenando() const { return m_relleno != nullptr; }
+
+    // ---- reading a whole list once, from start to end, without holding it (exports)
+    // A new, closed data set over the same statement, parameters (as this one was opened with,
+    // the master's values included), calculated fields and connection: what this one lists,
+    // read again from the database, without touching this one's rows.
+    std::unique_ptr<Consulta> copiaDeLectura(QObject* padre = nullptr) const;
+    // Lets go of the rows read so far, the cursor staying where it is (no row is current until
+    // more are read). Refused while a row is edited or changes are pending.
+    void soltarFilasLeidas();
+    // Reads at once what is left of the list behind the row abrirEn stands on.
+    void completarRelleno();
+
     // ---- aggregates over the whole result, pending changes included: in SQL over the query
     // (one statement, without reading its rows) while not all rows are read, else over the rows
     // in memory; a calculated field makes it read every row. Sums of floating-point fields are
@@ -384,6 +413,14 @@ private:
     QVariantMap parametrosDeMaestra() const;
     void maestraCambiada();
     bool emitir() const { return m_desactivados == 0; }
+    PFila filaDelCursor();
+    enum class PorClave { Hallada, Ninguna, Imposible };
+    PorClave leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila);
+    bool abrirInterno(const QVariantMap* clave, bool* hallada);
+    bool pasoRelleno(qint64 msMaximo, int filasMaximas = -1);
+    void programarRelleno();
+    void terminarRelleno(bool hallada);
+    void dejarRelleno();
 
     Tdm* m_modulo = nullptr;
     Base m_base = Base::Datos;
@@ -430,6 +467,10 @@ private:
     QStringList m_claveActualizacion;
     QStringList m_clave;
     Cambio m_cambioFallido = Cambio::Ninguno;
+
+    struct Relleno;
+    std::unique_ptr<Relleno> m_relleno;      // the list being read behind the row abrirEn stands on
+    quint64 m_generacionRelleno = 0;
 
     Consulta* m_maestra = nullptr;
     QMap<QString, QString> m_enlaces;

@@ -413,7 +413,10 @@ QVariant ModeloConsulta::headerData(int seccion, Qt::Orientation orientacion, in
 
 bool ModeloConsulta::canFetchMore(const QModelIndex& padre) const
 {
-    return m_q && !padre.isValid() && !m_reiniciando && m_rango == Rango::Vista && m_q->activa() && !m_q->todoLeido();
+    // While the list is read behind the row the data set was opened on, the view shows that row
+    // alone: asking for more would read the rest at once.
+    return m_q && !padre.isValid() && !m_reiniciando && m_rango == Rango::Vista && m_q->activa() && !m_q->todoLeido()
+           && !m_q->rellenando();
 }
 
 void ModeloConsulta::fetchMore(const QModelIndex& padre)

@@ -1,6 +1,7 @@
 // Grid exports; see exportar.h.
 #include "exportar.h"
 
+#include "core/dataset/modeloconsulta.h"
 #include "core/ui/mensajes.h"
 #include "core/util/currency.h"
 #include "core/util/formato.h"
@@ -8,10 +9,14 @@
 #include "platform/escritorio.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTableView>
 #include <QTextStream>
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -101,20 +107,87 @@ Celda leerCelda(const QAbstractItemModel& modelo, const QModelIndex& indice)
     return c;
 }
 
-void leerTodasLasFilas(QAbstractItemModel& modelo)
-{
-    while (modelo.canFetchMore(QModelIndex())) {
-        const int antes = modelo.rowCount();
-        modelo.fetchMore(QModelIndex());
-        if (modelo.rowCount() == antes) break; // a model that promises rows it never gives
+// Rows read from the database at a time by an export of a data set's list.
+constexpr int kFilasPorBloque = 2000;
+
+const QString kCancelada = QStringLiteral("Exportación cancelada");
+
+// The rows to write, a block at a time. The list of a data set not read whole is read again from
+// the database through a copy of its data set, each block let go once written, so that what an
+// export holds does not grow with the rows (the window's own list keeps the rows it had). Any
+// other model gives its rows as it has them, fetching those not read yet.
+class Recorrido {
+public:
+    Recorrido(QAbstractItemModel& modelo, const AvanceExportacion& avance) : m_modelo(&modelo), m_avance(avance)
+    {
+        auto* mc = qobject_cast<ModeloConsulta*>(&modelo);
+        Consulta* q = mc ? mc->consulta() : nullptr;
+        if (!q || mc->rango() != ModeloConsulta::Rango::Vista || !q->activa() || q->sql().trimmed().isEmpty()) return;
+        if ((q->todoLeido() && !q->rellenando()) || q->editando() || q->hayCambiosPendientes()) return;
+        m_copia = q->copiaDeLectura();
+        m_copia->abrir();
+        m_modeloCopia = std::make_unique<ModeloConsulta>(m_copia.get());
+        m_modeloCopia->setColumnas(mc->columnas());
+        m_modelo = m_modeloCopia.get();
     }
-}
+
+    QAbstractItemModel& modelo() { return *m_modelo; }
+    qint64 escritas() const { return m_escritas; }
+
+    // The next block of rows to write, [desde, hasta) of modelo(); false when none is left or
+    // the user cancelled (then `cancelado()`).
+    bool siguiente(int& desde, int& hasta)
+    {
+        if (m_cancelado) return false;
+        if (m_bloques++ > 0 && m_avance && !m_avance(m_escritas)) {
+            m_cancelado = true;
+            return false;
+        }
+        if (m_copia) {
+            if (m_copia->filasLeidas() > 0 && m_pendientesDeSoltar) m_copia->soltarFilasLeidas();
+            m_pendientesDeSoltar = true;
+            if (m_copia->filasLeidas() == 0) m_copia->leerMas(kFilasPorBloque);
+            desde = 0;
+            hasta = m_copia->filasLeidas();
+        } else {
+            desde = m_siguiente;
+            if (desde >= m_modelo->rowCount() && m_modelo->canFetchMore(QModelIndex())) m_modelo->fetchMore(QModelIndex());
+            hasta = m_modelo->rowCount();
+        }
+        if (hasta <= desde) return false;
+        m_siguiente = hasta;
+        m_escritas += hasta - desde;
+        return true;
+    }
+    bool cancelado() const { return m_cancelado; }
+
+private:
+    QAbstractItemModel* m_modelo;
+    AvanceExportacion m_avance;
+    std::unique_ptr<Consulta> m_copia;
+    std::unique_ptr<ModeloConsulta> m_modeloCopia;
+    bool m_pendientesDeSoltar = false;
+    int m_siguiente = 0;
+    qint64 m_escritas = 0;
+    int m_bloques = 0;
+    bool m_cancelado = false;
+};
 
 // ---------------------------------------------------------------- Excel
 
 class Libro {
 public:
-    explicit Libro(const QString& fichero) { m_libro = workbook_new(QFile::encodeName(fichero).constData()); }
+    // Rows are written in order and each goes to disk as it is written (the library's
+    // constant-memory mode): a workbook of a million rows holds no more than one row at a time.
+    explicit Libro(const QString& fichero)
+    {
+        // Its scratch files go where the program's other temporary files go.
+        m_temporal = QFile::encodeName(QDir::tempPath());
+        lxw_workbook_options opciones{};
+        opciones.constant_memory = LXW_TRUE;
+        opciones.tmpdir = m_temporal.data();
+        m_libro = workbook_new_opt(QFile::encodeName(fichero).constData(), &opciones);
+    }
     ~Libro()
     {
         // A workbook not closed on purpose (an error on the way) is still freed; its file is then
@@ -130,6 +203,7 @@ public:
     }
 
 private:
+    QByteArray m_temporal;
     lxw_workbook* m_libro = nullptr;
 };
 
@@ -152,12 +226,15 @@ lxw_error escribirCadena(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, con
     return e;
 }
 
-bool escribirExcel(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
-                   QString* error)
+QString textoDemasiadas(qint64 filas, qsizetype columnas)
 {
-    const int filas = modelo.rowCount();
-    if (filas + 1 > LXW_ROW_MAX || columnas.size() > LXW_COL_MAX) {
-        *error = QStringLiteral("La hoja de cálculo no admite %1 filas y %2 columnas").arg(filas).arg(columnas.size());
+    return QStringLiteral("La hoja de cálculo no admite %1 filas y %2 columnas").arg(filas).arg(columnas);
+}
+
+bool escribirExcel(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
+{
+    if (columnas.size() > LXW_COL_MAX) {
+        *error = textoDemasiadas(recorrido.modelo().rowCount(), columnas.size());
         return false;
     }
     Libro libro(fichero);
@@ -184,8 +261,21 @@ bool escribirExcel(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& 
         e = escribirCadena(hoja, 0, static_cast<lxw_col_t>(j), columnas.at(j).titulo, fTitulo);
         anchos[j] = std::max<int>(anchos[j], static_cast<int>(columnas.at(j).titulo.size()) + 2);
     }
-    for (int i = 0; i < filas && !e; ++i) {
-        const auto fila = static_cast<lxw_row_t>(i + 1);
+    qint64 escritas = 0;
+    int desde = 0, hasta = 0;
+    while (!e && recorrido.siguiente(desde, hasta)) {
+    const QAbstractItemModel& modelo = recorrido.modelo();
+    for (int i = desde; i < hasta && !e; ++i) {
+        if (escritas + 1 >= LXW_ROW_MAX) {
+            // Counted to the end to say how many there are.
+            qint64 total = escritas;
+            int d = 0, h = 0;
+            total += hasta - i;
+            while (recorrido.siguiente(d, h)) total += h - d;
+            *error = textoDemasiadas(total, columnas.size());
+            return false;
+        }
+        const auto fila = static_cast<lxw_row_t>(++escritas);
         for (int j = 0; j < columnas.size() && !e; ++j) {
             const auto col = static_cast<lxw_col_t>(j);
             const Celda c = leerCelda(modelo, modelo.index(i, columnas.at(j).columna));
@@ -213,6 +303,11 @@ bool escribirExcel(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& 
             }
             anchos[j] = std::max<int>(anchos[j], std::min<int>(60, static_cast<int>(c.texto.size()) + 2));
         }
+    }
+    }
+    if (recorrido.cancelado()) {
+        *error = kCancelada;
+        return false;
     }
     if (e) {
         *error = textoError(e);
@@ -255,8 +350,7 @@ QString enUnaLinea(const QString& t)
     return r;
 }
 
-bool escribirTexto(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
-                   QString* error)
+bool escribirTexto(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
 {
     QSaveFile f(fichero);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -268,12 +362,21 @@ bool escribirTexto(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& 
     QStringList linea;
     for (const ColumnaExportacion& c : columnas) linea << enUnaLinea(c.titulo);
     s << linea.join(QLatin1Char('\t')) << '\n';
-    for (int i = 0; i < modelo.rowCount(); ++i) {
-        linea.clear();
-        for (const ColumnaExportacion& c : columnas) linea << enUnaLinea(leerCelda(modelo, modelo.index(i, c.columna)).texto);
-        s << linea.join(QLatin1Char('\t')) << '\n';
+    int desde = 0, hasta = 0;
+    while (recorrido.siguiente(desde, hasta)) {
+        const QAbstractItemModel& modelo = recorrido.modelo();
+        for (int i = desde; i < hasta; ++i) {
+            linea.clear();
+            for (const ColumnaExportacion& c : columnas) linea << enUnaLinea(leerCelda(modelo, modelo.index(i, c.columna)).texto);
+            s << linea.join(QLatin1Char('\t')) << '\n';
+        }
     }
     s.flush();
+    if (recorrido.cancelado()) {
+        *error = kCancelada;
+        f.cancelWriting();
+        return false;
+    }
     return cerrarFichero(f, error);
 }
 
@@ -340,8 +443,7 @@ QString celdaHtml(const Celda& c)
 
 // The page is also well-formed XML, whatever the values hold, so that other programs may read it
 // back as such.
-bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
-                  QString* error)
+bool escribirHtml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
 {
     QSaveFile f(fichero);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -360,13 +462,22 @@ bool escribirHtml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& c
          "</head>\n<body>\n<table>\n<thead>\n<tr>";
     for (const ColumnaExportacion& c : columnas) s << "<th>" << html(c.titulo) << "</th>";
     s << "</tr>\n</thead>\n<tbody>\n";
-    for (int i = 0; i < modelo.rowCount(); ++i) {
-        s << "<tr>";
-        for (const ColumnaExportacion& c : columnas) {
-            const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
-            s << celdaHtml(celda) << html(celda.texto) << "</td>";
+    int desde = 0, hasta = 0;
+    while (recorrido.siguiente(desde, hasta)) {
+        const QAbstractItemModel& modelo = recorrido.modelo();
+        for (int i = desde; i < hasta; ++i) {
+            s << "<tr>";
+            for (const ColumnaExportacion& c : columnas) {
+                const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
+                s << celdaHtml(celda) << html(celda.texto) << "</td>";
+            }
+            s << "</tr>\n";
         }
-        s << "</tr>\n";
+    }
+    if (recorrido.cancelado()) {
+        *error = kCancelada;
+        f.cancelWriting();
+        return false;
     }
     s << "</tbody>\n</table>\n</body>\n</html>\n";
     s.flush();
@@ -388,8 +499,7 @@ const char* nombreTipo(TipoCelda t)
     return "texto";
 }
 
-bool escribirXml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, const QString& fichero,
-                 QString* error)
+bool escribirXml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
 {
     QSaveFile f(fichero);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -407,17 +517,26 @@ bool escribirXml(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& co
     }
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("filas"));
-    for (int i = 0; i < modelo.rowCount(); ++i) {
-        x.writeStartElement(QStringLiteral("fila"));
-        for (const ColumnaExportacion& c : columnas) {
-            const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
-            x.writeStartElement(QStringLiteral("campo"));
-            x.writeAttribute(QStringLiteral("titulo"), paraXml(c.titulo));
-            x.writeAttribute(QStringLiteral("tipo"), QString::fromLatin1(nombreTipo(celda.tipo)));
-            x.writeCharacters(paraXml(celda.crudo));
+    int desde = 0, hasta = 0;
+    while (recorrido.siguiente(desde, hasta)) {
+        const QAbstractItemModel& modelo = recorrido.modelo();
+        for (int i = desde; i < hasta; ++i) {
+            x.writeStartElement(QStringLiteral("fila"));
+            for (const ColumnaExportacion& c : columnas) {
+                const Celda celda = leerCelda(modelo, modelo.index(i, c.columna));
+                x.writeStartElement(QStringLiteral("campo"));
+                x.writeAttribute(QStringLiteral("titulo"), paraXml(c.titulo));
+                x.writeAttribute(QStringLiteral("tipo"), QString::fromLatin1(nombreTipo(celda.tipo)));
+                x.writeCharacters(paraXml(celda.crudo));
+                x.writeEndElement();
+            }
             x.writeEndElement();
         }
-        x.writeEndElement();
+    }
+    if (recorrido.cancelado()) {
+        *error = kCancelada;
+        f.cancelWriting();
+        return false;
     }
     x.writeEndElement();
     x.writeEndElement();
@@ -451,9 +570,26 @@ void mostrarErrorEscritura(const QString& fichero, const QString& error)
 bool escribirYAbrir(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, FormatoExportacion formato,
                     const QString& fichero, const QString& mensajeFallo)
 {
+    // A long export says how far it has come and can be cancelled; a short one shows nothing.
+    QProgressDialog avance(QStringLiteral("Exportando..."), QStringLiteral("&Cancelar"), 0, 0);
+    avance.setWindowTitle(QStringLiteral("Exportar"));
+    avance.setWindowModality(Qt::ApplicationModal);
+    avance.setAutoReset(false);
+    avance.setAutoClose(false);
+    avance.reset(); // its own timer stopped: shown below once the export has taken 0.7 s
+    QElapsedTimer reloj;
+    reloj.start();
     QString error;
-    if (!EscribirExportacion(modelo, columnas, formato, fichero, &error)) {
-        mostrarErrorEscritura(fichero, error);
+    const bool escrito = EscribirExportacion(modelo, columnas, formato, fichero, &error, [&](qint64 filas) {
+        if (!avance.isVisible() && reloj.elapsed() >= 700) avance.show();
+        if (!avance.isVisible()) return true;
+        avance.setLabelText(QStringLiteral("Exportando... %1 filas").arg(filas));
+        QCoreApplication::processEvents();
+        return !avance.wasCanceled();
+    });
+    avance.close();
+    if (!escrito) {
+        if (error != kCancelada) mostrarErrorEscritura(fichero, error);
         return false;
     }
     QString motivo;
@@ -520,16 +656,22 @@ QString nombreConExtension(const QString& elegido, FormatoExportacion formato)
 }
 
 bool EscribirExportacion(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas, FormatoExportacion formato,
-                         const QString& fichero, QString* error)
+                         const QString& fichero, QString* error, const AvanceExportacion& avance)
 {
     QString e;
-    leerTodasLasFilas(modelo);
     bool ok = false;
-    switch (formato) {
-    case FormatoExportacion::Excel: ok = escribirExcel(modelo, columnas, fichero, &e); break;
-    case FormatoExportacion::Texto: ok = escribirTexto(modelo, columnas, fichero, &e); break;
-    case FormatoExportacion::Html: ok = escribirHtml(modelo, columnas, fichero, &e); break;
-    case FormatoExportacion::Xml: ok = escribirXml(modelo, columnas, fichero, &e); break;
+    try {
+        Recorrido recorrido(modelo, avance);
+        switch (formato) {
+        case FormatoExportacion::Excel: ok = escribirExcel(recorrido, columnas, fichero, &e); break;
+        case FormatoExportacion::Texto: ok = escribirTexto(recorrido, columnas, fichero, &e); break;
+        case FormatoExportacion::Html: ok = escribirHtml(recorrido, columnas, fichero, &e); break;
+        case FormatoExportacion::Xml: ok = escribirXml(recorrido, columnas, fichero, &e); break;
+        }
+    } catch (const fb::ErrorBD& x) {
+        // The list could not be read again: nothing is left half written.
+        e = x.mensaje();
+        ok = false;
     }
     if (!ok && formato == FormatoExportacion::Excel) QFile::remove(fichero); // a half-written workbook
     if (error) *error = e;

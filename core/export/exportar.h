@@ -8,6 +8,8 @@
 
 #include <Qt>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QTableView;
 class QTreeView;
@@ -42,8 +44,15 @@ QString mensajeFalloApertura(FormatoExportacion formato);
 // A chosen file name with the format's extension added unless it already ends with it.
 QString nombreConExtension(const QString& elegido, FormatoExportacion formato);
 
-// Writes every row of the model (its top-level rows, fetching those not yet read first) with the
-// given columns.
+// Told after each block of rows written how many rows are written so far; false cancels the
+// export (the file is not left behind, and the error is "Exportación cancelada").
+using AvanceExportacion = std::function<bool(qint64 filasEscritas)>;
+
+// Writes every row of the model (its top-level rows, fetching those not yet read) with the given
+// columns, streaming: the rows of a data set's list not read whole are read again from the
+// database a block at a time, each block let go once written, and the workbook is written row by
+// row to disk, so that memory stays bounded whatever the rows (the window's list keeps the rows
+// it had; a list holding changes not saved is written as it stands).
 // Each column keeps its kind: a tick column (one with a check state) is a boolean; a Currency is
 // an amount with two decimals; any other floating-point number keeps its own decimals; whole
 // numbers, dates and texts as they are (a postal code "08001" stays text).
@@ -53,7 +62,8 @@ QString nombreConExtension(const QString& elegido, FormatoExportacion formato);
 // tab. HTML and XML are well-formed whatever the values hold (control characters are left out).
 // False, with the reason in `error`, when the file cannot be written.
 bool EscribirExportacion(QAbstractItemModel& modelo, const QList<ColumnaExportacion>& columnas,
-                         FormatoExportacion formato, const QString& fichero, QString* error = nullptr);
+                         FormatoExportacion formato, const QString& fichero, QString* error = nullptr,
+                         const AvanceExportacion& avance = {});
 
 // Writes the export into a new temporary file (FicheroTemporal) and opens it with the desktop's
 // program. When the file cannot be opened shows `mensajeFallo` (by default

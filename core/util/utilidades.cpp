@@ -119,6 +119,12 @@ QString patronEmpieza(const QString& texto, bool mayusculas)
     return (mayusculas ? t.toUpper() : t) + QLatin1Char('%');
 }
 
+QString textoEmpieza(const QString& texto, bool mayusculas)
+{
+    const QString t = Recortar(texto);
+    return mayusculas ? t.toUpper() : t;
+}
+
 QString nombreDesdeRango(const QString& texto, int ancho) { return CompletarDerecha(texto, ancho, QLatin1Char(' ')); }
 QString nombreHastaRango(const QString& texto, int ancho) { return CompletarDerecha(texto, ancho, QChar(0x00DA)); }
 

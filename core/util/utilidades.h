@@ -72,6 +72,10 @@ QDateTime fechaHastaExclusiva(const QDate& fecha);
 // and '_' typed by the user keep working as wildcards, as they always did.
 QString patronContiene(const QString& texto, bool mayusculas = true); // "%TEXTO%"
 QString patronEmpieza(const QString& texto, bool mayusculas = true);  // "TEXTO%"
+// The text a search "starts with" gives to "STARTING WITH :PARAM", which an index on the compared
+// column or expression serves (a LIKE with a parameter is never served by one): trimmed,
+// upper-cased unless told otherwise; '%' and '_' are plain characters there.
+QString textoEmpieza(const QString& texto, bool mayusculas = true);
 // Name ranges: the lower name filled on the right with blanks and the upper one with 'Ú'
 // (code 218) to the column's width, so that "BETWEEN :DESDE AND :HASTA" takes every name that
 // begins with the upper one.

@@ -494,6 +494,43 @@ TEST(SumasYSaldos, RangoDeCuentasYFechas)
     }
 }
 
+// Bounds that take in every line (the dialog's presets, or dates around the journal's first and
+// last lines) and bounds that cut one end or both give the sums of exactly the lines between
+// the dates; a line without a date is never counted.
+TEST(SumasYSaldos, LimitesDeFechasQueTomanTodoOCortan)
+{
+    BaseDatosPrueba bd;
+    cargar();
+    dm->ejecutar("INSERT INTO DIARIO (CODIGO, ASIENTO, CODUSUARIO, FECHA, CUENTA_DEBE, IMPORTE_DEBE, IMPORTE_HABER, EJERCICIO_CONTABLE, "
+                 "ASIENTODIRECTO) VALUES (999, 99, 0, NULL, '572-0000001', 777, 0, 2024, 'N')");
+    QDateTime primera = kDiario.first().fecha, ultima = primera;
+    for (const Linea& l : kDiario) {
+        primera = std::min(primera, l.fecha);
+        ultima = std::max(ultima, l.fecha);
+    }
+    const struct {
+        const char* nombre;
+        QDate desde, hasta;
+    } casos[] = {
+        {"valores del diálogo", QDate(1950, 1, 1), QDate::currentDate().addDays(365)},
+        {"justo las fechas del diario", primera.date(), ultima.date()},
+        {"corta el principio", primera.date().addDays(1), QDate(2100, 1, 1)},
+        {"corta el final", QDate(1950, 1, 1), ultima.date().addDays(-1)},
+        {"corta los dos", primera.date().addDays(1), ultima.date().addDays(-1)},
+        {"nada entre las fechas", QDate(1990, 1, 1), QDate(1990, 12, 31)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QMap<QString, std::pair<Currency, Currency>> esperado;
+        const QDateTime desde(c.desde, QTime(0, 0)), hasta(c.hasta.addDays(1), QTime(0, 0));
+        for (const Linea& l : kDiario)
+            if (l.fecha >= desde && l.fecha < hasta) (l.debe ? esperado[l.debe].first : esperado[l.haber].second) += eur(l.importe);
+        QMap<QString, std::pair<Currency, Currency>> obtenido;
+        for (const FilaSumasYSaldos& f : CalcularSumasYSaldos(c.desde, c.hasta, "-", "-")) obtenido[f.cuenta] = {f.debe, f.haber};
+        EXPECT_EQ(obtenido, esperado);
+    }
+}
+
 TEST(SumasYSaldos, ElDialogoImprimeElBalance)
 {
     BaseDatosPrueba bd;

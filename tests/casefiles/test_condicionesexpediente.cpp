@@ -123,6 +123,9 @@ const CasoFiltro kFiltros[] = {
     {"num_autos", [](CriteriosExpediente& c) { c.autos = "345"; }, {"B", "A"}},
     {"num_autos_minusculas", [](CriteriosExpediente& c) { c.autos = "a-3"; }, {"A"}},
     {"referencia_propia", [](CriteriosExpediente& c) { c.refPropia = "ab"; }, {"B", "A"}},
+    // The start of a value is compared as typed: '_' and '%' stand for themselves.
+    {"referencia_con_comodines", [](CriteriosExpediente& c) { c.refPropia = "a_"; }, {}},
+    {"numero_con_comodin", [](CriteriosExpediente& c) { c.numero = "%2"; }, {}},
     {"tipo_asunto", [](CriteriosExpediente& c) { c.tipoAsunto = 2; }, {"B"}},
     {"procedimiento", [](CriteriosExpediente& c) { c.tipoProcedimiento = 1; }, {"C", "A"}},
     {"tipo_expediente", [](CriteriosExpediente& c) { c.tipoExpediente = 2; }, {"E", "B"}},

@@ -558,3 +558,111 @@ TEST_F(Exportar, RejillaDeConsultaConValoresTipados)
     EXPECT_EQ(c.at("B2").tipo, "");
     EXPECT_DOUBLE_EQ(std::stod(c.at("B2").valor), 1234.56);
 }
+
+// A data set's list that the grid has read only in part is written whole, read again from the
+// database a block at a time: the same file, to the byte (to the cell for a workbook), as from
+// the same list read whole, in every format; the grid's own list keeps only what it had read. A
+// list with a change not saved is written as it stands.
+TEST_F(Exportar, ListaDeUnaConsultaEscritaPorBloques)
+{
+    prueba::BaseDatosPrueba bd;
+    dm->ejecutar("CREATE TABLE EXP_LARGA (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), IMPORTE DOUBLE PRECISION, "
+                 "FECHA DATE, CERRADO CHAR(1))");
+    fb::ejecutarDirecto(dm->datos, dm->transacion,
+                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4500) DO BEGIN "
+                        "INSERT INTO EXP_LARGA VALUES (:I, 'Fila ' || :I, :I * 1.25, DATEADD(:I DAY TO CAST('01.01.2020' AS DATE)), "
+                        "IIF(MOD(:I, 3) = 0, 'S', 'N')); I = I + 1; END END");
+    const QList<ColumnaRejilla> columnas{{"CODIGO", QString::fromUtf8("Código")},
+                                         {"NOMBRE", "Nombre"},
+                                         {"IMPORTE", "Importe", 0, false, FormatoColumna::Importe},
+                                         {"FECHA", "Fecha"},
+                                         {"CERRADO", "Cerrado", 0, false, FormatoColumna::Casilla}};
+    auto abrir = [&](Consulta& q, ModeloConsulta& m) {
+        q.setSql("SELECT * FROM EXP_LARGA ORDER BY NOMBRE DESC");
+        q.setEnCache(true);
+        q.setTablaActualizacion("EXP_LARGA");
+        q.abrir();
+        m.setColumnas(columnas);
+        m.fetchMore(QModelIndex());
+    };
+    Consulta parcial, entera;
+    ModeloConsulta mParcial(&parcial), mEntera(&entera);
+    abrir(parcial, mParcial);
+    abrir(entera, mEntera);
+    entera.leerTodo();
+    const int leidas = parcial.filasLeidas();
+    ASSERT_LT(leidas, 4500);
+
+    for (const FormatoExportacion formato : {FormatoExportacion::Texto, FormatoExportacion::Html, FormatoExportacion::Xml,
+                                             FormatoExportacion::Excel}) {
+        SCOPED_TRACE(extensionExportacion(formato).toStdString());
+        const QString a = carpeta + "/bloques." + extensionExportacion(formato);
+        const QString b = carpeta + "/entera." + extensionExportacion(formato);
+        QString error;
+        ASSERT_TRUE(EscribirExportacion(mParcial, columnasDelModelo(mParcial), formato, a, &error)) << error.toStdString();
+        ASSERT_TRUE(EscribirExportacion(mEntera, columnasDelModelo(mEntera), formato, b, &error)) << error.toStdString();
+        EXPECT_EQ(parcial.filasLeidas(), leidas);
+        if (formato == FormatoExportacion::Excel) {
+            const auto celdas = leerXlsx(a);
+            EXPECT_TRUE(celdas == leerXlsx(b));
+            EXPECT_EQ(celdas.at("B2").valor, "Fila 999");
+            EXPECT_EQ(celdas.at("B4501").valor, "Fila 1");
+            EXPECT_EQ(celdas.count("A4502"), 0u);
+        } else {
+            EXPECT_EQ(leerFichero(a), leerFichero(b));
+            EXPECT_EQ(QString::fromUtf8(leerFichero(a)).count("Fila "), 4500);
+        }
+    }
+
+    // A change not saved: the list as the window holds it.
+    parcial.irAFila(1);
+    parcial.editar();
+    parcial.campo("NOMBRE").setTexto("CAMBIADA");
+    parcial.grabar();
+    const QString t = carpeta + "/cambiada.txt";
+    ASSERT_TRUE(EscribirExportacion(mParcial, columnasDelModelo(mParcial), FormatoExportacion::Texto, t));
+    const QString texto = QString::fromUtf8(leerFichero(t));
+    EXPECT_TRUE(texto.contains("\tCAMBIADA\t"));
+    EXPECT_EQ(texto.count("Fila "), 4499);
+}
+
+// The export says how many rows it has written after each block and stops when told to: no file
+// is left, in any format, and the reason is the cancellation.
+TEST_F(Exportar, SeCancelaEntreBloques)
+{
+    prueba::BaseDatosPrueba bd;
+    dm->ejecutar("CREATE TABLE EXP_LARGA (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))");
+    fb::ejecutarDirecto(dm->datos, dm->transacion,
+                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
+                        "INSERT INTO EXP_LARGA VALUES (:I, 'Fila ' || :I); I = I + 1; END END");
+    Consulta q;
+    q.setSql("SELECT * FROM EXP_LARGA ORDER BY CODIGO");
+    q.abrir();
+    ModeloConsulta m(&q);
+    for (const FormatoExportacion formato : {FormatoExportacion::Texto, FormatoExportacion::Html, FormatoExportacion::Xml,
+                                             FormatoExportacion::Excel}) {
+        SCOPED_TRACE(extensionExportacion(formato).toStdString());
+        const QString f = carpeta + "/cancelada." + extensionExportacion(formato);
+        QList<qint64> avisos;
+        QString error;
+        EXPECT_FALSE(EscribirExportacion(m, columnasDelModelo(m), formato, f, &error, [&avisos](qint64 filas) {
+            avisos << filas;
+            return avisos.size() < 2;
+        }));
+        EXPECT_EQ(error, QString::fromUtf8("Exportación cancelada"));
+        EXPECT_FALSE(QFileInfo::exists(f));
+        ASSERT_EQ(avisos.size(), 2);
+        EXPECT_GT(avisos.at(0), 0);
+        EXPECT_GT(avisos.at(1), avisos.at(0));
+        EXPECT_LT(avisos.at(1), 5000);
+
+        // Not cancelled: told of every row by the end.
+        avisos.clear();
+        ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), formato, f, &error, [&avisos](qint64 filas) {
+            avisos << filas;
+            return true;
+        }));
+        EXPECT_EQ(avisos.last(), 5000);
+        EXPECT_TRUE(QFileInfo::exists(f));
+    }
+}

@@ -554,6 +554,62 @@ private slots:
         QVERIFY(propios()->qryDatos->localizar("CODIGO", 902));
     }
 
+    // ------------------------------------------------------------ opened by code
+
+    // A client far down the name order opened by its code: the window stands on it at once (its
+    // name, its case files), the list is read behind it, and then the list, its order and
+    // "Anterior"/"Siguiente" are as if the list had been read down to it: the grid on its row,
+    // the neighbours by name. A move asked for before the list is read lands in the same place.
+    void abrirPorCodigoEnUnaListaLarga()
+    {
+        // 400 clients whose codes run against the name order.
+        fb::ejecutarDirecto(dm->datos, dm->transacion,
+                            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
+                            "INSERT INTO CLIENTES (CODIGO, APEYNOM, CLIENTE_POTENCIAL) VALUES (:I, 'CLIENTE ' || LPAD(CAST(1000 - :I AS INTEGER), 4, '0'), "
+                            "IIF(MOD(:I, 50) = 0, 'S', 'N')); I = I + 1; END END");
+        const int e = crearExpediente(77, "N", "JUDICIAL");
+        dm->ejecutar("INSERT INTO EXPEDIENTES_CLIENTES (CODEXPEDIENTE, CODCLIENTE) VALUES (:E, 101)", {{"E", e}});
+        // Own clients by name: codes 399, 398... (the prospective ones, every 50th, left out).
+        QList<int> orden;
+        for (int i = 400; i >= 1; --i)
+            if (i % 50 != 0) orden << i;
+        const int posicion = static_cast<int>(orden.indexOf(101));
+        prueba::Respuestas r;
+        for (const char* paso : {"esperar", "siguiente", "anterior"}) {
+            const QString p = QString::fromLatin1(paso);
+            AbrirClientePropio(101);
+            TfrmClientesPropios* f = propios();
+            QVERIFY(f);
+            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), 101);
+            // Not read down to it: the client alone, the list behind it still to come.
+            QVERIFY(f->qryDatos->filasLeidas() < posicion);
+            QCOMPARE(hijo<QLineEdit>(f, "edNombre")->text(), QString("CLIENTE 0899"));
+            Consulta* expedientes = f->consultasExpedientes().value(0);
+            QVERIFY(expedientes);
+            QCOMPARE(expedientes->valor("CODEXPEDIENTE").toInt(), e);
+            int esperada = posicion;
+            if (p == "esperar") {
+                QTRY_VERIFY(!f->qryDatos->rellenando());
+            } else {
+                pulsar(f, p == "siguiente" ? "bsiguiente" : "banterior");
+                esperada += p == "siguiente" ? 1 : -1;
+            }
+            QCOMPARE(f->qryDatos->filaActual(), esperada);
+            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), orden.at(esperada));
+            for (int i = 0; i < f->qryDatos->filasLeidas(); ++i) QCOMPARE(f->qryDatos->valorEn(i, "CODIGO").toInt(), orden.at(i));
+            QTRY_COMPARE(f->grListado()->currentIndex().row(), esperada);
+            pulsar(f, "bsiguiente");
+            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), orden.at(esperada + 1));
+            pulsar(f, "banterior");
+            pulsar(f, "banterior");
+            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), orden.at(esperada - 1));
+            QCOMPARE(hijo<QLineEdit>(f, "edNombre")->text(), QStringLiteral("CLIENTE %1").arg(1000 - orden.at(esperada - 1), 4, 10, QLatin1Char('0')));
+        }
+        // A prospective client is no own client: the window stays on the first of the list.
+        AbrirClientePropio(50);
+        QCOMPARE(propios()->qryDatos->valor("CODIGO").toInt(), orden.first());
+    }
+
     // ------------------------------------------------------------ invoices and case files
 
     // The tab lists the client's invoices with their case file; a returned invoice is blue even

@@ -1,5 +1,5 @@
 // Reading an .xlsx workbook back in tests: its first sheet's cells by reference ("A1") with their
-// type, value (shared strings resolved) and number format, through libzip and pugixml.
+// type, value (shared and inline strings resolved) and number format, through libzip and pugixml.
 #pragma once
 
 #include <QFile>
@@ -19,6 +19,7 @@ struct CeldaXlsx {
     std::string tipo;  // "s" shared string, "b" boolean, "" number
     std::string valor; // the string itself for "s"
     std::string formato; // the number format of its style
+    bool operator==(const CeldaXlsx&) const = default;
 };
 
 inline std::string entradaZip(zip_t* z, const char* nombre)
@@ -69,6 +70,13 @@ inline std::map<std::string, CeldaXlsx> leerXlsx(const QString& fichero)
             celda.tipo = c.attribute("t").value();
             celda.valor = c.child("v").text().get();
             if (celda.tipo == "s") celda.valor = cadenas.at(std::stoul(celda.valor));
+            if (celda.tipo == "inlineStr") {
+                // A string written in the cell itself (a workbook written row by row): read as
+                // a shared one.
+                celda.tipo = "s";
+                celda.valor.clear();
+                for (const pugi::xpath_node& tn : c.child("is").select_nodes(".//t")) celda.valor += tn.node().text().get();
+            }
             const unsigned s = c.attribute("s").as_uint();
             celda.formato = s < formatoDeEstilo.size() ? formatoDeEstilo[s] : "";
             celdas[c.attribute("r").value()] = celda;

@@ -2,6 +2,8 @@
 // (offscreen) so that logic tests may use Qt freely.
 #include "entorno.h"
 #include "respuestas.h"
+#include "core/startup/aplicacion.h"
+#include "core/ui/tabulacion.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
 {
     prueba::prepararEntorno();
     QApplication app(argc, argv);
+    CargarTraduccionesQt();
+    InstalarOrdenTabulacion();
     ::testing::InitGoogleTest(&argc, argv);
     prueba::setInformadorFallos([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
     return RUN_ALL_TESTS();

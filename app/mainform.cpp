@@ -530,7 +530,7 @@ void TMainForm::FondoPantallaClick()
 
 void TMainForm::BarraHerramientasClick() { m_barra->setHidden(!m_barra->isHidden()); }
 
-void TMainForm::OrganizarVentanasClick() { ui->areaMdi->cascadeSubWindows(); }
+void TMainForm::OrganizarVentanasClick() { OrganizarVentanasHijas(); }
 
 void TMainForm::MinimizarVentanasClick()
 {

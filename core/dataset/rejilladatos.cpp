@@ -271,8 +271,20 @@ void RejillaDatos::aplicarAnchos()
 {
     if (!m_modelo) return;
     const auto& cols = m_modelo->columnas();
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols.at(i).ancho > 0) horizontalHeader()->resizeSection(i, cols.at(i).ancho);
+    Consulta* q = m_modelo->consulta();
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols.at(i).ancho <= 0) continue;
+        // Never narrower than its caption, nor, for a short text (a number, a code, a
+        // reference), than its longest value.
+        int ancho = std::max(cols.at(i).ancho, horizontalHeader()->sectionSizeHint(i));
+        const int campo = q ? q->indiceCampo(cols.at(i).campo) : -1;
+        if (campo >= 0) {
+            const DefCampo& d = q->defCampo(campo);
+            if (d.tipo == fb::Tipo::Texto && d.longitud > 0 && d.longitud <= 20)
+                ancho = std::max(ancho, fontMetrics().horizontalAdvance(QString(d.longitud, QLatin1Char('X'))) + 12);
+        }
+        horizontalHeader()->resizeSection(i, ancho);
+    }
 }
 
 bool RejillaDatos::tienePie() const

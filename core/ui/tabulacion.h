@@ -15,5 +15,6 @@ QList<QWidget*> OrdenVisual(QWidget* ventana);
 void OrdenarTabulacion(QWidget* ventana);
 
 // From now on every window of the program (a top-level window or a child of the main window)
-// chains its fields in their visual order the first time it is shown. Once per application.
+// chains its fields in their visual order the first time it is shown, and its tabs show their
+// whole captions. Once per application.
 void InstalarOrdenTabulacion();

@@ -1,0 +1,165 @@
+// Every window the main window's commands open in its client area, on an office screen of
+// 1366x768: inside the client area, still inside after "Organizar Ventanas", filling it when
+// maximized; and its Tab key walks every field in the order the window shows them.
+#include "ventana_principal.h"
+#include "support/respuestas.h"
+
+#include "app/comandos.h"
+#include "core/ui/mensajes.h"
+#include "core/ui/ventanas.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using prueba::Programa;
+
+namespace {
+
+// Commands that open no window of the area, or end the session, or act on the windows.
+const QStringList SinVentana = {
+    "Salir", "Cambiar usuario de acceso", "Cambiar de usuario", "Calculadora", "Seleccionar Impresora",
+    "Compactar carpetas vacias", "Cambiar el fondo del programa", "Fondo Pantalla", "Manual de Ayuda", "Ayuda",
+    "Acerca de...", "Deshacer cierre de ejercicio", "Realizar cierre de ejercicio", "Generar asiento de apertura",
+    "Organizar Ventanas", "Minimizar todas las ventanas", "Cerrar todas las ventanas",
+    "Activar/Desactivar barra de herramientas", "Exportar a ASCII", "Exportar a Excel", "Exportar a HTML",
+    "Exportar a XML", "Alta de usuarios", "Gestión de ejercicios"};
+
+// A field's rectangle in its window.
+QRect en(const QWidget* ventana, const QWidget* w) { return QRect(w->mapTo(ventana, QPoint(0, 0)), w->size()); }
+
+// What Tab reaches next from a field, as the application moves the focus: the next widget of
+// the focus chain that takes Tab, is shown, enabled and inside the window.
+QWidget* siguienteConTab(QWidget* ventana, QWidget* desde)
+{
+    for (QWidget* w = desde->nextInFocusChain(); w && w != desde; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy()) continue;
+        if (!ventana->isAncestorOf(w) || !w->isVisibleTo(ventana) || !w->isEnabled()) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+// Every field a person can reach in the window as it shows now (the parts of a compound field
+// are the field).
+QList<QWidget*> camposVisibles(QWidget* ventana)
+{
+    QList<QWidget*> r;
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy()) continue;
+        if (!w->isVisibleTo(ventana) || !w->isEnabled()) continue;
+        bool parte = false;
+        for (QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+            if ((p->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !qobject_cast<QAbstractScrollArea*>(p)) parte = true;
+            else if (qobject_cast<QAbstractScrollArea*>(p) && !qobject_cast<QScrollArea*>(p)) parte = true;
+        if (!parte) r << w;
+    }
+    return r;
+}
+
+QString nombre(const QWidget* w)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// Walks the Tab chain once round and checks that it reaches every field and goes back up and to
+// the left, or leftwards on one line, only once: where it comes round to the first field again.
+void comprobarTabulacion(QWidget* ventana, const QString& titulo)
+{
+    const QList<QWidget*> campos = camposVisibles(ventana);
+    if (campos.size() < 2) return;
+    QWidget* primero = campos.first();
+    QList<QWidget*> recorrido{primero};
+    for (QWidget* w = siguienteConTab(ventana, primero); w && w != primero && recorrido.size() <= campos.size();
+         w = siguienteConTab(ventana, w))
+        recorrido << w;
+    for (QWidget* c : campos)
+        EXPECT_TRUE(recorrido.contains(c)) << titulo.toStdString() << ": Tab no llega a " << nombre(c).toStdString();
+    QStringList atras;
+    for (int i = 0; i < recorrido.size(); ++i) {
+        QWidget* de = recorrido.at(i);
+        QWidget* a = recorrido.at((i + 1) % recorrido.size());
+        const QRect rd = en(ventana, de), ra = en(ventana, a);
+        const bool arribaIzquierda = ra.bottom() < rd.top() && ra.left() < rd.left();
+        const int solape = std::min(rd.bottom(), ra.bottom()) - std::max(rd.top(), ra.top());
+        const bool izquierdaEnLinea = solape > std::min(rd.height(), ra.height()) / 2 && ra.right() <= rd.left();
+        if (arribaIzquierda || izquierdaEnLinea) atras << nombre(de) + " -> " + nombre(a);
+    }
+    EXPECT_LE(atras.size(), 1) << titulo.toStdString() << ": Tab vuelve atrás en " << atras.join("; ").toStdString();
+}
+
+} // namespace
+
+TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVisual)
+{
+    Programa p;
+    {
+        prueba::Respuestas r;
+        ASSERT_TRUE(p.arrancar());
+    }
+    // The main window on a 1366x768 screen.
+    p.ventana->showNormal();
+    p.ventana->setGeometry(0, 0, 1366, 768);
+    QMdiArea* area = areaMdi();
+    ASSERT_TRUE(area);
+    QTRY_VERIFY_WITH_TIMEOUT(p.ventana->size() == QSize(1366, 768), 5000);
+    QCoreApplication::processEvents();
+
+    // Questions are answered so that nothing is written: No, or Si to leave a window.
+    mensajes::setRespondedor([](const mensajes::Mostrado& m) {
+        if (!(m.botones & mbSi)) return int(mrOk);
+        return m.texto.contains(QLatin1String("cancelar")) ? int(mrSi) : int(mrNo);
+    });
+    // A modal dialog a command opens first (a choice, a filter) is dismissed.
+    QTimer cerrarModales;
+    QObject::connect(&cerrarModales, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            d->reject();
+            if (d->isVisible()) d->done(QDialog::Rejected);
+        }
+    });
+    cerrarModales.start(20);
+
+    int vistas = 0;
+    QStringList titulos;
+    for (const comandos::Comando& c : comandos::TablaComandos()) {
+        if (!c.esOrden() || !c.disponible() || SinVentana.contains(c.texto())) continue;
+        QAction* accion = p.orden(c.objeto);
+        if (!accion || !accion->isEnabled()) continue;
+        accion->trigger();
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow* sw : area->subWindowList()) {
+            if (sw->isHidden()) continue;
+            QWidget* ventana = VentanaDeMarco(sw);
+            ASSERT_TRUE(ventana);
+            const QString titulo = c.texto() + " (" + ventana->objectName() + ")";
+            if (titulos.contains(titulo)) continue;
+            titulos << titulo;
+            ++vistas;
+            const QRect dentro = area->viewport()->rect();
+            if (sw->isMaximized()) {
+                EXPECT_EQ(sw->geometry(), dentro) << titulo.toStdString();
+            } else {
+                EXPECT_TRUE(dentro.contains(sw->geometry()))
+                    << titulo.toStdString() << ": " << sw->geometry().width() << "x" << sw->geometry().height() << " en "
+                    << dentro.width() << "x" << dentro.height();
+            }
+            comprobarTabulacion(ventana, titulo);
+        }
+        // Arranged, every window stays inside the area.
+        OrganizarVentanasHijas();
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow* sw : area->subWindowList())
+            if (!sw->isHidden())
+                EXPECT_TRUE(area->viewport()->rect().contains(sw->geometry())) << c.texto().toStdString() << " tras organizar";
+        CerrarVentanasHijas();
+        QTRY_VERIFY_WITH_TIMEOUT(VentanasHijas().isEmpty(), 5000);
+    }
+    cerrarModales.stop();
+    mensajes::setRespondedor(nullptr);
+    EXPECT_GE(vistas, 20) << titulos.join(", ").toStdString();
+}

@@ -5,13 +5,18 @@
 #include "support/respuestas.h"
 
 #include "app/comandos.h"
+#include "casefiles/expedientes.h"
+#include "directories/frmclientes.h"
+#include "directories/clientes.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -94,6 +99,16 @@ void comprobarTabulacion(QWidget* ventana, const QString& titulo)
 
 } // namespace
 
+// The main window as on a 1366x768 screen.
+QMdiArea* enPantallaDeOficina(Programa& p)
+{
+    p.ventana->showNormal();
+    p.ventana->setGeometry(0, 0, 1366, 768);
+    QTest::qWaitFor([&] { return p.ventana->size() == QSize(1366, 768); }, 5000);
+    QCoreApplication::processEvents();
+    return areaMdi();
+}
+
 TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVisual)
 {
     Programa p;
@@ -101,13 +116,9 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
         prueba::Respuestas r;
         ASSERT_TRUE(p.arrancar());
     }
-    // The main window on a 1366x768 screen.
-    p.ventana->showNormal();
-    p.ventana->setGeometry(0, 0, 1366, 768);
-    QMdiArea* area = areaMdi();
+    QMdiArea* area = enPantallaDeOficina(p);
     ASSERT_TRUE(area);
-    QTRY_VERIFY_WITH_TIMEOUT(p.ventana->size() == QSize(1366, 768), 5000);
-    QCoreApplication::processEvents();
+    ASSERT_EQ(p.ventana->size(), QSize(1366, 768));
 
     // Questions are answered so that nothing is written: No, or Si to leave a window.
     mensajes::setRespondedor([](const mensajes::Mostrado& m) {
@@ -162,4 +173,75 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
     cerrarModales.stop();
     mensajes::setRespondedor(nullptr);
     EXPECT_GE(vistas, 20) << titulos.join(", ").toStdString();
+}
+
+// The case file, taller than the area of a 1366x768 screen: inside it, scrolling; maximized, it
+// fills the area; a window opened then is maximized as well.
+TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
+{
+    Programa p;
+    p.preparar({"INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, FECHAALTA) VALUES (1, 7, 2026, 'N', '2026-01-15')"});
+    {
+        prueba::Respuestas r;
+        ASSERT_TRUE(p.arrancar());
+    }
+    QMdiArea* area = enPantallaDeOficina(p);
+    ASSERT_TRUE(area);
+    prueba::Respuestas r;
+    AbrirExpediente(1);
+    QMdiSubWindow* sw = area->activeSubWindow();
+    ASSERT_TRUE(sw);
+    QWidget* expediente = VentanaDeMarco(sw);
+    ASSERT_TRUE(expediente);
+    EXPECT_EQ(expediente->objectName(), "frmExpedientesAbiertos");
+    const QRect dentro = area->viewport()->rect();
+    EXPECT_TRUE(dentro.contains(sw->geometry())) << sw->geometry().height() << " de " << dentro.height();
+    // What does not fit scrolls: every part of the window can be reached.
+    if (expediente->minimumSizeHint().height() > sw->height()) {
+        auto* d = qobject_cast<QScrollArea*>(sw->widget());
+        ASSERT_TRUE(d);
+        EXPECT_GT(d->verticalScrollBar()->maximum(), 0);
+    }
+    comprobarTabulacion(expediente, "expediente");
+
+    sw->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sw->geometry(), dentro);
+    // The content stretches with the frame (up to the title bar).
+    EXPECT_GE(expediente->width(), dentro.width() - 30);
+    EXPECT_GE(expediente->height(), dentro.height() - 60);
+
+    MostrarClientesPropios();
+    QMdiSubWindow* otra = area->activeSubWindow();
+    ASSERT_TRUE(otra && otra != sw);
+    EXPECT_TRUE(otra->isMaximized());
+    EXPECT_GE(VentanaDeMarco(otra)->height(), dentro.height() - 60);
+    CerrarVentanasHijas();
+}
+
+// A new client typed from the keyboard: from the name, Tab goes on to the next field of the
+// record, and round every field the window shows.
+TEST(VentanasEnPantalla, NuevoClienteConElTabulador)
+{
+    Programa p;
+    {
+        prueba::Respuestas r;
+        ASSERT_TRUE(p.arrancar());
+    }
+    ASSERT_TRUE(enPantallaDeOficina(p));
+    prueba::Respuestas r;
+    MostrarClientesPropios();
+    auto* f = VentanaAbierta<TfrmClientesPropios>("frmClientesPropios");
+    ASSERT_TRUE(f);
+    f->boton("binsert")->trigger();
+    QCoreApplication::processEvents();
+    auto* campoNombre = f->findChild<QWidget*>("edNombre");
+    ASSERT_TRUE(campoNombre && campoNombre->isEnabled());
+    QWidget* siguiente = siguienteConTab(f, campoNombre);
+    ASSERT_TRUE(siguiente);
+    EXPECT_NE(siguiente->objectName(), "btnCalcularIban");
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(siguiente)) << nombre(siguiente).toStdString();
+    comprobarTabulacion(f, "cliente nuevo");
+    r << mrSi; // the row being typed is given up
+    CerrarVentanasHijas();
 }

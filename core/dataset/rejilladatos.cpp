@@ -280,8 +280,8 @@ void RejillaDatos::aplicarAnchos()
         const int campo = q ? q->indiceCampo(cols.at(i).campo) : -1;
         if (campo >= 0) {
             const DefCampo& d = q->defCampo(campo);
-            if (d.tipo == fb::Tipo::Texto && d.longitud > 0 && d.longitud <= 20)
-                ancho = std::max(ancho, fontMetrics().horizontalAdvance(QString(d.longitud, QLatin1Char('X'))) + 12);
+            if (d.tipo == fb::Tipo::Texto && d.longitud > 0 && d.longitud <= 15)
+                ancho = std::max(ancho, fontMetrics().horizontalAdvance(QString(d.longitud, QLatin1Char('M'))) + 12);
         }
         horizontalHeader()->resizeSection(i, ancho);
     }

@@ -8,14 +8,19 @@
 #include "casefiles/expedientes.h"
 #include "directories/frmclientes.h"
 #include "directories/clientes.h"
+#include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -97,6 +102,23 @@ void comprobarTabulacion(QWidget* ventana, const QString& titulo)
     EXPECT_LE(atras.size(), 1) << titulo.toStdString() << ": Tab vuelve atrás en " << atras.join("; ").toStdString();
 }
 
+// Every footer of a grid the window shows: inside the grid, clear of its header, rows and
+// scroll bars.
+void comprobarPies(QWidget* ventana, const QString& titulo)
+{
+    for (RejillaDatos* g : ventana->findChildren<RejillaDatos*>()) {
+        if (!g->isVisibleTo(ventana) || !g->tienePie()) continue;
+        auto* pie = g->findChild<QWidget*>("pieRejilla");
+        ASSERT_TRUE(pie);
+        const QRect zona(pie->mapTo(g, QPoint(0, 0)), pie->size());
+        const auto en = [&](const QWidget* w) { return QRect(w->mapTo(g, QPoint(0, 0)), w->size()); };
+        EXPECT_TRUE(pie->isVisibleTo(g) && g->rect().contains(zona)) << titulo.toStdString() << " " << g->objectName().toStdString();
+        EXPECT_FALSE(zona.intersects(en(g->horizontalHeader())) || zona.intersects(en(g->viewport()))
+                     || (g->horizontalScrollBar()->isVisibleTo(g) && zona.intersects(en(g->horizontalScrollBar()))))
+            << titulo.toStdString() << " " << g->objectName().toStdString();
+    }
+}
+
 } // namespace
 
 // The main window as on a 1366x768 screen.
@@ -160,6 +182,7 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
                     << dentro.width() << "x" << dentro.height();
             }
             comprobarTabulacion(ventana, titulo);
+            comprobarPies(ventana, titulo);
         }
         // Arranged, every window stays inside the area.
         OrganizarVentanasHijas();
@@ -180,7 +203,8 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
 TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
 {
     Programa p;
-    p.preparar({"INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, FECHAALTA) VALUES (1, 7, 2026, 'N', '2026-01-15')"});
+    p.preparar({"INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, FECHAALTA, REFPROPIA) "
+                "VALUES (1, 7, 2026, 'N', '2026-01-15', 'EXP-2026/000451')"});
     {
         prueba::Respuestas r;
         ASSERT_TRUE(p.arrancar());
@@ -203,6 +227,16 @@ TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
         EXPECT_GT(d->verticalScrollBar()->maximum(), 0);
     }
     comprobarTabulacion(expediente, "expediente");
+    comprobarPies(expediente, "expediente");
+    // Nothing cut: the whole reference in its box, every tab with its whole caption.
+    auto* ref = expediente->findChild<QLineEdit*>("edRefPropia");
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->text(), "EXP-2026/000451");
+    EXPECT_GE(ref->width() - 8, ref->fontMetrics().horizontalAdvance(ref->text()));
+    for (QTabWidget* t : expediente->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            if (t->isVisibleTo(expediente) && t->isTabVisible(i)) EXPECT_GE(t->tabBar()->tabRect(i).width(), t->tabBar()->fontMetrics().horizontalAdvance(t->tabText(i)))
+                << t->tabText(i).toStdString();
 
     sw->showMaximized();
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 // The footer of the data grid (counts and sums) as the user sees it: drawn inside the grid, under
 // the rows, clear of the column header and of the scroll bars, in every way a grid is shown
 // (with and without scroll bars, on a page of tabs shown later, resized, with coloured lines),
-// and the last row still reachable above it.
+// and the last row still reachable above it. And columns wide enough for what they show.
 #include "support/qtest_main.h"
 #include "core/data/dm.h"
 #include "core/data/firebird.h"
@@ -148,6 +148,40 @@ private slots:
             return r->viewport()->rect().contains(r->visualRect(indiceUltima));
         };
         QTRY_VERIFY(ultimaALaVista());
+    }
+
+    // A column given too narrow a width still shows its whole caption and, for a short text (an
+    // invoice number, a reference), its longest value.
+    void columnasAnchasParaSuContenido()
+    {
+        dm->ejecutar("CREATE TABLE ANCHOS_P (CODIGO INTEGER NOT NULL PRIMARY KEY, NUMERO VARCHAR(10), REFERENCIA VARCHAR(15), "
+                     "TEXTO VARCHAR(200))");
+        dm->ejecutar("INSERT INTO ANCHOS_P VALUES (1, '2026000123', 'ABCDEFGHIJKLMNO', 'largo')");
+        dm->ejecutar("INSERT INTO ANCHOS_P VALUES (2, '9999999999', 'EXP-2026/000451', 'otro')");
+        Consulta q;
+        q.setSql("SELECT * FROM ANCHOS_P ORDER BY CODIGO");
+        RejillaDatos r;
+        r.setConsulta(&q);
+        r.setColumnas({{.campo = "NUMERO", .titulo = "Num.Factura", .ancho = 40},
+                       {.campo = "REFERENCIA", .titulo = "Referencia propia", .ancho = 50},
+                       {.campo = "TEXTO", .titulo = "Texto", .ancho = 70}});
+        r.resize(700, 200);
+        r.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r));
+        q.abrir();
+        QCoreApplication::processEvents();
+        const QFontMetrics fm = r.fontMetrics();
+        const QHeaderView* h = r.horizontalHeader();
+        for (int c = 0; c < 2; ++c) {
+            const int ancho = h->sectionSize(c);
+            QVERIFY2(ancho >= h->sectionSizeHint(c), qPrintable(QStringLiteral("cabecera %1 cortada").arg(c)));
+            for (int fila = 0; fila < r.model()->rowCount(); ++fila) {
+                const QString texto = r.model()->index(fila, c).data().toString();
+                QVERIFY2(fm.horizontalAdvance(texto) + 8 <= ancho, qPrintable(texto + " no cabe en " + QString::number(ancho)));
+            }
+        }
+        // A long text keeps the width it was given.
+        QCOMPARE(h->sectionSize(2), std::max(70, h->sectionSizeHint(2)));
     }
 
     // A grid without a footer keeps no strip for it; one that loses its footer gives it back.

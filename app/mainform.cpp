@@ -530,7 +530,7 @@ void TMainForm::FondoPantallaClick()
 
 void TMainForm::BarraHerramientasClick() { m_barra->setHidden(!m_barra->isHidden()); }
 
-void TMainForm::OrganizarVentanasClick() { ui->areaMdi->cascadeSubWindows(); }
+void TMainForm::OrganizarVentanasClick() { OrganizarVentanasHijas(); }
 
 void TMainForm::MinimizarVentanasClick()
 {
@@ -542,9 +542,15 @@ void TMainForm::CerrarVentanasClick() { CerrarVentanasHijas(); }
 
 void TMainForm::ManualAyudaClick()
 {
-    // Told also when the manual is missing or nothing opens it, not only when no program starts.
     const QString manual = FicheroManual();
-    if (manual.isEmpty() || !plataforma::AbrirConEscritorio(manual))
+    if (manual.isEmpty()) {
+        // Nothing to open: the user is told where the manual belongs, not to install a reader.
+        MostrarMensaje(QStringLiteral("El manual de ayuda no está instalado.\r\nSe ha buscado en: %1")
+                           .arg(unirRuta(RutaAplicacionBase, QStringLiteral("manual/manual_pleitora.pdf"))),
+                       mtInformacion, mbOk, 0);
+        return;
+    }
+    if (!plataforma::AbrirConEscritorio(manual))
         MostrarMensaje(QStringLiteral("No se ha podido iniciar el manual de ayuda, necesita tener \r\ninstalado el "
                                       "programa Adobe Reader."),
                        mtInformacion, mbOk, 0);

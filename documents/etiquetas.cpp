@@ -47,9 +47,10 @@ SentenciaEtiquetas SentenciaFiltroEtiquetas(const FiltroEtiquetas& filtro, const
         s.parametros.insert(QStringLiteral("desdeapeynom"), desde);
     }
     if (!hasta.isEmpty()) {
-        // Up to the name itself and every name that begins with it.
-        s.sql += QStringLiteral(" and (p.apeynom <= :hastaapeynom or p.apeynom starting with :hastaapeynom) ");
-        s.parametros.insert(QStringLiteral("hastaapeynom"), hasta);
+        // Up to the name itself and every name that begins with it, in the names' Spanish order
+        // (Ñ is not N): the name followed by U+FFFF, which that order puts after every letter.
+        s.sql += QStringLiteral(" and p.apeynom <= :hastaapeynom ");
+        s.parametros.insert(QStringLiteral("hastaapeynom"), hasta + QChar(0xFFFF));
     }
     s.sql += QStringLiteral(" order by p.apeynom ");
     const QDate desdeAlta = esFechaVacia(filtro.desdeAlta) ? QDate(1900, 1, 1) : filtro.desdeAlta;

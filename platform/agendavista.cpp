@@ -2,6 +2,7 @@
 #include "agendavista.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -734,7 +735,19 @@ NavegadorFechas::NavegadorFechas(QWidget* padre) : QWidget(padre)
         c->setFirstDayOfWeek(Qt::Monday);
         c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         c->setGridVisible(false);
-        if (i > 0) c->setNavigationBarVisible(false);
+        if (i > 0) {
+            // The months under the first have no navigation bar: a title of their own says which
+            // month they are.
+            c->setNavigationBarVisible(false);
+            auto* t = new QLabel(this);
+            t->setObjectName(QStringLiteral("tituloMes%1").arg(i));
+            t->setAlignment(Qt::AlignCenter);
+            QFont f = t->font();
+            f.setBold(true);
+            t->setFont(f);
+            capa->addWidget(t);
+            m_titulos[i] = t;
+        }
         capa->addWidget(c);
         m_meses[i] = c;
         connect(c, &QCalendarWidget::clicked, this, [this](const QDate& d) {
@@ -754,12 +767,22 @@ void NavegadorFechas::mostrarDesde(int anio, int mes)
         m_meses[i]->blockSignals(true);
         m_meses[i]->setCurrentPage(d.year(), d.month());
         m_meses[i]->blockSignals(false);
+        m_titulos[i]->setText(m_meses[i]->locale().standaloneMonthName(d.month()) + QLatin1Char(' ') + QString::number(d.year()));
     }
+}
+
+QString NavegadorFechas::tituloMes(int i) const
+{
+    if (i == 0) return m_meses[0]->locale().standaloneMonthName(m_meses[0]->monthShown()) + QLatin1Char(' ')
+                       + QString::number(m_meses[0]->yearShown());
+    return m_titulos[i]->text();
 }
 
 void NavegadorFechas::setFecha(const QDate& dia)
 {
     if (!dia.isValid()) return;
+    // The chosen day itself: a month shown beside it may still hold an older selection.
+    m_fecha = dia;
     // The chosen day stays on the month it is in when that month is shown, else it goes first.
     int visible = -1;
     for (int i = 0; i < 3; ++i)
@@ -776,12 +799,7 @@ void NavegadorFechas::setFecha(const QDate& dia)
     }
 }
 
-QDate NavegadorFechas::fecha() const
-{
-    for (auto* c : m_meses)
-        if (c->selectedDate().month() == c->monthShown()) return c->selectedDate();
-    return m_meses[0]->selectedDate();
-}
+QDate NavegadorFechas::fecha() const { return m_fecha; }
 
 // ---------------------------------------------------------------------------------------------
 DialogoIrAFecha::DialogoIrAFecha(const QDate& inicial, QWidget* padre) : QDialog(padre)

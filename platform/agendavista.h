@@ -17,6 +17,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QLabel;
 class QDateEdit;
 class QScrollBar;
 
@@ -181,6 +182,9 @@ public:
     void setFecha(const QDate& dia);
     QDate fecha() const;
     QCalendarWidget* mes(int i) const { return m_meses[i]; }
+    // The title of month i as shown ("diciembre 2026"): the first month's navigation bar, the
+    // title over each of the others.
+    QString tituloMes(int i) const;
 
 signals:
     void fechaElegida(const QDate& dia);
@@ -188,6 +192,8 @@ signals:
 private:
     void mostrarDesde(int anio, int mes);
     QCalendarWidget* m_meses[3] = {};
+    QLabel* m_titulos[3] = {};
+    QDate m_fecha;
 };
 
 // "Ir a una fecha": a date, Aceptar and Cancelar.

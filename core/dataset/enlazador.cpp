@@ -113,6 +113,12 @@ void Enlazador::enlazar(QLineEdit* control, const QString& campo, Opciones opcio
     control->setReadOnly(opciones.testFlag(SoloLectura));
     anadir(control, campo, [this, control, campo](const ValorCampo& v) {
         if (v.def().tipo == fb::Tipo::Texto && v.def().longitud > 0) control->setMaxLength(v.def().longitud);
+        // A short text (a reference, a code) is seen whole: the box is never narrower than it.
+        if (v.def().tipo == fb::Tipo::Texto && v.def().longitud > 0 && v.def().longitud <= 15
+            && control->maximumWidth() == QWIDGETSIZE_MAX) {
+            const int ancho = control->fontMetrics().horizontalAdvance(QString(v.def().longitud, QLatin1Char('N'))) + 14;
+            if (control->minimumWidth() < ancho) control->setMinimumWidth(ancho);
+        }
         if ((v.def().tipo == fb::Tipo::Entero || v.def().tipo == fb::Tipo::Entero64) && !control->validator())
             control->setValidator(new QIntValidator(control));
         const QString t = textoVisible(v);

@@ -164,6 +164,7 @@ RejillaDatos::RejillaDatos(QWidget* padre) : QTableView(padre)
     }
     setPalette(p);
     m_pie = new PieRejilla(this);
+    m_pie->setObjectName(QStringLiteral("pieRejilla"));
     m_pie->hide();
     m_temporizadorPie = new QTimer(this);
     m_temporizadorPie->setSingleShot(true);
@@ -274,8 +275,20 @@ void RejillaDatos::aplicarAnchos()
 {
     if (!m_modelo) return;
     const auto& cols = m_modelo->columnas();
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols.at(i).ancho > 0) horizontalHeader()->resizeSection(i, cols.at(i).ancho);
+    Consulta* q = m_modelo->consulta();
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols.at(i).ancho <= 0) continue;
+        // Never narrower than its caption, nor, for a short text (a number, a code, a
+        // reference), than its longest value.
+        int ancho = std::max(cols.at(i).ancho, horizontalHeader()->sectionSizeHint(i));
+        const int campo = q ? q->indiceCampo(cols.at(i).campo) : -1;
+        if (campo >= 0) {
+            const DefCampo& d = q->defCampo(campo);
+            if (d.tipo == fb::Tipo::Texto && d.longitud > 0 && d.longitud <= 15)
+                ancho = std::max(ancho, fontMetrics().horizontalAdvance(QString(d.longitud, QLatin1Char('M'))) + 12);
+        }
+        horizontalHeader()->resizeSection(i, ancho);
+    }
 }
 
 bool RejillaDatos::tienePie() const
@@ -289,21 +302,59 @@ bool RejillaDatos::tienePie() const
 void RejillaDatos::colocarPie()
 {
     const bool con = tienePie();
-    setViewportMargins(0, 0, 0, con ? m_pie->altura() : 0);
+    m_altoPie = con ? m_pie->altura() : 0;
     m_pie->setVisible(con);
-    if (con) {
-        const QRect v = viewport()->geometry();
-        m_pie->setGeometry(v.left(), v.bottom() + 1, v.width(), m_pie->altura());
-    }
+    reservarFranjaPie();
+    // Lays the header, rows and scroll bars out again above the strip.
+    setViewportMargins(viewportMargins());
+    situarPie();
+}
+
+void RejillaDatos::reservarFranjaPie()
+{
+    // The footer has a strip of its own under the grid's frame: the view lays out its header,
+    // rows and scroll bars inside the contents rectangle, unlike the viewport margins, which
+    // the table recomputes at every layout. The scroll area sets that rectangle to the whole
+    // widget at the start of each layout and reads it back afterwards; the strip is put back
+    // in between (see event()).
+    QMargins m = contentsMargins();
+    const int abajo = m.top() + m_altoPie;
+    if (m.bottom() == abajo) return;
+    m.setBottom(abajo);
+    setContentsMargins(m);
+}
+
+void RejillaDatos::situarPie()
+{
+    if (m_altoPie == 0) return;
+    // Aligned with the columns: it starts where the rows start and is as wide as they are.
+    const QRect v = viewport()->geometry();
+    m_pie->setGeometry(v.left(), height() - m_altoPie, v.width(), m_altoPie);
 }
 
 void RejillaDatos::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (m_pie && m_pie->isVisible()) {
-        const QRect v = viewport()->geometry();
-        m_pie->setGeometry(v.left(), v.bottom() + 1, v.width(), m_pie->altura());
-    }
+    if (m_pie) situarPie();
+}
+
+void RejillaDatos::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    if (m_pie) situarPie();
+}
+
+bool RejillaDatos::event(QEvent* e)
+{
+    if (e->type() == QEvent::ContentsRectChange && m_pie) reservarFranjaPie();
+    return QTableView::event(e);
+}
+
+void RejillaDatos::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    // Another font changes the footer's height.
+    if (m_pie && e->type() == QEvent::FontChange && tienePie() && m_pie->altura() != m_altoPie) colocarPie();
 }
 
 void RejillaDatos::actualizarPie()

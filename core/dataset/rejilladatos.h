@@ -55,11 +55,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void seguirConsulta();
     void aplicarAnchos();
     void colocarPie();
+    void reservarFranjaPie();
+    void situarPie();
 
     ModeloConsulta* m_modelo = nullptr;
     QList<ColumnaRejilla> m_columnas;
@@ -67,6 +72,7 @@ private:
     bool m_sincronizando = false;
     std::function<QString(const RegistroConsulta&)> m_vistaPrevia;
     PieRejilla* m_pie = nullptr;
+    int m_altoPie = 0; // height of the strip under the frame that the footer takes
     QTimer* m_temporizadorPie = nullptr;
     QStringList m_textosPie;
     QList<QMetaObject::Connection> m_conexiones;

@@ -4,13 +4,35 @@
 #include "core/data/firebird.h"
 #include "core/dataset/consulta.h"
 #include "core/ui/mensajes.h"
+#include "core/ui/tabulacion.h"
 
+#include <QLibraryInfo>
 #include <QMetaObject>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
 
-AplicacionPrograma::AplicacionPrograma(int& argc, char** argv) : QApplication(argc, argv) {}
+AplicacionPrograma::AplicacionPrograma(int& argc, char** argv) : QApplication(argc, argv)
+{
+    CargarTraduccionesQt();
+    InstalarOrdenTabulacion();
+}
+
+bool CargarTraduccionesQt()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (app->findChild<QTranslator*>(QStringLiteral("traduccionQt"), Qt::FindDirectChildrenOnly)) return true;
+    auto* traductor = new QTranslator(app);
+    traductor->setObjectName(QStringLiteral("traduccionQt"));
+    if (!traductor->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return false;
+    }
+    QCoreApplication::installTranslator(traductor);
+    return true;
+}
 
 QString AplicacionPrograma::textoError(const QString& detalle)
 {

@@ -16,3 +16,8 @@ public:
     // What the user is told of a failure nothing else caught.
     static QString textoError(const QString& detalle);
 };
+
+// Qt's own texts in Spanish (file dialogs, context menus of the text boxes, the headers of the
+// folder views...): loads Qt's Spanish catalogue from Qt's translations folder into the running
+// application, once. False when the catalogue is not installed (the texts stay in English).
+bool CargarTraduccionesQt();

@@ -23,9 +23,16 @@ template <class T> T* VentanaAbierta(const QString& nombre) { return qobject_cas
 QList<QWidget*> VentanasHijas();
 
 // Shows a window as a child of the main window: a new one goes to the top-left corner of the
-// client area at its own size and frees itself when closed; one already shown is brought to
-// the front (restored when minimized). Returns its frame in the area.
+// client area at its own size, as far as the area holds it, and frees itself when closed; one
+// already shown is brought to the front (restored when minimized). A window whose content
+// cannot shrink to the area scrolls inside its frame. Opened while the windows are maximized,
+// it is maximized too. Returns its frame in the area.
 QMdiSubWindow* MostrarHija(QWidget* ventana);
+// The window a frame of the area shows (through the scrolling it may be shown in).
+QWidget* VentanaDeMarco(const QMdiSubWindow* marco);
+// "Organizar Ventanas": the open child windows one over another from the top-left corner, each
+// one inside the client area.
+void OrganizarVentanasHijas();
 
 // Asks every child window to close (each applies its own close handling). True when none is
 // left open; a child that refuses stays open and the others still close.

@@ -225,7 +225,7 @@ TEST(DeshacerCierre, SoloLasLineasDelCierreDelEjercicioActivo)
 
 TEST(ManualDeAyuda, SinManualOSinVisorSeAvisa)
 {
-    const QString aviso = "No se ha podido iniciar el manual de ayuda, necesita tener \r\ninstalado el programa Adobe Reader.";
+    const QString sinVisor = "No se ha podido iniciar el manual de ayuda, necesita tener \r\ninstalado el programa Adobe Reader.";
     struct Caso {
         const char* nombre;
         bool hayManual;
@@ -256,6 +256,10 @@ TEST(ManualDeAyuda, SinManualOSinVisorSeAvisa)
         p.accion("Ayuda")->trigger();
         plataforma::setAbridor(nullptr);
         if (c.avisa) {
+            // Without the manual the user is told so, and where it was looked for; a reader is
+            // asked for only when there is a manual that nothing opens.
+            const QString aviso = c.hayManual ? sinVisor
+                                              : "El manual de ayuda no está instalado.\r\nSe ha buscado en: " + manual;
             EXPECT_EQ(r.textos(), QStringList{aviso});
             EXPECT_EQ(r.ultimo().tipo, int(mtInformacion));
             EXPECT_EQ(r.ultimo().botones, int(mbOk));

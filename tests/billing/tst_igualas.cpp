@@ -150,7 +150,7 @@ private slots:
     void cleanup()
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) {
-            if (auto* w = qobject_cast<TfrmFichaIguala*>(sw->widget()); w && w->qryDatos->editando()) w->qryDatos->cancelar();
+            if (auto* w = qobject_cast<TfrmFichaIguala*>(VentanaDeMarco(sw)); w && w->qryDatos->editando()) w->qryDatos->cancelar();
             delete sw;
         }
         serviciosFacturas() = ServiciosFacturas{};

@@ -116,8 +116,8 @@ const CasoFiltro kFiltros[] = {
     {"cliente_con_acento", [](CriteriosExpediente& c) { c.cliente = "garcía"; }, {"E", "A"}},
     {"cliente_con_comilla", [](CriteriosExpediente& c) { c.cliente = "d'ors"; }, {"C"}},
     {"contrario_con_comilla", [](CriteriosExpediente& c) { c.contrario = "O'NEILL"; }, {"A"}},
-    // Capitals do not matter; accents do (GARCIA is not GARCÍA).
-    {"cliente_sin_acento_no_coincide", [](CriteriosExpediente& c) { c.cliente = "GARCIA LOPEZ"; c.contrario = "álvarez"; }, {}},
+    // Neither capitals nor accents matter (GARCIA finds GARCÍA, alvarez ÁLVAREZ).
+    {"cliente_sin_acento_coincide", [](CriteriosExpediente& c) { c.cliente = "GARCIA LOPEZ"; c.contrario = "alvarez"; }, {"E"}},
     {"cliente_y_contrario_con_acentos", [](CriteriosExpediente& c) { c.cliente = "GARCÍA LÓPEZ"; c.contrario = "álvarez"; }, {"E"}},
     // Any court link whose case number holds 345, each case file once.
     {"num_autos", [](CriteriosExpediente& c) { c.autos = "345"; }, {"B", "A"}},

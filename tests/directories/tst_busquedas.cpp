@@ -37,9 +37,8 @@ const Fila Partes[] = {
     {17, "MORENO DÍAZ, JUAN", "X7654321Q"},
     {5, "ÁLVAREZ ÑÚÑEZ, MARÍA", "X1234567L"},
 };
-// ORDER BY the name: code-point order of the stored text (capitals before small letters, accented
-// capitals after Z).
-const Codigos OrdenPorNombre = {120, 1200, 12, 17, 212, 5};
+// ORDER BY the name: the Spanish order, whatever the capitals and accents (ÁLVAREZ first).
+const Codigos OrdenPorNombre = {5, 120, 12, 1200, 17, 212};
 
 const Fila Juzgados[] = {
     {12, "Juzgado de Primera Instancia nº 3", "Málaga"},
@@ -308,8 +307,10 @@ private slots:
         for (TipoBusqueda t : TiposPartes) {
             const QByteArray n = nombreTipo(t);
             // Typed in small letters, stored in mixed case and capitals, with accents.
-            QTest::newRow(n + " nombre") << t << 0 << "garcía" << Codigos{1200, 12} << 12;
-            QTest::newRow(n + " código") << t << 1 << "12" << Codigos{120, 1200, 12} << 1200;
+            QTest::newRow(n + " nombre") << t << 0 << "garcía" << Codigos{12, 1200} << 12;
+            // Without the accents and the capitals it was stored with.
+            QTest::newRow(n + " nombre sin acentos") << t << 0 << "ALVAREZ NUÑEZ" << Codigos{5} << 5;
+            QTest::newRow(n + " código") << t << 1 << "12" << Codigos{120, 12, 1200} << 1200;
             QTest::newRow(n + " nif") << t << 2 << "5678z" << Codigos{12} << 12;
         }
         QTest::newRow("Juzgado nombre") << TipoBusqueda::Juzgado << 0 << "juzgado de" << Codigos{120, 212, 12} << 212;
@@ -340,15 +341,18 @@ private slots:
         QCOMPARE(res.campo, QString::number(elegido));
     }
 
-    // Quotes and accents are searched as they are; text shaped like SQL is just text.
+    // Quotes are searched as they are, accents and capitals whatever they are; text shaped like
+    // SQL is just text.
     void textoTalCual_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<Codigos>("hallados");
         QTest::newRow("comilla") << "d'ors" << Codigos{120};
         QTest::newRow("acentos y eñe") << "ñúñez" << Codigos{5};
-        QTest::newRow("mayúsculas con acento") << "GARCÍA" << Codigos{1200, 12};
-        QTest::newRow("en medio del nombre") << "rc" << Codigos{1200, 12};
+        QTest::newRow("mayúsculas con acento") << "GARCÍA" << Codigos{12, 1200};
+        QTest::newRow("sin acentos") << "garcia" << Codigos{12, 1200};
+        QTest::newRow("eñe sin acento") << "nuñez" << Codigos{5};
+        QTest::newRow("en medio del nombre") << "rc" << Codigos{12, 1200};
         QTest::newRow("sql") << "' OR ''='" << Codigos{};
     }
     void textoTalCual()
@@ -375,10 +379,10 @@ private slots:
         const Resultado res = buscar(TipoBusqueda::AbogadoContrario, "CODIGO", [&](TTfrmBuscar* f) {
             f->cbCampos()->setCurrentIndex(1);
             teclear(f, "12");
-            QCOMPARE(listados(f), (Codigos{120, 1200, 12}));
+            QCOMPARE(listados(f), (Codigos{120, 12, 1200}));
             teclear(f, "a");
             QCOMPARE(f->edBuscar()->text(), QString("1"));
-            QCOMPARE(listados(f), (Codigos{120, 1200, 12, 17}));
+            QCOMPARE(listados(f), (Codigos{120, 12, 1200, 17}));
             teclear(f, "7 ");
             QCOMPARE(f->edBuscar()->text(), QString("1"));
             teclear(f, "7");
@@ -493,8 +497,8 @@ private slots:
         QTest::addColumn<int>("fila");
         QTest::addColumn<QString>("columna");
         QTest::addColumn<QString>("valor");
-        QTest::newRow("doble clic, nombre") << TipoBusqueda::ProcuradorContrario << true << 0 << "APEYNOM" << "D'ORS PÉREZ, EUGENIO";
-        QTest::newRow("botón, nif vacío") << TipoBusqueda::ProcuradorContrario << false << 0 << "NIF" << "";
+        QTest::newRow("doble clic, nombre") << TipoBusqueda::ProcuradorContrario << true << 1 << "APEYNOM" << "D'ORS PÉREZ, EUGENIO";
+        QTest::newRow("botón, nif vacío") << TipoBusqueda::ProcuradorContrario << false << 1 << "NIF" << "";
         QTest::newRow("botón, nif") << TipoBusqueda::ClientePropio << false << 2 << "nif" << "12345678Z";
         QTest::newRow("doble clic, población") << TipoBusqueda::Juzgado << true << 4 << "POBLACION" << "Málaga";
         QTest::newRow("botón, notario") << TipoBusqueda::Poder << false << 1 << "NOTARIO" << "José María D'Ors";
@@ -576,9 +580,9 @@ private slots:
         QTest::addColumn<bool>("guardado");
         QTest::addColumn<Codigos>("despues");
         QTest::addColumn<int>("actual");
-        QTest::newRow("visible") << "garc" << "GARCÍA NUEVA, ROSA" << true << Codigos{500, 1200, 12} << 500;
-        QTest::newRow("oculta por el filtro") << "garc" << "PÉREZ NUEVO, LUIS" << true << Codigos{1200, 12} << 12;
-        QTest::newRow("no guardada") << "garc" << "GARCÍA NUEVA, ROSA" << false << Codigos{1200, 12} << 12;
+        QTest::newRow("visible") << "garc" << "GARCÍA NUEVA, ROSA" << true << Codigos{12, 500, 1200} << 500;
+        QTest::newRow("oculta por el filtro") << "garc" << "PÉREZ NUEVO, LUIS" << true << Codigos{12, 1200} << 12;
+        QTest::newRow("no guardada") << "garc" << "GARCÍA NUEVA, ROSA" << false << Codigos{12, 1200} << 12;
     }
     void alta()
     {

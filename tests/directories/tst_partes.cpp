@@ -237,7 +237,7 @@ private slots:
     void cleanup()
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) {
-            if (auto* f = qobject_cast<TfrmPartes*>(sw->widget()))
+            if (auto* f = qobject_cast<TfrmPartes*>(VentanaDeMarco(sw)))
                 if (f->qryDatos->editando()) f->qryDatos->cancelar();
             delete sw;
         }

@@ -112,7 +112,7 @@ private slots:
     void cleanup()
     {
         for (QMdiSubWindow* sw : m_area->subWindowList()) {
-            if (auto* f = qobject_cast<TfrmPoderes*>(sw->widget()))
+            if (auto* f = qobject_cast<TfrmPoderes*>(VentanaDeMarco(sw)))
                 if (f->qryDatos->editando()) f->qryDatos->cancelar();
             delete sw;
         }

@@ -3,6 +3,8 @@
 #include "entorno.h"
 #include "modales.h"
 #include "respuestas.h"
+#include "core/startup/aplicacion.h"
+#include "core/ui/tabulacion.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
 {
     prueba::prepararEntorno();
     QApplication app(argc, argv);
+    CargarTraduccionesQt();
+    InstalarOrdenTabulacion();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FinDePaso);
     prueba::setInformadorFallos([](const QString& m) { ADD_FAILURE() << m.toStdString(); });

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "entorno.h"
+#include "core/startup/aplicacion.h"
+#include "core/ui/tabulacion.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -12,6 +14,8 @@
         prueba::prepararEntorno();                                                                     \
         QApplication app(argc, argv);                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
+        CargarTraduccionesQt();                                                                        \
+        InstalarOrdenTabulacion();                                                                     \
         Clase tc;                                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                          \

@@ -154,19 +154,20 @@ ConsultaListado ConsultaFacturasEmitidas(const FiltroFacturasEmitidas& filtro, c
         " where fechaemision >= :DESDE and fechaemision < :HASTA");
     c.parametros.insert(QStringLiteral("DESDE"), desdeParametro(filtro.desde));
     c.parametros.insert(QStringLiteral("HASTA"), hastaParametro(filtro.hasta, hoy));
-    // The name range, whatever the capitals and accents: from the lower name on, and up to the
-    // upper one together with every name that begins with it, so that one name in both boxes
-    // lists every client whose name begins with it. An empty box leaves that side open.
+    // The name range in the names' Spanish order, whatever the capitals and accents (Ñ is not N):
+    // from the lower name on, and up to the upper one together with every name that begins with
+    // it (the name followed by U+FFFF, which that order puts after every letter), so that one name
+    // in both boxes lists every client whose name begins with it. An empty box leaves that side
+    // open.
     const QString desde = filtro.clienteDesde.trimmed();
     const QString hasta = filtro.clienteHasta.trimmed();
     if (!desde.isEmpty()) {
-        c.sql += QStringLiteral(" and v.cliente_apeynom collate unicode_ci_ai >= :CLIENTE_DESDE");
+        c.sql += QStringLiteral(" and v.cliente_apeynom collate nombres_es >= :CLIENTE_DESDE");
         c.parametros.insert(QStringLiteral("CLIENTE_DESDE"), desde);
     }
     if (!hasta.isEmpty()) {
-        c.sql += QStringLiteral(" and (v.cliente_apeynom collate unicode_ci_ai <= :CLIENTE_HASTA or v.cliente_apeynom collate "
-                                "unicode_ci_ai starting with :CLIENTE_HASTA)");
-        c.parametros.insert(QStringLiteral("CLIENTE_HASTA"), hasta);
+        c.sql += QStringLiteral(" and v.cliente_apeynom collate nombres_es <= :CLIENTE_HASTA");
+        c.parametros.insert(QStringLiteral("CLIENTE_HASTA"), hasta + QChar(0xFFFF));
     }
     c.sql += QStringLiteral(" and v.codserie =:codserie ");
     c.parametros.insert(QStringLiteral("codserie"), filtro.serie);

@@ -289,6 +289,29 @@ TEST_F(Impresion, ListadoDeFacturasEmitidas)
         const ConsultaListado consulta = ConsultaFacturasEmitidas(f, QDate(2024, 6, 1));
         EXPECT_EQ(numeros(consulta), c.esperadas);
     }
+    // Ñ is a letter of its own, after N: a range of N names leaves out the Ñ ones, and the other
+    // way round.
+    dm->ejecutar(QStringLiteral("INSERT INTO SERIE_FACTURACION (CODIGO, DESCRIPCION, PREFIJO) VALUES (3, 'NOMBRES', 'N-')"));
+    for (const auto& [numero, cliente] : {std::pair{"10", "NUÑO ROJAS, LUIS"}, std::pair{"11", "ÑANDÚ, SL"}}) {
+        FacturaPrueba p;
+        p.numero = QString::fromLatin1(numero);
+        p.serie = 3;
+        p.emision = QDate(2024, 4, 1);
+        p.cliente = QString::fromUtf8(cliente);
+        p.total = "100";
+        p.cobrado = "0";
+        nuevaFactura(p);
+    }
+    for (const auto& [desde, hasta, esperadas] :
+         {std::tuple{"N", "N", QStringList{"10"}}, std::tuple{"ñ", "Ñ", QStringList{"11"}}, std::tuple{"A", "nuñ", QStringList{"10"}},
+          std::tuple{"NZ", "", QStringList{"11"}}}) {
+        SCOPED_TRACE(std::string(desde) + ".." + hasta);
+        FiltroFacturasEmitidas f;
+        f.serie = 3;
+        f.clienteDesde = QString::fromUtf8(desde);
+        f.clienteHasta = QString::fromUtf8(hasta);
+        EXPECT_EQ(numeros(ConsultaFacturasEmitidas(f, QDate(2024, 6, 1))), esperadas);
+    }
     // Negative totals (a credit invoice, one of provisions only): unpaid is pending, given back
     // in full is paid, given back beyond its total is in neither.
     for (const auto& [numero, cobrado] : {std::pair{"7", "0"}, std::pair{"8", "-200"}, std::pair{"9", "-250"}}) {

@@ -57,6 +57,8 @@ QVariant nombreDe(int codigo)
 // (none for codes divisible by 50); case-file numbers "n/2024".
 void llenarBase()
 {
+    // One unit for the whole fill: a commit per row made this fixture the slowest of the suite.
+    UnidadTrabajo uow;
     for (int c = 1; c <= kFilas; ++c)
         dm->ejecutar("INSERT INTO PRE_VOLUNTA (CODRECAUDACION, CLIENTE_APEYNOM, ULTFACTURA, EXPEDIENTE_NUMERO, ANOEMISION, EUROTOTAL) "
                      "VALUES (:C, :N, :F, :E, :A, :T)",
@@ -66,6 +68,7 @@ void llenarBase()
                       {"E", QStringLiteral("%1/2024").arg(c)},
                       {"A", c % 2 ? 2024 : 2023},
                       {"T", c * 10.0}});
+    uow.confirmar();
 }
 
 // A register as the program's registers are written: its query, grid columns, searchable fields

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -62,6 +63,13 @@ static QString plantilla()
         t.conectar(r, true);
         t.desconectar();
     }
+    // A test database needs no write to disk at each commit: a killed process loses nothing
+    // either way (the pages are in the system's cache), and on a busy machine the waits for the
+    // disk made fixtures that fill rows the slowest of the suite. Copies keep the setting.
+    for (const char* f : {"DatxSP77.IB", "LISTADOSX.IB"})
+        QProcess::execute(QStringLiteral("gfix"),
+                          {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-write"),
+                           QStringLiteral("async"), r + QStringLiteral("/DATOS/") + QLatin1String(f)});
     ruta = r;
     return ruta;
 }

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 
@@ -171,6 +172,28 @@ struct Abierta {
     }
 };
 
+// A new, empty database file as the program creates it, but whose commits do not wait for the
+// disk (forced writes off): the schema tests build many databases, and a process killed by a
+// signal loses nothing the engine wrote either way (the operating system keeps it).
+inline void crearSinEsperarAlDisco(const QString& fichero)
+{
+    QDir().mkpath(QFileInfo(fichero).absolutePath());
+    fb::BaseDatos b;
+    b.setNombre(fichero);
+    b.crear();
+    b.cerrar();
+    QProcess::execute("gfix", {"-write", "async", fichero});
+}
+
+inline void quitarRegistroDeActualizacion(fb::BaseDatos& bd)
+{
+    fb::Transaccion tr;
+    tr.anadirBase(&bd);
+    tr.iniciar();
+    fb::ejecutarDirecto(bd, tr, "DROP TABLE ACTUALIZACION_ESQUEMA");
+    tr.commit();
+}
+
 // An office folder with its main database built up to `version` as the program of that version
 // left it (without the record of upgrades, which that program did not have).
 inline void construirAntigua(const QString& carpeta, int version)
@@ -179,17 +202,13 @@ inline void construirAntigua(const QString& carpeta, int version)
     QDir().mkpath(carpeta + "/DATOS");
     fb::BaseDatos bd;
     bd.setNombre(Tdm::nombreDatos(carpeta));
+    crearSinEsperarAlDisco(bd.nombre());
     Esquema::prepararBase(bd, Esquema::Principal, true, version);
-    {
-        fb::Transaccion tr;
-        tr.anadirBase(&bd);
-        tr.iniciar();
-        fb::ejecutarDirecto(bd, tr, "DROP TABLE ACTUALIZACION_ESQUEMA");
-        tr.commit();
-    }
+    quitarRegistroDeActualizacion(bd);
     bd.cerrar();
     fb::BaseDatos informes;
     informes.setNombre(Tdm::nombreInformes(carpeta));
+    crearSinEsperarAlDisco(informes.nombre());
     Esquema::prepararBase(informes, Esquema::Informes, true);
     informes.cerrar();
 }

@@ -119,6 +119,7 @@ struct Referencias {
         {
             fb::BaseDatos nueva;
             nueva.setNombre(Tdm::nombreDatos(raiz + "/nueva"));
+            ep::crearSinEsperarAlDisco(nueva.nombre());
             Esquema::prepararBase(nueva, Esquema::Principal, true);
             catalogoNuevo = ep::catalogo(nueva);
             nueva.cerrar();
@@ -212,7 +213,8 @@ TEST(EsquemaCortes, UnaOficinaNuevaMatadaEnCadaScriptSeTerminaDeCrear)
     const Referencias& ref = referencias();
     const QString carpeta = prueba::carpetaTemporal() + "/nueva_matada";
     QDir(carpeta).removeRecursively();
-    QDir().mkpath(carpeta);
+    ep::crearSinEsperarAlDisco(Tdm::nombreDatos(carpeta));
+    ep::crearSinEsperarAlDisco(Tdm::nombreInformes(carpeta));
     bool antes = true;
     for (const Esquema::Script& s : Esquema::scripts(Esquema::Principal)) {
         const int n = Esquema::sentencias(s.texto).size();

@@ -130,8 +130,9 @@ static int s_esperaActualizacion = 10;
 
 void setEsperaActualizacion(int segundos) { s_esperaActualizacion = std::max(1, segundos); }
 
-// The record of an upgrade under way. Row 0 is never committed: the workstation that upgrades
-// holds it in a transaction of its own for as long as it works, and the others wait on it. Row 1
+// The record of an upgrade under way. Row 0 is the upgrade's lock: the workstation that upgrades
+// holds it (an update never committed) in a transaction of its own for as long as it works, and
+// the others wait on it; a killed program lets it go with its attachment. Row 1
 // exists from the first script of an upgrade to its end: the version the database had when the
 // upgrade began (DESDE, which names the copy), the script in course (VERSION, NULL between two
 // scripts) and how many of its statements are committed (SENTENCIAS). The key is named so that it
@@ -381,13 +382,26 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
         if (!parcial.isEmpty()) QFile::remove(parcial);
         throw;
     }
+    // The row the upgrading workstation holds; committed once, so that the others wait on it.
+    auto filaCerrojo = [&] {
+        try {
+            ejecutarSolo(bd, QStringLiteral("INSERT INTO ACTUALIZACION_ESQUEMA (FILA) SELECT 0 FROM RDB$DATABASE "
+                                            "WHERE NOT EXISTS (SELECT 1 FROM ACTUALIZACION_ESQUEMA WHERE FILA = 0)"));
+        } catch (const fb::ErrorBD& e) {
+            if (!e.esDuplicado() && !e.esBloqueo()) throw; // another workstation put it there just now
+        }
+    };
     fb::Transaccion cerrojo(fb::Transaccion::Modo::Unidad);
     cerrojo.setEsperaBloqueo(s_esperaActualizacion);
     cerrojo.anadirBase(&bd);
     try {
-        cerrojo.iniciar();
-        fb::ejecutar(bd, cerrojo,
-                     QStringLiteral("UPDATE OR INSERT INTO ACTUALIZACION_ESQUEMA (FILA) VALUES (0) MATCHING (FILA)"));
+        bool tomado = false;
+        for (int intento = 0; intento < 2 && !tomado; ++intento) {
+            filaCerrojo();
+            if (!cerrojo.activa()) cerrojo.iniciar();
+            tomado = fb::ejecutar(bd, cerrojo, QStringLiteral("UPDATE ACTUALIZACION_ESQUEMA SET FILA = 0 WHERE FILA = 0")) == 1;
+        }
+        if (!tomado) throw fb::ErrorBD(QStringLiteral("lock conflict"), -901, {335544345L});
     } catch (const fb::ErrorBD& e) {
         if (!parcial.isEmpty()) QFile::remove(parcial);
         if (!e.esBloqueo()) throw;

@@ -204,6 +204,8 @@ inline void construirAntigua(const QString& carpeta, int version)
     bd.setNombre(Tdm::nombreDatos(carpeta));
     crearSinEsperarAlDisco(bd.nombre());
     Esquema::prepararBase(bd, Esquema::Principal, true, version);
+    bd.cerrar();
+    bd.abrir();
     quitarRegistroDeActualizacion(bd);
     bd.cerrar();
     fb::BaseDatos informes;

@@ -151,7 +151,7 @@ void comprobarTerminada(const QString& carpeta)
     const QString cat = ep::catalogo(t.datos), cont = ep::contenido(t.datos);
     EXPECT_TRUE(cat == ref.catalogoNuevo) << ep::diferencias(cat, ref.catalogoNuevo);
     EXPECT_TRUE(cont == ref.contenidoActualizado) << ep::diferencias(cont, ref.contenidoActualizado);
-    EXPECT_EQ(t.escalar("SELECT COUNT(*) FROM ACTUALIZACION_ESQUEMA").toInt(), 0);
+    EXPECT_EQ(t.escalar("SELECT COUNT(*) FROM ACTUALIZACION_ESQUEMA WHERE FILA = 1").toInt(), 0);
     EXPECT_EQ(t.escalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").toInt(), 0);
     t.desconectar();
     EXPECT_FALSE(QFileInfo::exists(Tdm::nombreDatos(carpeta) + ".delta"));

@@ -2,6 +2,10 @@
 // two workstations at once: the next start finishes it, no row is lost, the schema ends equal to
 // a new database's, and the file kept before the first script holds the office as it was.
 #include "esquema_comun.h"
+#include "support/respuestas.h"
+#include "core/startup/arranque.h"
+#include "core/state/globales.h"
+#include "core/ui/mensajes.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -321,5 +325,31 @@ TEST(EsquemaCortes, DosArranquesALaVezNoDejanLaBaseAMedias)
     EXPECT_TRUE(s2.contains("aplicados 0") || s2.contains("está abierta en otro programa de este equipo")
                 || s2.contains("Otro puesto está actualizando la base de datos"))
         << s2.toStdString();
+    comprobarTerminada(carpeta);
+}
+
+// A start of the program on this machine while another one upgrades the office: the embedded
+// engine refuses it the file, and the office is told why (after the usual try through the
+// server); the upgrade under way is not disturbed.
+TEST(EsquemaCortes, QuienArrancaMientrasOtroActualizaSabePorQue)
+{
+    const Referencias& ref = referencias();
+    const QString carpeta = prueba::carpetaTemporal() + "/mientras";
+    ep::copiarOficina(ref.antigua, carpeta);
+    ep::Arranque otro(carpeta, false, {}, "72:2:confirmada:3000");
+    ASSERT_TRUE(otro.p.waitForReadyRead(30000)) << otro.salida().toStdString();
+    {
+        Tdm m;
+        RutaDatos = carpeta;
+        VentanaArranque v;
+        prueba::Respuestas r({mrOk});
+        EXPECT_EQ(ArrancarVentanaPrincipal(m, v), ResultadoArranque::Fallo);
+        ASSERT_EQ(r.mostrados().size(), 1);
+        EXPECT_TRUE(r.ultimo().texto.startsWith("Imposible conectar con la base de datos: La base de datos "))
+            << r.ultimo().texto.toStdString();
+        EXPECT_TRUE(r.ultimo().texto.contains("está abierta en otro programa de este equipo")) << r.ultimo().texto.toStdString();
+    }
+    ASSERT_TRUE(otro.esperar());
+    EXPECT_EQ(otro.p.exitCode(), 0) << otro.salida().toStdString();
     comprobarTerminada(carpeta);
 }

@@ -426,6 +426,16 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
                               .arg(estado.version),
                           0, {});
     }
+    // Between two scripts of an upgrade a newer program began, this program has nothing to do and
+    // leaves its record for that program to finish.
+    if (estado.enCurso && lista.isEmpty()
+        && std::any_of(estado.aplicadas.begin(), estado.aplicadas.end(), [&](int v) {
+               return std::none_of(todos.begin(), todos.end(), [&](const Script& s) { return s.version == v; });
+           })) {
+        if (!parcial.isEmpty()) QFile::remove(parcial);
+        cerrojo.rollback();
+        return;
+    }
     QString copia;
     if (!parcial.isEmpty()) {
         if (!estado.enCurso && estado.aplicadas == antes.aplicadas && !lista.isEmpty()) {

@@ -353,3 +353,53 @@ TEST(EsquemaCortes, QuienArrancaMientrasOtroActualizaSabePorQue)
     EXPECT_EQ(otro.p.exitCode(), 0) << otro.salida().toStdString();
     comprobarTerminada(carpeta);
 }
+
+// An upgrade a newer program began and this one cannot finish (its script is not among this
+// program's): inside that script the start says to use the newer program; between two of its
+// scripts this program leaves the record alone for that program to finish.
+TEST(EsquemaCortes, LaActualizacionDeUnProgramaMasNuevoNoSeToca)
+{
+    const Referencias& ref = referencias();
+    struct Caso {
+        const char* progreso;
+        bool rechaza;
+    };
+    for (const Caso& c : {Caso{"999, 7", true}, Caso{"NULL, 0", false}}) {
+        const QString carpeta = prueba::carpetaTemporal() + "/mas_nueva";
+        ep::copiarOficina(ref.antigua, carpeta);
+        const QString base = Tdm::nombreDatos(carpeta);
+        {
+            fb::BaseDatos bd;
+            bd.setNombre(base);
+            Esquema::prepararBase(bd, Esquema::Principal, false);
+            fb::Transaccion tr;
+            tr.anadirBase(&bd);
+            tr.iniciar();
+            fb::ejecutar(bd, tr, "INSERT INTO VERSION_ESQUEMA (VERSION, SCRIPT) VALUES (998, '998_futuro.sql')");
+            fb::ejecutar(bd, tr, QString("INSERT INTO ACTUALIZACION_ESQUEMA (FILA, DESDE, VERSION, SENTENCIAS) VALUES (1, 92, %1)").arg(c.progreso));
+            tr.commit();
+            bd.cerrar();
+        }
+        fb::BaseDatos bd;
+        bd.setNombre(base);
+        if (c.rechaza) {
+            try {
+                Esquema::prepararBase(bd, Esquema::Principal, false);
+                ADD_FAILURE() << c.progreso;
+            } catch (const fb::ErrorBD& e) {
+                EXPECT_TRUE(e.mensaje().contains("quedó a medio actualizar por una versión más nueva del programa (script 999)"))
+                    << e.mensaje().toStdString();
+            }
+        } else {
+            EXPECT_NO_THROW(Esquema::prepararBase(bd, Esquema::Principal, false));
+        }
+        if (!bd.conectada()) bd.abrir();
+        fb::Transaccion tr;
+        tr.anadirBase(&bd);
+        tr.iniciar();
+        EXPECT_EQ(fb::escalar(bd, tr, "SELECT COUNT(*) FROM ACTUALIZACION_ESQUEMA WHERE FILA = 1 AND DESDE = 92").toInt(), 1)
+            << c.progreso;
+        tr.commit();
+        bd.cerrar();
+    }
+}

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <ibase.h>
 #include <unistd.h>
 
 namespace Esquema {
@@ -135,12 +136,12 @@ void setEsperaActualizacion(int segundos) { s_esperaActualizacion = std::max(1, 
 // the others wait on it; a killed program lets it go with its attachment. Row 1
 // exists from the first script of an upgrade to its end: the version the database had when the
 // upgrade began (DESDE, which names the copy), the script in course (VERSION, NULL between two
-// scripts) and how many of its statements are committed (SENTENCIAS). The key is named so that it
-// takes no number of the engine's own index names, which the scripts' unnamed keys use.
+// scripts) and how many of its statements are committed (SENTENCIAS). The table has no key: an
+// index would take a number of the engine's own index names, which the scripts' unnamed keys
+// use, and two rows 0 made at once by two workstations lock as one.
 static const char* const tablaActualizacion = "ACTUALIZACION_ESQUEMA";
 static const char* const crearTablaActualizacion =
-    "CREATE TABLE ACTUALIZACION_ESQUEMA (FILA INTEGER NOT NULL, DESDE INTEGER, VERSION INTEGER, SENTENCIAS INTEGER, "
-    "CONSTRAINT PK_ACTUALIZACION_ESQUEMA PRIMARY KEY (FILA))";
+    "CREATE TABLE ACTUALIZACION_ESQUEMA (FILA INTEGER NOT NULL, DESDE INTEGER, VERSION INTEGER, SENTENCIAS INTEGER)";
 
 static bool existeTabla(fb::BaseDatos& bd, fb::Transaccion& tr, const char* nombre)
 {
@@ -159,6 +160,33 @@ static void ejecutarSolo(fb::BaseDatos& bd, const QString& sql, const QVariantMa
     if (params.isEmpty()) fb::ejecutarDirecto(bd, tr, sql);
     else fb::ejecutar(bd, tr, sql, params);
     tr.commit();
+}
+
+// A program killed while the engine committed a statement leaves record versions of its dead
+// transaction in the catalogue that may refuse the same statement again ("cannot create index")
+// until they are swept away: a sweep through an attachment of its own, before a statement that
+// failed is tried once more. A sweep that cannot be made leaves the statement to fail again.
+static void barrer(fb::BaseDatos& bd)
+{
+    QByteArray p;
+    p += char(isc_dpb_version1);
+    auto cadena = [&](char tag, const QByteArray& v) {
+        p += tag;
+        p += char(v.size());
+        p += v;
+    };
+    const fb::Credenciales c = fb::credencialesServidor();
+    cadena(char(isc_dpb_user_name), (bd.usuario().isEmpty() ? QStringLiteral("SYSDBA") : bd.usuario()).toUtf8());
+    if (fb::BaseDatos::esRemota(bd.nombre()) && !c.clave.isEmpty()) cadena(char(isc_dpb_password), c.clave.toUtf8());
+    cadena(char(isc_dpb_lc_ctype), "UTF8");
+    p += char(isc_dpb_sweep);
+    p += char(1);
+    p += char(isc_dpb_records);
+    ISC_STATUS_ARRAY st;
+    isc_db_handle h = 0;
+    const QByteArray n = bd.nombre().toUtf8();
+    isc_attach_database(st, static_cast<short>(n.size()), n.constData(), &h, static_cast<short>(p.size()), p.constData());
+    if (h) isc_detach_database(st, &h);
 }
 
 struct Estado {
@@ -366,15 +394,20 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
             const bool existe = existeTabla(bd, tr, tablaActualizacion);
             tr.commit();
             if (!existe) {
-                try {
-                    ejecutarSolo(bd, QString::fromLatin1(crearTablaActualizacion));
-                } catch (const fb::ErrorBD&) {
-                    fb::Transaccion otra;
-                    otra.anadirBase(&bd);
-                    otra.iniciar();
-                    const bool hecha = existeTabla(bd, otra, tablaActualizacion);
-                    otra.commit();
-                    if (!hecha) throw;
+                for (int intento = 0;; ++intento) {
+                    try {
+                        ejecutarSolo(bd, QString::fromLatin1(crearTablaActualizacion));
+                        break;
+                    } catch (const fb::ErrorBD&) {
+                        fb::Transaccion otra;
+                        otra.anadirBase(&bd);
+                        otra.iniciar();
+                        const bool hecha = existeTabla(bd, otra, tablaActualizacion);
+                        otra.commit();
+                        if (hecha) break;
+                        if (intento > 0) throw;
+                        barrer(bd);
+                    }
                 }
             }
         }
@@ -388,7 +421,7 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
             ejecutarSolo(bd, QStringLiteral("INSERT INTO ACTUALIZACION_ESQUEMA (FILA) SELECT 0 FROM RDB$DATABASE "
                                             "WHERE NOT EXISTS (SELECT 1 FROM ACTUALIZACION_ESQUEMA WHERE FILA = 0)"));
         } catch (const fb::ErrorBD& e) {
-            if (!e.esDuplicado() && !e.esBloqueo()) throw; // another workstation put it there just now
+            if (!e.esBloqueo()) throw; // another workstation is putting it there just now
         }
     };
     fb::Transaccion cerrojo(fb::Transaccion::Modo::Unidad);
@@ -399,7 +432,7 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
         for (int intento = 0; intento < 2 && !tomado; ++intento) {
             filaCerrojo();
             if (!cerrojo.activa()) cerrojo.iniciar();
-            tomado = fb::ejecutar(bd, cerrojo, QStringLiteral("UPDATE ACTUALIZACION_ESQUEMA SET FILA = 0 WHERE FILA = 0")) == 1;
+            tomado = fb::ejecutar(bd, cerrojo, QStringLiteral("UPDATE ACTUALIZACION_ESQUEMA SET FILA = 0 WHERE FILA = 0")) > 0;
         }
         if (!tomado) throw fb::ErrorBD(QStringLiteral("lock conflict"), -901, {335544345L});
     } catch (const fb::ErrorBD& e) {
@@ -462,31 +495,41 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
         fb::Transaccion tr;
         tr.anadirBase(&bd);
         int k = primera;
-        try {
-            // Each statement is committed with the count of those done: DDL becomes usable only
-            // once committed, and a start after a cut carries on with the next statement.
-            for (; k < sql.size(); ++k) {
-                tr.iniciar();
-                fb::ejecutarDirecto(bd, tr, sql.at(k));
-                avisar(base, Paso::SentenciaEjecutada, s.version, k + 1);
-                fb::ejecutar(bd, tr, progreso, {{QStringLiteral("V"), s.version}, {QStringLiteral("K"), k + 1}});
-                tr.commit();
-                avisar(base, Paso::SentenciaConfirmada, s.version, k + 1);
-            }
-            tr.iniciar();
-            fb::ejecutar(bd, tr,
-                         QStringLiteral("INSERT INTO VERSION_ESQUEMA (VERSION, SCRIPT, APLICADO) VALUES (:V, :S, CURRENT_TIMESTAMP)"),
-                         {{QStringLiteral("V"), s.version}, {QStringLiteral("S"), s.nombre}});
-            fb::ejecutar(bd, tr, progreso, {{QStringLiteral("V"), QVariant()}, {QStringLiteral("K"), 0}});
-            tr.commit();
-            avisar(base, Paso::ScriptRegistrado, s.version, sql.size());
-        } catch (const fb::ErrorBD& e) {
+        bool barrida = false;
+        for (;;) {
             try {
-                if (tr.activa()) tr.rollback();
-            } catch (const fb::ErrorBD&) {
+                // Each statement is committed with the count of those done: DDL becomes usable only
+                // once committed, and a start after a cut carries on with the next statement.
+                for (; k < sql.size(); ++k) {
+                    tr.iniciar();
+                    fb::ejecutarDirecto(bd, tr, sql.at(k));
+                    avisar(base, Paso::SentenciaEjecutada, s.version, k + 1);
+                    fb::ejecutar(bd, tr, progreso, {{QStringLiteral("V"), s.version}, {QStringLiteral("K"), k + 1}});
+                    tr.commit();
+                    avisar(base, Paso::SentenciaConfirmada, s.version, k + 1);
+                }
+                tr.iniciar();
+                fb::ejecutar(bd, tr,
+                             QStringLiteral("INSERT INTO VERSION_ESQUEMA (VERSION, SCRIPT, APLICADO) VALUES (:V, :S, CURRENT_TIMESTAMP)"),
+                             {{QStringLiteral("V"), s.version}, {QStringLiteral("S"), s.nombre}});
+                fb::ejecutar(bd, tr, progreso, {{QStringLiteral("V"), QVariant()}, {QStringLiteral("K"), 0}});
+                tr.commit();
+                avisar(base, Paso::ScriptRegistrado, s.version, sql.size());
+                break;
+            } catch (const fb::ErrorBD& e) {
+                try {
+                    if (tr.activa()) tr.rollback();
+                } catch (const fb::ErrorBD&) {
+                }
+                // Once per script: what a cut left in the catalogue is swept and the statement tried again.
+                if (!barrida && !e.esConexion()) {
+                    barrida = true;
+                    barrer(bd);
+                    continue;
+                }
+                throw fb::ErrorBD(textoFallo(s, std::min<int>(k + 1, sql.size()), sql.size(), e.mensaje(), bd, copia),
+                                  e.sqlcode(), e.codigos());
             }
-            throw fb::ErrorBD(textoFallo(s, std::min<int>(k + 1, sql.size()), sql.size(), e.mensaje(), bd, copia),
-                              e.sqlcode(), e.codigos());
         }
         estado.enCurso = false; // a script left half done is finished: the next ones start at their first statement
     }

@@ -403,3 +403,25 @@ TEST(EsquemaCortes, LaActualizacionDeUnProgramaMasNuevoNoSeToca)
         bd.cerrar();
     }
 }
+
+// A statement refused once (what a program killed in the middle of a commit left in the catalogue
+// refuses until it is swept away) is tried again after a sweep, and the start goes on.
+TEST(EsquemaCortes, UnaSentenciaRechazadaUnaVezSeIntentaOtra)
+{
+    const Referencias& ref = referencias();
+    const QString carpeta = prueba::carpetaTemporal() + "/una_vez";
+    ep::copiarOficina(ref.antigua, carpeta);
+    int veces = 0;
+    Esquema::setAvisoPaso([&](Esquema::Base, Esquema::Paso p, int version, int sentencia) {
+        if (p == Esquema::Paso::SentenciaEjecutada && version == 92 && sentencia == 2 && veces++ == 0)
+            throw fb::ErrorBD("unsuccessful metadata update\ncannot create index IX_EXPEDIENTES_ANO_TEXTO", -607, {335544351});
+    });
+    {
+        Tdm t;
+        EXPECT_NO_THROW(t.conectar(carpeta, false));
+        t.desconectar();
+    }
+    Esquema::setAvisoPaso({});
+    EXPECT_EQ(veces, 2);
+    comprobarTerminada(carpeta);
+}

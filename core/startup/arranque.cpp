@@ -28,8 +28,13 @@ static void mostrarFallo(const QString& texto)
     MostrarMensaje(texto, mtError, mbOk, 0);
 }
 
-// Recovery from a failed connection: this machine's engine and its server are swapped.
-static bool recuperarConexion(Tdm& m)
+// isc_already_opened: another process of this machine (or a server) has the database file.
+constexpr long codigoYaAbierta = 335545107L;
+
+// Recovery from a failed connection: this machine's engine and its server are swapped. When the
+// engine of this machine was refused because another process has the file (another start of the
+// program, maybe upgrading it), that is what the office is told, not the swapped path's failure.
+static bool recuperarConexion(Tdm& m, const fb::ErrorBD& primero)
 {
     RutaDatos = rutas::alternarLocalhost(RutaDatos);
     cerrarSinConfirmar(m);
@@ -39,11 +44,13 @@ static bool recuperarConexion(Tdm& m)
         return true;
     } catch (const fb::ErrorBD& e) {
         cerrarSinConfirmar(m);
-        mostrarFallo(QStringLiteral("Imposible conectar con la base de datos: ") + e.mensaje());
+        mostrarFallo(QStringLiteral("Imposible conectar con la base de datos: ")
+                     + (primero.tieneCodigo(codigoYaAbierta) ? primero.mensaje() : e.mensaje()));
         return false;
     } catch (const std::exception& e) {
         cerrarSinConfirmar(m);
-        mostrarFallo(QStringLiteral("Imposible conectar con la base de datos: ") + QString::fromUtf8(e.what()));
+        mostrarFallo(QStringLiteral("Imposible conectar con la base de datos: ")
+                     + (primero.tieneCodigo(codigoYaAbierta) ? primero.mensaje() : QString::fromUtf8(e.what())));
         return false;
     }
 }
@@ -81,7 +88,7 @@ ResultadoArranque ArrancarVentanaPrincipal(Tdm& m, const VentanaArranque& v)
                 return ResultadoArranque::Fallo;
             }
             recuperado = true;
-            if (!recuperarConexion(m)) return ResultadoArranque::Fallo;
+            if (!recuperarConexion(m, e)) return ResultadoArranque::Fallo;
             conectar = false; // connected again: on with the log-in
         } catch (const std::exception& e) {
             mostrarFallo(QString::fromUtf8(e.what()));

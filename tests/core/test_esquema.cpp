@@ -1,11 +1,11 @@
 // The schema scripts: a new database has the rows needed to start; an older database is
 // brought up to date and ends equal to a new one.
-#include "support/entorno.h"
-#include "core/data/esquema.h"
+#include "esquema_comun.h"
 
 #include <gtest/gtest.h>
 
 using prueba::BaseDatosPrueba;
+namespace ep = esquema_prueba;
 
 TEST(Esquema, SentenciasConSetTerm)
 {
@@ -29,50 +29,51 @@ TEST(Esquema, BaseNuevaTraeLasFilasDeArranque)
     EXPECT_EQ(Esquema::versionDe(dm->dbInformes), Esquema::ultimaVersion(Esquema::Informes));
 }
 
-// The catalogue of a database as text: tables and columns with their types, procedures and
-// their parameters, constraints. Two databases with the same text have the same schema.
-static QString catalogo(Tdm& t)
-{
-    QStringList partes;
-    fb::Sentencia s(t.datos, t.transacion,
-        "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ':' || F.RDB$FIELD_TYPE || '/' || "
-        "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || '/' || COALESCE(RF.RDB$NULL_FLAG, 0) "
-        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE RF.RDB$SYSTEM_FLAG = 0 ORDER BY 1");
-    s.ejecutar();
-    while (s.siguiente()) partes << s.valor(0).toString();
-    fb::Sentencia p(t.datos, t.transacion,
-        "SELECT TRIM(RDB$PROCEDURE_NAME) || '.' || TRIM(RDB$PARAMETER_NAME) || ':' || RDB$PARAMETER_TYPE "
-        "FROM RDB$PROCEDURE_PARAMETERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
-    p.ejecutar();
-    while (p.siguiente()) partes << p.valor(0).toString();
-    fb::Sentencia c(t.datos, t.transacion,
-        "SELECT TRIM(RDB$RELATION_NAME) || ':' || TRIM(RDB$CONSTRAINT_TYPE) || ':' || TRIM(RDB$INDEX_NAME) "
-        "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$CONSTRAINT_TYPE <> 'NOT NULL' ORDER BY 1");
-    c.ejecutar();
-    while (c.siguiente()) partes << c.valor(0).toString();
-    fb::Sentencia g(t.datos, t.transacion,
-        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
-    g.ejecutar();
-    while (g.siguiente()) partes << g.valor(0).toString();
-    return partes.join('\n');
-}
-
+// An older office upgraded by the program ends with the schema of a new one. The older databases
+// are built once, script by script, keeping the file after each script (as the program of that
+// version left it: without the record of upgrades, which that program did not have); the versions
+// offices may still have (the last ones) and a spread of older ones are upgraded from those files.
 TEST(Esquema, UnaBaseAntiguaSeActualizaYQuedaIgualQueUnaNueva)
 {
     QString nuevo;
     {
         BaseDatosPrueba bd;
-        nuevo = catalogo(*dm);
+        nuevo = ep::catalogo(dm->datos);
     }
+    const QList<Esquema::Script> lista = Esquema::scripts(Esquema::Principal);
     const int ultima = Esquema::ultimaVersion(Esquema::Principal);
-    // Every older version: a database built up to any number between two scripts is the one of
-    // the lower script, so one build per script is enough.
-    for (const Esquema::Script& s : Esquema::scripts(Esquema::Principal)) {
-        const int desde = s.version;
-        if (desde >= ultima) break;
-        BaseDatosPrueba antigua(desde); // built up to `desde`, then upgraded on connect
-        EXPECT_EQ(Esquema::versionDe(dm->datos), ultima) << "from version " << desde;
-        EXPECT_EQ(catalogo(*dm), nuevo) << "from version " << desde;
+    QSet<int> elegidas;
+    for (int i = 0; i < lista.size() - 1; ++i)
+        if (i % 6 == 0 || i >= lista.size() - 12) elegidas.insert(lista.at(i).version);
+    const QString raiz = prueba::carpetaTemporal() + "/versiones";
+    const QString cadena = raiz + "/cadena.IB";
+    QMap<int, QString> ficheros;
+    {
+        fb::BaseDatos bd;
+        bd.setNombre(cadena);
+        ep::crearSinEsperarAlDisco(cadena);
+        for (const Esquema::Script& s : lista) {
+            if (s.version >= ultima) break;
+            Esquema::prepararBase(bd, Esquema::Principal, false, s.version);
+            if (!elegidas.contains(s.version)) continue;
+            bd.cerrar();
+            const QString f = raiz + QStringLiteral("/v%1.IB").arg(s.version);
+            ASSERT_TRUE(QFile::copy(cadena, f));
+            ep::Abierta antigua(f);
+            ep::quitarRegistroDeActualizacion(antigua.bd);
+            ficheros.insert(s.version, f);
+        }
+        bd.cerrar();
+    }
+    ASSERT_TRUE(ficheros.contains(69) && ficheros.contains(1));
+    for (auto it = ficheros.cbegin(); it != ficheros.cend(); ++it) {
+        fb::BaseDatos bd;
+        bd.setNombre(it.value());
+        Esquema::prepararBase(bd, Esquema::Principal, false);
+        EXPECT_EQ(Esquema::versionDe(bd), ultima) << "from version " << it.key();
+        const QString c = ep::catalogo(bd);
+        EXPECT_TRUE(c == nuevo) << "from version " << it.key() << ":\n" << ep::diferencias(c, nuevo);
+        bd.cerrar();
+        QFile::remove(it.value());
     }
 }

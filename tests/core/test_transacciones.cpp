@@ -333,8 +333,8 @@ TEST(Credenciales, ElMotorIntegradoNoNecesitaClave)
 
 // A data set's own update and delete statements (not generated) are checked as well: an update
 // that would write back a column another workstation changed meanwhile, or an update or delete
-// of a row deleted meanwhile, writes nothing and says so; the change stays pending (a delete of
-// a row that is gone has nothing left to do).
+// of a row deleted meanwhile, writes nothing and says so; the change stays pending, a delete of a
+// row already gone too (dropped alone, the next apply would write the changes that went with it).
 TEST_F(Transacciones, SentenciasPropiasDeUnaConsultaTambienSeComprueban)
 {
     struct Caso {
@@ -347,7 +347,7 @@ TEST_F(Transacciones, SentenciasPropiasDeUnaConsultaTambienSeComprueban)
     const Caso casos[] = {
         {"cambio de otra columna", "UPDATE T SET B = 'suya' WHERE ID = 1", false, false, true},
         {"fila borrada, cambio", "DELETE FROM T WHERE ID = 1", false, true, true},
-        {"fila borrada, borrado", "DELETE FROM T WHERE ID = 1", true, true, false},
+        {"fila borrada, borrado", "DELETE FROM T WHERE ID = 1", true, true, true},
     };
     for (const Caso& c : casos) {
         dm->ejecutar("DELETE FROM T");

@@ -57,7 +57,7 @@ BEGIN
   END
 
   IF (V_QUIEN IS NOT NULL) THEN
-    EXCEPTION E_CUENTA_EN_USO 'No se puede ' || IIF(DELETING, 'eliminar', 'modificar') || ' la cuenta ' || V_CUENTA
+    EXCEPTION E_CUENTA_EN_USO 'No se puede ' || TRIM(IIF(DELETING, 'eliminar', 'modificar')) || ' la cuenta ' || V_CUENTA
       || ' porque la usa ' || V_QUIEN;
 END^
 

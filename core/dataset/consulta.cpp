@@ -17,7 +17,7 @@ struct FilaConsulta {
     Consulta::Cambio cambio = Consulta::Cambio::Ninguno;
     int posicionBorrada = -1; // where a deleted row was, to bring it back
     // The originals are what the database holds (read, or read again after a write); false for
-    // a row this data set inserted and did not read back, whose stored values it cannot know.
+    // a row this data set wrote and did not read back, whose stored values it cannot know.
     bool originalesDeBase = true;
 };
 
@@ -1612,10 +1612,11 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         PFila fila;
         Cambio cambio;
         QVariantList originales;
+        bool originalesDeBase;
     };
     std::vector<Aplicado> aplicados;
     if (externa)
-        for (const PFila& f : m_pendientes) aplicados.push_back({f, f->cambio, f->originales});
+        for (const PFila& f : m_pendientes) aplicados.push_back({f, f->cambio, f->originales, f->originalesDeBase});
     try {
         enUnidad([&] {
             for (const PFila& f : m_pendientes) {
@@ -1661,7 +1662,8 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
     const bool cursorAbierto = !m_todoLeido;
     for (const PFila& f : m_pendientes) {
         if (f->cambio == Cambio::Borrada) continue;
-        if (f->cambio == Cambio::Insertada) f->originalesDeBase = false; // until read back below
+        // What a trigger made of the written row is not known until it is read back (below).
+        f->originalesDeBase = false;
         f->cambio = Cambio::Ninguno;
         f->originales = f->valores;
         if (cursorAbierto) {
@@ -1677,6 +1679,7 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
                 if (a.cambio != Cambio::Borrada && yo->posicionDe(a.fila.get()) < 0) continue; // reopened since
                 a.fila->cambio = a.cambio;
                 a.fila->originales = a.originales;
+                a.fila->originalesDeBase = a.originalesDeBase;
                 yo->anotarPendiente(a.fila);
             }
         });

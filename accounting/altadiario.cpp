@@ -173,10 +173,7 @@ void TfrmAltaDiario::prepararModificacion(int asiento)
     m_fechaCambiada = false;
     presetUsuario();
     ui->edAsiento->setText(QString::number(asiento));
-    qryDatos->cerrar();
-    qryDatos->setParametro(QStringLiteral("ASIENTO"), asiento);
-    qryDatos->abrir();
-    qryDatos->leerTodo();
+    m_leidas = AbrirLineasAsiento(*qryDatos, asiento);
     const QDate primera = qryDatos->vacia() ? QDate() : qryDatos->valorEn(0, QStringLiteral("FECHA")).toDateTime().date();
     ui->edFecha->setFecha(primera.isValid() ? primera : QDate::currentDate());
     qryDatos->primero();
@@ -308,6 +305,7 @@ bool TfrmAltaDiario::grabar(bool seguir)
     g.asiento = asiento();
     g.fecha = fecha();
     g.fechaCambiada = m_fechaCambiada;
+    g.leidas = m_leidas;
     ResultadoAsiento r = ResultadoAsiento::SinCambios;
     try {
         r = GrabarAsiento(*qryDatos, g);
@@ -329,14 +327,33 @@ bool TfrmAltaDiario::grabar(bool seguir)
         if (m_nuevo) MostrarMensaje(kMsgCerradoAlta, mtAtencion, mbOk);
         else MostrarMensaje(kMsgCerradoModificar, mtInformacion, mbOk);
         return false;
+    case ResultadoAsiento::Cambiado:
+        releerTrasCambioAjeno();
+        return false;
     case ResultadoAsiento::NoDirecto:
     case ResultadoAsiento::Hecho:
         break;
     }
     ui->edAsiento->setText(QString::number(g.asiento));
     m_fechaCambiada = false;
+    m_leidas.clear();
     if (seguir) prepararSiguiente();
     return true;
+}
+
+void TfrmAltaDiario::releerTrasCambioAjeno()
+{
+    // The typed changes cannot be saved over the other user's: the entry is shown again as it
+    // stands now, or the window closes when it is gone.
+    const int n = asiento();
+    if (LeerLineasAsiento(n).isEmpty()) {
+        MostrarMensaje(MensajeAsientoCambiado(n) + QStringLiteral("\r\nEl asiento ya no existe."), mtAtencion, mbOk);
+        reject();
+        return;
+    }
+    MostrarMensaje(MensajeAsientoCambiado(n) + QStringLiteral("\r\nSe muestra el asiento tal como está ahora."), mtAtencion, mbOk);
+    qryDatos->cancelarActualizaciones();
+    prepararModificacion(n);
 }
 
 void TfrmAltaDiario::prepararSiguiente()

@@ -4,6 +4,7 @@
 // or closing the window throws them away.
 #pragma once
 
+#include "accounting/asientos.h"
 #include "accounting/calculoimpuestos.h"
 #include "accounting/lineasdiario.h"
 #include "core/dataset/consulta.h"
@@ -104,6 +105,7 @@ public:
 
 private:
     bool grabar(bool seguir);
+    void releerTrasCambioAjeno();
     void prepararSiguiente();
     void actualizarTotales();
     void presetUsuario();
@@ -112,5 +114,6 @@ private:
     PedirPartida m_pedir;
     bool m_nuevo = true;
     bool m_fechaCambiada = false;
+    LineasLeidas m_leidas; // an edited entry's lines as this window read them
     Currency m_debe, m_haber;
 };

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<EjercicioContable> filaEjercicio(Tdm& m, const QString& sql)
@@ -44,7 +46,119 @@ auto reintentandoSiOcupado(F&& paso)
     }
 }
 
+// The entry counter, held until the unit of work ends: every writer of journal lines takes it
+// before it writes, so while it is held nobody else adds, changes, deletes or renumbers a line.
+void tomarContadorAsientos(Tdm& m)
+{
+    reintentandoSiOcupado([&] { return m.procedimiento(QStringLiteral("BLOQUEAR_CONTADOR_ASIENTOS")); });
+    m.escalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'CONTADOR_ASIENTOS', 'S') FROM RDB$DATABASE"));
+}
+
+bool mismoValor(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull()) {
+        // An empty text and a null one are the same to the journal's readers.
+        const auto vacio = [](const QVariant& v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()); };
+        return vacio(a) && vacio(b);
+    }
+    const auto esNumero = [](const QVariant& v) {
+        return v.metaType() == QMetaType::fromType<Currency>() || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
+               || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Float;
+    };
+    if (esNumero(a) && esNumero(b)) return MonedaDeValor(a) == MonedaDeValor(b);
+    const auto esFecha = [](const QVariant& v) { return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate; };
+    if (esFecha(a) && esFecha(b)) return a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        const auto texto = [](const QVariant& v) {
+            QString t = v.toString();
+            while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+            return t;
+        };
+        return texto(a) == texto(b);
+    }
+    return a == b;
+}
+
 } // namespace
+
+bool MismaLinea(const QVariantMap& a, const QVariantMap& b)
+{
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto otro = b.constFind(it.key());
+        if (otro != b.cend() && !mismoValor(it.value(), otro.value())) return false;
+    }
+    return true;
+}
+
+bool MismasLineas(const LineasLeidas& a, const LineasLeidas& b)
+{
+    if (a.size() != b.size()) return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto otra = b.constFind(it.key());
+        if (otra == b.cend() || !MismaLinea(it.value(), otra.value())) return false;
+    }
+    return true;
+}
+
+LineasLeidas LeerLineasAsiento(int asiento, Tdm& m)
+{
+    fb::Sentencia s(m.datos, m.transacion, QStringLiteral("SELECT * FROM DIARIO WHERE ASIENTO = :ASIENTO"));
+    s.setParam(QStringLiteral("ASIENTO"), asiento);
+    s.ejecutar();
+    LineasLeidas r;
+    while (s.siguiente()) {
+        QVariantMap fila;
+        for (int i = 0; i < static_cast<int>(s.columnas().size()); ++i)
+            fila.insert(s.columnas()[static_cast<size_t>(i)].nombre.toUpper(), s.valor(i));
+        r.insert(fila.value(QStringLiteral("CODIGO")).toInt(), fila);
+    }
+    return r;
+}
+
+LineasLeidas AbrirLineasAsiento(Consulta& q, int asiento, Tdm& m)
+{
+    const LineasLeidas leidas = LeerLineasAsiento(asiento, m);
+    q.cerrar();
+    q.setParametro(QStringLiteral("ASIENTO"), asiento);
+    q.abrir();
+    q.leerTodo();
+    return leidas;
+}
+
+std::optional<LineasLeidas> AsientoComoSeMuestra(const Consulta& q, int asiento, Tdm& m)
+{
+    const LineasLeidas guardadas = LeerLineasAsiento(asiento, m);
+    const int iCodigo = q.indiceCampo(QStringLiteral("CODIGO"));
+    const int iAsiento = q.indiceCampo(QStringLiteral("ASIENTO"));
+    if (iCodigo < 0 || iAsiento < 0) return std::nullopt;
+    int mostradas = 0;
+    qint64 mayorLeida = 0;
+    for (int i = 0; i < q.filasLeidas(); ++i) {
+        const int codigo = q.valorEn(i, iCodigo).toInt();
+        mayorLeida = std::max<qint64>(mayorLeida, codigo);
+        if (q.valorEn(i, iAsiento).toInt() != asiento) continue;
+        ++mostradas;
+        const auto g = guardadas.constFind(codigo);
+        if (g == guardadas.cend()) return std::nullopt;
+        QVariantMap fila;
+        for (int c = 0; c < q.numeroCampos(); ++c) fila.insert(q.defCampo(c).nombre.toUpper(), q.valorEn(i, c));
+        if (!MismaLinea(fila, g.value())) return std::nullopt;
+    }
+    if (mostradas == 0) return std::nullopt;
+    // Keys are handed out in order: a line keyed above every line the list read came later.
+    if (q.todoLeido())
+        for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it)
+            if (it.key() > mayorLeida) return std::nullopt;
+    return guardadas;
+}
+
+QString MensajeAsientoCambiado(int asiento, bool borrar)
+{
+    return QStringLiteral("Otro usuario ha modificado este asiento (número %1) después de que usted lo leyera: "
+                          "no se ha %2 nada.")
+        .arg(asiento)
+        .arg(borrar ? QStringLiteral("borrado") : QStringLiteral("grabado"));
+}
 
 std::optional<EjercicioContable> LeerEjercicioActivo(Tdm& modulo)
 {
@@ -108,16 +222,10 @@ ResultadoAsiento GrabarAsiento(Consulta& q, GrabacionAsiento& g, Tdm& m)
         if (g.nuevo) {
             numero = SiguienteAsiento(m);
         } else {
-            // An entry renumbered meanwhile is found again through one of its stored lines.
-            for (int i = 0; i < q.filasLeidas(); ++i) {
-                if (q.cambioDeFila(i) == Consulta::Cambio::Insertada) continue;
-                const QVariant n = m.escalar(QStringLiteral("SELECT ASIENTO FROM DIARIO WHERE CODIGO = :CODIGO"),
-                                             {{QStringLiteral("CODIGO"), q.valorEn(i, QStringLiteral("CODIGO"))}});
-                if (!n.isNull()) {
-                    numero = n.toInt();
-                    break;
-                }
-            }
+            // The entry is saved as it was read or not at all: a line added, changed or deleted
+            // elsewhere, or the entry renumbered, would leave it a mix of two users' work.
+            tomarContadorAsientos(m);
+            if (!MismasLineas(LeerLineasAsiento(numero, m), g.leidas)) return ResultadoAsiento::Cambiado;
         }
         // Every line carries the entry's number and date; a new line takes its key now.
         const QDateTime dia(g.fecha, QTime(0, 0));
@@ -144,6 +252,13 @@ ResultadoAsiento GrabarAsiento(Consulta& q, GrabacionAsiento& g, Tdm& m)
         q.aplicarActualizaciones(Consulta::AlFallar::Conservar);
         aplicado = true;
         ActualizaFechaAsiento(numero, g.fecha, m);
+        // What the journal keeps is what counts: an entry left unbalanced is not written.
+        Currency debe, haber;
+        for (const QVariantMap& l : LeerLineasAsiento(numero, m)) {
+            debe += MonedaDeValor(l.value(QStringLiteral("IMPORTE_DEBE")));
+            haber += MonedaDeValor(l.value(QStringLiteral("IMPORTE_HABER")));
+        }
+        if (!AsientoCuadrado(debe, haber)) return ResultadoAsiento::Descuadrado;
         uow.confirmar();
         g.asiento = numero;
     } catch (...) {
@@ -155,11 +270,15 @@ ResultadoAsiento GrabarAsiento(Consulta& q, GrabacionAsiento& g, Tdm& m)
     return ResultadoAsiento::Hecho;
 }
 
-ResultadoAsiento BorrarAsiento(int asiento, Tdm& m)
+ResultadoAsiento BorrarAsiento(int asiento, Tdm& m, const std::optional<LineasLeidas>& leidas)
 {
     UnidadTrabajo uow(m);
     const std::optional<EjercicioContable> ej = BloquearEjercicioActivo(m);
     if (ej && ej->cerrado) return ResultadoAsiento::EjercicioCerrado;
+    if (leidas) {
+        tomarContadorAsientos(m);
+        if (!MismasLineas(LeerLineasAsiento(asiento, m), *leidas)) return ResultadoAsiento::Cambiado;
+    }
     if (AsientoConLineasNoDirectas(asiento, m)) return ResultadoAsiento::NoDirecto;
     m.ejecutar(QStringLiteral("DELETE FROM DIARIO WHERE ASIENTO =:ASIENTO"), {{QStringLiteral("ASIENTO"), asiento}});
     uow.confirmar();

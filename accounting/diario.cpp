@@ -466,9 +466,20 @@ void TfrmDiario::FlaTcxButton1Click()
         MostrarMensaje(kMsgNoDirectoBorrar, mtInformacion, mbOk);
         return;
     }
+    // The entry the row shows, as it shows it: not another entry that took its number since.
+    const std::optional<LineasLeidas> mostrado = AsientoComoSeMuestra(*qryDatos, asiento);
+    if (!mostrado) {
+        MostrarMensaje(MensajeAsientoCambiado(asiento, true), mtAtencion, mbOk);
+        refrescar();
+        return;
+    }
     if (MostrarMensaje(kMsgBorrarAsiento, mtConfirmacion, mbSi | mbNo) != mrSi) return;
     // Checked again while deleting: the year or the entry may have changed meanwhile.
-    switch (BorrarAsiento(asiento)) {
+    switch (BorrarAsiento(asiento, *dm, mostrado)) {
+    case ResultadoAsiento::Cambiado:
+        MostrarMensaje(MensajeAsientoCambiado(asiento, true), mtAtencion, mbOk);
+        refrescar();
+        return;
     case ResultadoAsiento::EjercicioCerrado:
         MostrarMensaje(kMsgCerradoBorrar, mtAtencion, mbOk);
         return;

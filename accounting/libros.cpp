@@ -39,8 +39,13 @@ QString base(const FiltroLibro& f)
     case Libro::Iva:
         // Every register line of the kind, also when its counter-account (a client's account
         // posted by billing) is not in the chart yet: a VAT book must not lose invoices.
-        return QStringLiteral("  select D.* , C.descripcion as Cliente, c.nif as NIF  from DIARIO D "
-                              " left join conta_cuentas C on ( D.cuenta_contrapartida = C.cuenta ) WHERE 1 = 1 ");
+        // BASE_IVA: the base with the sign of the line's side, as its tax (the amount) has it: a
+        // credit note entered on the other side nets its base as it nets its VAT.
+        return QStringLiteral("  select D.* , C.descripcion as Cliente, c.nif as NIF, "
+                              " CASE WHEN COALESCE(TRIM(D.cuenta_debe), '') IN ('', '-') THEN %1 D.base_imponible "
+                              " ELSE %2 D.base_imponible END as BASE_IVA from DIARIO D "
+                              " left join conta_cuentas C on ( D.cuenta_contrapartida = C.cuenta ) WHERE 1 = 1 ")
+            .arg(f.emitidas ? QString() : QStringLiteral("-"), f.emitidas ? QStringLiteral("-") : QString());
     case Libro::Provisiones:
         return QStringLiteral(" select c.descripcion as Descripcion_Cuenta, c.nif, d.* from diario d "
                               "  left join conta_cuentas c on (d.cuenta_debe = c.cuenta)  where d.tipo ='P' ");
@@ -112,7 +117,7 @@ informe::FuenteInforme DatosLibro(const FiltroLibro& filtro)
     // The amounts of a line, which the book adds up in whole cents as the trial balance and the
     // closing of the year do (the percentages keep their decimals).
     static const QSet<QString> importes{QStringLiteral("IMPORTE"),      QStringLiteral("IMPORTE_DEBE"),
-                                        QStringLiteral("IMPORTE_HABER"), QStringLiteral("BASE_IMPONIBLE"),
+                                        QStringLiteral("IMPORTE_HABER"), QStringLiteral("BASE_IMPONIBLE"), QStringLiteral("BASE_IVA"),
                                         QStringLiteral("GASTOS_BASE"),   QStringLiteral("GASTOS_IVA"),
                                         QStringLiteral("GASTOS_IRPF"),   QStringLiteral("GASTOS_TOTAL")};
     std::vector<bool> enCentimos;

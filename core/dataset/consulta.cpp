@@ -16,6 +16,9 @@ struct FilaConsulta {
     QVariantList originales;  // as read or last applied (empty for a new row)
     Consulta::Cambio cambio = Consulta::Cambio::Ninguno;
     int posicionBorrada = -1; // where a deleted row was, to bring it back
+    // The originals are what the database holds (read, or read again after a write); false for
+    // a row this data set wrote and did not read back, whose stored values it cannot know.
+    bool originalesDeBase = true;
 };
 
 // The list read behind the row a data set was opened on by its key: the rows before it, as the
@@ -1484,6 +1487,9 @@ void Consulta::comprobarSinCambiosAjenos(const FilaConsulta& f)
     QString tabla = m_tablaActualizacion;
     QStringList clave = m_claveActualizacion;
     const bool generada = m_actualizacion.modificar.isEmpty();
+    // A delete checks the whole row as it was read: another workstation's change to any of its
+    // columns would go with it unseen.
+    const bool borrado = f.cambio == Cambio::Borrada;
     if (!generada) {
         // A statement of the window's own: its table, and every column of it the data set holds.
         static const QRegularExpression re(QStringLiteral("^\\s*UPDATE\\s+\"?([A-Za-z0-9_$]+)"),
@@ -1499,7 +1505,7 @@ void Consulta::comprobarSinCambiosAjenos(const FilaConsulta& f)
         const DefCampo& d = m_campos[static_cast<size_t>(i)];
         if (d.calculado || d.campoTabla.isEmpty() || d.tabla.compare(tabla, Qt::CaseInsensitive) != 0) continue;
         if (clave.contains(d.nombre, Qt::CaseInsensitive)) continue;
-        if (generada && mismos(f.valores.value(i), f.originales.value(i))) continue;
+        if (borrado ? !f.originalesDeBase : (generada && mismos(f.valores.value(i), f.originales.value(i)))) continue;
         columnas.push_back(i);
         nombres.append(d.campoTabla);
     }
@@ -1516,13 +1522,14 @@ void Consulta::comprobarSinCambiosAjenos(const FilaConsulta& f)
     fb::Sentencia& s = sentencia(sql);
     asignarParametros(s, f);
     s.ejecutar();
-    if (!s.siguiente()) throw fb::ErrorBD::registroCambiado(textoRegistroEliminado(), true);
+    if (!s.siguiente()) throw fb::ErrorBD::registroCambiado(borrado ? textoRegistroYaEliminado() : textoRegistroEliminado(), true);
     bool cambiada = false;
     for (size_t k = 0; k < columnas.size() && !cambiada; ++k) {
         const int i = columnas[k];
         const DefCampo& d = m_campos[static_cast<size_t>(i)];
         const QVariant ahora = s.valor(static_cast<int>(k));
-        cambiada = !mismoValorGuardado(d, ahora, f.originales.value(i)) && !mismoValorGuardado(d, ahora, f.valores.value(i));
+        cambiada = !mismoValorGuardado(d, ahora, f.originales.value(i))
+                   && (borrado || !mismoValorGuardado(d, ahora, f.valores.value(i)));
     }
     s.cerrarCursor();
     if (cambiada) throw fb::ErrorBD::registroCambiado(textoRegistroModificado(), false);
@@ -1532,7 +1539,8 @@ void Consulta::ejecutarCambio(FilaConsulta& f, QVariantList* refresco)
 {
     const QString sql = sentenciaPara(f);
     if (sql.isEmpty()) return;
-    if (f.cambio == Cambio::Modificada) comprobarSinCambiosAjenos(f);
+    // Cached deletes are checked as updates are; a delete at once acts on the row just shown.
+    if (f.cambio == Cambio::Modificada || (f.cambio == Cambio::Borrada && m_enCache)) comprobarSinCambiosAjenos(f);
     fb::Sentencia& s = sentencia(sql);
     asignarParametros(s, f);
     const int filas = s.ejecutar();
@@ -1604,10 +1612,11 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         PFila fila;
         Cambio cambio;
         QVariantList originales;
+        bool originalesDeBase;
     };
     std::vector<Aplicado> aplicados;
     if (externa)
-        for (const PFila& f : m_pendientes) aplicados.push_back({f, f->cambio, f->originales});
+        for (const PFila& f : m_pendientes) aplicados.push_back({f, f->cambio, f->originales, f->originalesDeBase});
     try {
         enUnidad([&] {
             for (const PFila& f : m_pendientes) {
@@ -1630,15 +1639,9 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         } catch (...) {
         }
         if (conflicto) {
-            // A delete of a row already deleted elsewhere has nothing left to do.
-            if (enCurso && enCurso->cambio == Cambio::Borrada && m_cambioFallido == Cambio::Borrada) {
-                try {
-                    throw;
-                } catch (const fb::ErrorBD& e) {
-                    if (e.esRegistroEliminado()) std::erase(m_pendientes, enCurso);
-                } catch (...) {
-                }
-            }
+            // Every change stays pending, a delete of a row already deleted elsewhere too: dropped
+            // alone, it would let the next apply write the rest of the changes, which went with
+            // that row, without it. The caller reads the rows again or cancels.
         } else if (alFallar == AlFallar::DescartarTodo) {
             cancelarActualizaciones();
         } else if (alFallar == AlFallar::DescartarFallido && enCurso) {
@@ -1659,6 +1662,8 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
     const bool cursorAbierto = !m_todoLeido;
     for (const PFila& f : m_pendientes) {
         if (f->cambio == Cambio::Borrada) continue;
+        // What a trigger made of the written row is not known until it is read back (below).
+        f->originalesDeBase = false;
         f->cambio = Cambio::Ninguno;
         f->originales = f->valores;
         if (cursorAbierto) {
@@ -1674,6 +1679,7 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
                 if (a.cambio != Cambio::Borrada && yo->posicionDe(a.fila.get()) < 0) continue; // reopened since
                 a.fila->cambio = a.cambio;
                 a.fila->originales = a.originales;
+                a.fila->originalesDeBase = a.originalesDeBase;
                 yo->anotarPendiente(a.fila);
             }
         });
@@ -1682,6 +1688,7 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         f->valores = valores;
         calcular(*f);
         f->originales = f->valores;
+        f->originalesDeBase = true;
         const int pos = posicionDe(f.get());
         if (pos >= 0 && emitir()) {
             emit filaModificada(pos);

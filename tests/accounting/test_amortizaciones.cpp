@@ -343,8 +343,9 @@ TEST(Amortizaciones, LasCuentasDeUnCargoPendienteSiguenEnElPlan)
                 // Leaves the chart as it was for the next statement.
             } catch (const fb::ErrorBD& e) {
                 EXPECT_TRUE(c.guardada) << e.mensaje().toStdString();
-                EXPECT_EQ(e.textoExcepcion(),
-                          QString("No se puede eliminar la cuenta %1 porque la usa la amortización pendiente Ordenador").arg(c.cuenta));
+                // A change of the code is refused as "modificar", a deletion as "eliminar".
+                EXPECT_EQ(e.textoExcepcion(), QString("No se puede %1 la cuenta %2 porque la usa la amortización pendiente Ordenador")
+                                                  .arg(QString(sql).startsWith("UPDATE") ? "modificar" : "eliminar", c.cuenta));
             }
         }
     }

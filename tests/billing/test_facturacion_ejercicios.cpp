@@ -321,12 +321,28 @@ TEST_F(Libros, ProvisionesSegunElEjercicioDeSuFecha)
     c.fecha = QDate(2062, 1, 1);
     EXPECT_THROW(conceptos::Modificar(*dm, c), fb::ErrorBD);
     EXPECT_EQ(donde(a2), pasado.arg(4));
+    // Back in the active year it takes back the number it left free there: no gaps, and none
+    // left behind in the previous year, where it was the last.
     c.fecha = QDate(kAno, 4, 1);
     ASSERT_TRUE(conceptos::Modificar(*dm, c));
-    const QStringList vuelta = donde(a2).split(QLatin1Char(' '));
-    ASSERT_EQ(vuelta.size(), 3);
-    EXPECT_EQ(vuelta.at(0), "DIARIO");
-    EXPECT_GT(vuelta.at(2).toInt(), 3);
+    EXPECT_EQ(donde(a2), activo.arg(2));
+    // "entries/highest": equal when the numbers run without a gap.
+    const auto numeros = [](const char* tabla, int ano) {
+        return dm->escalar(QStringLiteral("SELECT COUNT(DISTINCT ASIENTO) || '/' || MAX(ASIENTO) FROM %1 WHERE EJERCICIO_CONTABLE = :A")
+                               .arg(QLatin1String(tabla)),
+                           {{"A", ano}})
+            .toString();
+    };
+    EXPECT_EQ(numeros("DIARIO", kAno), "3/3");
+    EXPECT_EQ(numeros("DIARIO_HISTORICO", anterior), "3/3");
+    // Moved into the previous year from the middle of the active one, it takes that year's next
+    // number; moved back, its own again.
+    c.fecha = QDate(anterior, 12, 29);
+    ASSERT_TRUE(conceptos::Modificar(*dm, c));
+    EXPECT_EQ(donde(a2), pasado.arg(4));
+    c.fecha = QDate(kAno, 5, 1);
+    ASSERT_TRUE(conceptos::Modificar(*dm, c));
+    EXPECT_EQ(donde(a2), activo.arg(2));
     comprobarLibros({{"438-0000001", "-400"}, {"555-0000001", "200"}, {"570-0000001", "200"}});
 }
 

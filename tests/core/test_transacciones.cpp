@@ -332,9 +332,10 @@ TEST(Credenciales, ElMotorIntegradoNoNecesitaClave)
 }
 
 // A data set's own update and delete statements (not generated) are checked as well: an update
-// that would write back a column another workstation changed meanwhile, or an update or delete
-// of a row deleted meanwhile, writes nothing and says so; the change stays pending (a delete of
-// a row that is gone has nothing left to do).
+// that would write back a column another workstation changed meanwhile, a delete of a row changed
+// meanwhile in any column, or an update or delete of a row deleted meanwhile, writes nothing and
+// says so; the change stays pending, a delete of a row already gone too (dropped alone, the next
+// apply would write the changes that went with it).
 TEST_F(Transacciones, SentenciasPropiasDeUnaConsultaTambienSeComprueban)
 {
     struct Caso {
@@ -347,7 +348,9 @@ TEST_F(Transacciones, SentenciasPropiasDeUnaConsultaTambienSeComprueban)
     const Caso casos[] = {
         {"cambio de otra columna", "UPDATE T SET B = 'suya' WHERE ID = 1", false, false, true},
         {"fila borrada, cambio", "DELETE FROM T WHERE ID = 1", false, true, true},
-        {"fila borrada, borrado", "DELETE FROM T WHERE ID = 1", true, true, false},
+        {"fila borrada, borrado", "DELETE FROM T WHERE ID = 1", true, true, true},
+        // A delete would take the other workstation's change with it, unseen.
+        {"fila cambiada, borrado", "UPDATE T SET B = 'suya' WHERE ID = 1", true, false, true},
     };
     for (const Caso& c : casos) {
         dm->ejecutar("DELETE FROM T");

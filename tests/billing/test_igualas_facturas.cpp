@@ -496,12 +496,13 @@ QStringList saldos(std::initializer_list<const char*> cuentas)
 // account is back at 0 and cash holds the provision less each payment made (the two outlays
 // when entered, the recurring one again in November and December). Deleting October's invoice
 // moves the payment the entry covers to November's (its one-off outlay, paid and not billed any
-// more, stays on the account) and billing October again pays the recurring outlay once more.
+// more, stays on the account) and billing October again pays the recurring outlay once more;
+// deleting the recurring entry itself leaves its earliest invoice paying it.
 TEST_F(IgualasFacturas, SuplidosQueSeRepitenSePaganCadaMes)
 {
     const int i = iguala(cliente, 1);
     concepto(i, "HONORARIOS", "1000");
-    concepto(i, "SUPLIDO", "30", "S", "Hasta el final de la iguala", "570-0000001", "555-0000001");
+    const int mensual = concepto(i, "SUPLIDO", "30", "S", "Hasta el final de la iguala", "570-0000001", "555-0000001");
     concepto(i, "SUPLIDO", "20", "S", "Una sola vez", "570-0000001", "555-0000001");
     concepto(i, "PROVISION", "100", "S", "Hasta el final de la iguala", "570-0000001", "561-0000001");
     const auto cuentas = {"430-0000001", "700-0000001", "477-0000021", "475-0000015", "555-0000001", "570-0000001", "561-0000001"};
@@ -534,11 +535,19 @@ TEST_F(IgualasFacturas, SuplidosQueSeRepitenSePaganCadaMes)
           "570-0000001 20.00", "561-0000001 -100.00"}},
         {"October billed again", mes(10), {"430-0000001 3290.00", "700-0000001 -3000.00", "477-0000021 -630.00",
                                            "475-0000015 450.00", "555-0000001 0.00", "570-0000001 -10.00", "561-0000001 -100.00"}},
+        // The entry goes with its posting: November's invoice, the earliest, pays it instead.
+        {"the recurring entry deleted",
+         [mensual] {
+             ejecutar("DELETE FROM ESPEDIENTES_CUENTAS WHERE CODIGO = :C", {{"C", mensual}});
+         },
+         {"430-0000001 3290.00", "700-0000001 -3000.00", "477-0000021 -630.00", "475-0000015 450.00", "555-0000001 0.00",
+          "570-0000001 -10.00", "561-0000001 -100.00"}},
     };
     for (const Paso& p : pasos) {
         SCOPED_TRACE(p.nombre);
         p.hacer();
-        EXPECT_EQ(saldos(cuentas), p.esperados);
+        // Joined, so that a difference reads as text.
+        EXPECT_EQ(saldos(cuentas).join(" | ").toStdString(), p.esperados.join(" | ").toStdString());
         EXPECT_TRUE(datos::asientosDescuadrados().isEmpty());
     }
     // Each payment is dated its invoice's date, in the outlays book (kind 'S') with the outlay's
@@ -548,5 +557,5 @@ TEST_F(IgualasFacturas, SuplidosQueSeRepitenSePaganCadaMes)
         pagos << l.value("FECHA").toDate().toString("dd/MM") + " " + l.value("TIPO").toString() + " " +
                      Currency::deDouble(l.value("IMPORTE_HABER").toDouble()).aTexto(2);
     std::sort(pagos.begin(), pagos.end());
-    EXPECT_EQ(pagos, (QStringList{"10/10 S 30.00", "10/12 S 30.00"}));
+    EXPECT_EQ(pagos, (QStringList{"10/10 S 30.00", "10/11 S 30.00", "10/12 S 30.00"}));
 }

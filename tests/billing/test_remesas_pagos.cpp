@@ -394,7 +394,7 @@ TEST_F(Pagos, CobroEnCajaRemesaDevolucionYNuevaRemesa)
     for (const Paso& p : pasos) {
         SCOPED_TRACE(p.nombre);
         p.hacer();
-        EXPECT_EQ(saldos(), p.esperados);
+        EXPECT_EQ(saldos().join(" | ").toStdString(), p.esperados.join(" | ").toStdString());
     }
     // The return's movement holds what the bank returned, and the cash collection stands.
     QStringList movimientos;

@@ -10,8 +10,8 @@
 --
 -- An invoice whose direct-debit bank is emptied while it waits in a remittance not yet charged
 -- leaves it (trigger VOLUNTA_BU_SIN_BANCO), and "Pagos" never charges an invoice without a bank:
--- such an invoice leaves the remittance as one issued after the charge date does. Invoices
--- already so are taken out here.
+-- such an invoice (one already so when this script came) leaves the remittance as one issued
+-- after the charge date does.
 
 CREATE EXCEPTION E_DEVOLUCION 'No es posible aplicar la devolución';
 
@@ -139,16 +139,14 @@ BEGIN
   UPDATE REMESAS_BANCARIAS SET APLICADO_DOMI = 'S' WHERE CODIGO = :CODREMESA;
 END^
 
--- An invoice without a bank cannot wait in a remittance not charged yet: it leaves it.
+-- An invoice whose bank is emptied, or put in a remittance without a bank, does not wait in a
+-- remittance not charged yet: it leaves it.
 CREATE OR ALTER TRIGGER VOLUNTA_BU_SIN_BANCO FOR VOLUNTA ACTIVE BEFORE UPDATE POSITION 5 AS
 BEGIN
-  IF (NEW.CODREMESA_BANCARIA IS NOT NULL AND TRIM(COALESCE(NEW.CLIENTE_BANCO, '')) = ''
+  IF ((NEW.CLIENTE_BANCO IS DISTINCT FROM OLD.CLIENTE_BANCO OR NEW.CODREMESA_BANCARIA IS DISTINCT FROM OLD.CODREMESA_BANCARIA)
+      AND NEW.CODREMESA_BANCARIA IS NOT NULL AND TRIM(COALESCE(NEW.CLIENTE_BANCO, '')) = ''
       AND EXISTS (SELECT 1 FROM REMESAS_BANCARIAS WHERE CODIGO = NEW.CODREMESA_BANCARIA AND COALESCE(APLICADO_DOMI, 'N') <> 'S')) THEN
     NEW.CODREMESA_BANCARIA = NULL;
 END^
 
 SET TERM ; ^
-
-UPDATE VOLUNTA V SET V.CODREMESA_BANCARIA = NULL
-  WHERE V.CODREMESA_BANCARIA IS NOT NULL AND TRIM(COALESCE(V.CLIENTE_BANCO, '')) = ''
-    AND EXISTS (SELECT 1 FROM REMESAS_BANCARIAS R WHERE R.CODIGO = V.CODREMESA_BANCARIA AND COALESCE(R.APLICADO_DOMI, 'N') <> 'S');

@@ -450,6 +450,26 @@ private slots:
         QCOMPARE(fila().value("CLIENTE_IBAN").toString(), QString());
         QCOMPARE(fila().value("CLIENTE_BANCO").toString(), QString("2100"));
     }
+
+    // Emptying the account of an invoice waiting in a remittance not charged yet: the save says
+    // so, and the invoice is out of the remittance (it cannot be charged without an account).
+    void domiciliacionVaciaSaleDeLaRemesa()
+    {
+        const int codigo = nuevaFactura({.remesa = 5});
+        alAparecer<TfrmDomiRecibo>([](TfrmDomiRecibo* f) {
+            for (const char* caja : {"edIban", "edBanco", "edSucursal", "edDc", "edCuenta"}) de<QLineEdit>(f, caja)->clear();
+            de<QPushButton>(f, "btnGrabar")->click();
+            if (f->isVisible()) f->reject();
+        });
+        Respuestas r({mrOk, mrOk});
+        CambiaDomiciliacion(codigo);
+        QCOMPARE(r.textos(), (QStringList{"La domiciliación se ha cambiado correctamente",
+                                          "La factura ya no tiene cuenta de domiciliación: ha salido de la remesa 5, que aún no se "
+                                          "ha cobrado"}));
+        const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
+        QCOMPARE(v.value("CLIENTE_BANCO").toString(), QString());
+        QVERIFY(v.value("CODREMESA_BANCARIA").isNull());
+    }
 };
 
 PLEITORA_QTEST_MAIN(TstCaja)

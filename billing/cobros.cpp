@@ -53,6 +53,13 @@ FilaFactura LeerFactura(int codRecaudacion, Tdm& modulo)
     f.cobrado = importeDe(r.value(QStringLiteral("AEUROIMPORTE")));
     f.devuelto = r.value(QStringLiteral("DEVUELTO")).toString().trimmed();
     f.banco = r.value(QStringLiteral("CLIENTE_BANCO")).toString().trimmed();
+    const QVariantMap b = modulo.primeraFila(
+        QStringLiteral("select sum(euroimporte) as importe, max(fechacobro) as fecha from cobro_base "
+                       "where codrecaudacion = :codrecaudacion and codremesa is not null"),
+        {{QStringLiteral("codrecaudacion"), codRecaudacion}});
+    f.cobradoBanco = importeDe(b.value(QStringLiteral("IMPORTE")));
+    const QVariant fecha = b.value(QStringLiteral("FECHA"));
+    if (!fecha.isNull()) f.cobroBanco = fecha.toDateTime().date();
     return f;
 }
 
@@ -171,42 +178,66 @@ Aviso ComprobarDevolucion(const FilaFactura& factura, bool ejercicioCerrado)
 {
     if (ejercicioCerrado)
         return {QStringLiteral("No es posible aplicar la devolución porque el ejercicio está cerrado"), mtAtencion};
-    // Returned and not collected since: that return is the last thing that happened to it.
-    if (factura.devuelto == QLatin1String("S") && factura.cobrado <= Currency())
+    const bool cobradoPorRemesa = factura.cobradoBanco > Currency();
+    // Returned and not charged again since: that return is the last thing the bank did with it.
+    if (factura.devuelto == QLatin1String("S") && !cobradoPorRemesa)
         return {QStringLiteral("A esta factura ya se le ha aplicado la devolución"), mtInformacion};
     if (factura.banco.trimmed().isEmpty()) return {QStringLiteral("Esta factura no está domiciliada"), mtInformacion};
     if (factura.cobrado <= Currency())
         return {QStringLiteral("No se puede aplicar la devolución porque no está cobrado"), mtInformacion};
+    // The bank returns what it charged: a collection made at the office is not its to return.
+    if (!cobradoPorRemesa)
+        return {QStringLiteral("No se puede aplicar la devolución porque la factura no se ha cobrado por una remesa bancaria; "
+                               "si se ha devuelto un cobro anotado a mano, anule el pago"),
+                mtInformacion};
     return {};
 }
 
-void AplicarDevolucion(int codRecaudacion, const QDate& fecha, const QString& motivo, Tdm& modulo)
+bool DevolucionEnEjercicioCerrado(int codRecaudacion, Tdm& modulo)
 {
-    const QVariantMap clave{{QStringLiteral("codrecaudacion"), codRecaudacion}};
+    return EjercicioActivoCerrado(modulo)
+           || modulo.escalar(QStringLiteral("select count(*) from cobro_base b join ejercicios e on e.ejercicio = extract(year from "
+                                            "b.fechacobro) where b.codrecaudacion = :codrecaudacion and b.codremesa is not null "
+                                            "and e.cerrado = 'S'"),
+                             {{QStringLiteral("codrecaudacion"), codRecaudacion}})
+                      .toInt()
+                  > 0;
+}
+
+Aviso ComprobarFechaDevolucion(const QDate& fecha, const QDate& cobro, const QDate& hoy, bool ejercicioExiste,
+                               bool ejercicioCerrado)
+{
+    if (!fecha.isValid()) return {QStringLiteral("Debe indicar la fecha de la devolución"), mtAtencion};
+    if (fecha > hoy) return {QStringLiteral("La fecha de la devolución no puede ser posterior a la fecha de hoy"), mtAtencion};
+    if (cobro.isValid() && fecha < cobro)
+        return {QStringLiteral("La fecha de la devolución no puede ser anterior a la del cobro que se devuelve, el ")
+                    + cobro.toString(QStringLiteral("dd/MM/yyyy")),
+                mtAtencion};
+    if (!ejercicioExiste)
+        return {QStringLiteral("No es posible aplicar la devolución porque no existe el ejercicio %1").arg(fecha.year()), mtAtencion};
+    if (ejercicioCerrado)
+        return {QStringLiteral("No es posible aplicar la devolución porque el ejercicio %1 está cerrado").arg(fecha.year()),
+                mtAtencion};
+    return {};
+}
+
+Aviso ComprobarFechaDevolucion(int codRecaudacion, const QDate& fecha, Tdm& modulo)
+{
+    const FilaFactura f = LeerFactura(codRecaudacion, modulo);
+    const int ano = fecha.isValid() ? fecha.year() : 0;
+    return ComprobarFechaDevolucion(fecha, f.cobroBanco, QDate::currentDate(), fecha.isValid() && EjercicioExiste(ano, modulo),
+                                    fecha.isValid() && EjercicioCerrado(ano, modulo));
+}
+
+Currency AplicarDevolucion(int codRecaudacion, const QDate& fecha, const QString& motivo, Tdm& modulo)
+{
     UnidadTrabajo uow(modulo);
-    // The invoice as it is now, held: another workstation may have returned it, or undone its
-    // collection, since the checks were made.
-    const QVariantMap fila = modulo.primeraFila(
-        QStringLiteral("select aeuroimporte, devuelto from volunta where codrecaudacion = :codrecaudacion with lock"), clave);
-    if (fila.isEmpty()) throw fb::ErrorBD(QStringLiteral("La factura ya no existe: otro usuario la ha eliminado"), 0, {});
-    if (importeDe(fila.value(QStringLiteral("AEUROIMPORTE"))) <= Currency())
-        throw fb::ErrorBD(fila.value(QStringLiteral("DEVUELTO")).toString().trimmed() == QLatin1String("S")
-                              ? QStringLiteral("A esta factura ya se le ha aplicado la devolución")
-                              : QStringLiteral("No se puede aplicar la devolución porque no está cobrado"),
-                          0, {});
-    const QString texto = motivo.left(LargoMotivoDevolucion);
-    modulo.ejecutar(QStringLiteral("update volunta set devuelto = 'S', fechadevolucion = :fecha, codremesa_bancaria = null, "
-                                   "motivodevolucion = :motivo where codrecaudacion = :codrecaudacion"),
-                    {{QStringLiteral("fecha"), fecha}, {QStringLiteral("motivo"), texto}, {QStringLiteral("codrecaudacion"), codRecaudacion}});
-    modulo.procedimiento(QStringLiteral("ALQ_ELIMINACOBRO"), {{QStringLiteral("ICODRECAUDACION"), codRecaudacion}});
-    // The undo's movement (the newest 'AN' of the invoice, written just now under the row's
-    // lock) is the return: its date and reason stay there when the invoice is collected and
-    // returned again.
-    modulo.ejecutar(QStringLiteral("update cobro_base_mvto set tipomvto = 'DV', fechamvto = :fecha, motivo = :motivo "
-                                   "where codcobrobase_mvto = (select max(codcobrobase_mvto) from cobro_base_mvto "
-                                   "where codrecaudacion = :codrecaudacion and tipomvto = 'AN')"),
-                    {{QStringLiteral("fecha"), fecha}, {QStringLiteral("motivo"), texto}, {QStringLiteral("codrecaudacion"), codRecaudacion}});
+    const fb::ResultadoProcedimiento r =
+        modulo.procedimiento(QStringLiteral("DEVOLUCION_RECIBO"), {{QStringLiteral("ICODRECAUDACION"), codRecaudacion},
+                                                                   {QStringLiteral("FECHA"), fecha},
+                                                                   {QStringLiteral("MOTIVO"), motivo.left(LargoMotivoDevolucion)}});
     uow.confirmar();
+    return importeDe(r.valor(QStringLiteral("DEVUELTO")));
 }
 
 QString TextoMovimientoCobro(const QString& tipo)
@@ -234,12 +265,16 @@ bool PrepararDomiciliacion(DatosDomiciliacion& d)
     return true;
 }
 
-QString GrabarDomiciliacion(int codRecaudacion, const DatosDomiciliacion& d, Tdm& modulo)
+DomiciliacionGrabada GrabarDomiciliacion(int codRecaudacion, const DatosDomiciliacion& d, Tdm& modulo)
 {
+    const QVariantMap clave{{QStringLiteral("codrecaudacion"), codRecaudacion}};
     UnidadTrabajo uow(modulo);
-    const QString referencia =
-        modulo.procedimiento(QStringLiteral("REFDOMICI")).valor(QStringLiteral("REFDOMICI")).toString();
-    const int filas = modulo.ejecutar(
+    DomiciliacionGrabada r;
+    const QVariantMap antes = modulo.primeraFila(
+        QStringLiteral("select codremesa_bancaria from volunta where codrecaudacion = :codrecaudacion with lock"), clave);
+    if (antes.isEmpty()) throw fb::ErrorBD(QStringLiteral("La factura ya no existe: otro usuario la ha eliminado"), 0, {});
+    r.referencia = modulo.procedimiento(QStringLiteral("REFDOMICI")).valor(QStringLiteral("REFDOMICI")).toString();
+    modulo.ejecutar(
         QStringLiteral("update volunta set cliente_apeynom = :nombre, cliente_iban = :iban, cliente_banco = :banco, "
                        "cliente_sucursal = :sucursal, cliente_dc = :dc, cliente_cuenta = :cuenta, refdomici = :refdomici "
                        "where codrecaudacion = :codrecaudacion"),
@@ -249,12 +284,22 @@ QString GrabarDomiciliacion(int codRecaudacion, const DatosDomiciliacion& d, Tdm
          {QStringLiteral("sucursal"), d.sucursal.trimmed()},
          {QStringLiteral("dc"), d.dc.trimmed()},
          {QStringLiteral("cuenta"), d.cuenta.trimmed()},
-         {QStringLiteral("refdomici"), referencia},
+         {QStringLiteral("refdomici"), r.referencia},
          {QStringLiteral("codrecaudacion"), codRecaudacion}});
-    if (filas == 0)
-        throw fb::ErrorBD(QStringLiteral("La factura ya no existe: otro usuario la ha eliminado"), 0, {});
+    // Without a bank the database takes it out of a remittance not charged yet.
+    const QVariant remesa = antes.value(QStringLiteral("CODREMESA_BANCARIA"));
+    if (!remesa.isNull()
+        && modulo.escalar(QStringLiteral("select codremesa_bancaria from volunta where codrecaudacion = :codrecaudacion"), clave)
+               .isNull())
+        r.remesaDejada = remesa.toInt();
     uow.confirmar();
-    return referencia;
+    return r;
+}
+
+QString MensajeSalidaRemesa(int remesa)
+{
+    return QStringLiteral("La factura ya no tiene cuenta de domiciliación: ha salido de la remesa %1, que aún no se ha cobrado")
+        .arg(remesa);
 }
 
 // ---------------------------------------------------------------- a new number

@@ -24,6 +24,8 @@ struct FilaFactura {
     Currency cobrado;        // AEUROIMPORTE
     QString devuelto;        // DEVUELTO
     QString banco;           // CLIENTE_BANCO, trimmed
+    Currency cobradoBanco;   // what the collections of remittances ("Pagos") still standing add up to
+    QDate cobroBanco;        // the date of the latest of them (invalid when there is none)
 };
 // The invoice's row as committed now (existe false when there is none).
 FilaFactura LeerFactura(int codRecaudacion, Tdm& modulo = *dm);
@@ -93,19 +95,33 @@ void AnularCobros(int codRecaudacion, Tdm& modulo = *dm);
 // The longest return reason kept (what VOLUNTA.MOTIVODEVOLUCION holds).
 constexpr int LargoMotivoDevolucion = 60;
 
-// The return's checks, in order: a closed year, already returned (and not collected again
-// since), not direct-debited (no bank), nothing collected. Empty when the return can be asked
-// for: a returned invoice collected again (in a new remittance, or at the office) can be
-// returned again.
+// The return's checks, in order: a closed year, already returned (and not charged again by a
+// remittance since), not direct-debited (no bank), nothing collected, nothing collected by a
+// remittance (a collection recorded by hand is undone with "Anular el pago"). Empty when the
+// return can be asked for: a returned invoice charged again in a new remittance can be returned
+// again.
 Aviso ComprobarDevolucion(const FilaFactura& factura, bool ejercicioCerrado);
 
-// Applies a bank return in one unit of work: the invoice is flagged returned with its date and
-// reason (cut to LargoMotivoDevolucion), leaves its remittance, and every collection of it is
-// undone with its postings; the movement of the undo is the return's ('DV', dated the return,
-// with its reason), so that each return of the invoice stays in its movements. All of it or
-// nothing; refused (fb::ErrorBD with the user's text) when another workstation returned or
-// undid it meanwhile.
-void AplicarDevolucion(int codRecaudacion, const QDate& fecha, const QString& motivo, Tdm& modulo = *dm);
+// A return can touch a closed year: the active year is closed, or a collection of a remittance
+// it would undo is dated in a closed year.
+bool DevolucionEnEjercicioCerrado(int codRecaudacion, Tdm& modulo = *dm);
+
+// The return date's checks, in order: a date, not after `hoy`, not before the collection returned
+// (`cobro`, the message ends with its date), its fiscal year exists (`ejercicioExiste`) and is
+// open (`ejercicioCerrado` false). Empty when the date can be used.
+Aviso ComprobarFechaDevolucion(const QDate& fecha, const QDate& cobro, const QDate& hoy, bool ejercicioExiste,
+                               bool ejercicioCerrado);
+// The same checks for the invoice as it is now, with today's date.
+Aviso ComprobarFechaDevolucion(int codRecaudacion, const QDate& fecha, Tdm& modulo = *dm);
+
+// Applies a bank return in one unit of work (DEVOLUCION_RECIBO): what the remittances collected
+// of the invoice is undone with its postings, while collections made by other means stand; the
+// invoice is flagged returned with its date and reason (cut to LargoMotivoDevolucion), leaves its
+// remittance and owes again what the bank returned; the return's movement ('DV', dated the
+// return, with its reason, minus the amount returned) stays in its movements. Returns the amount
+// returned. All of it or nothing; refused (fb::ErrorBD with the user's text) for a date the
+// checks above refuse, and when another workstation returned or undid it meanwhile.
+Currency AplicarDevolucion(int codRecaudacion, const QDate& fecha, const QString& motivo, Tdm& modulo = *dm);
 
 // The text of a movement's kind ("Cobro", "Anulación", "Devolución").
 QString TextoMovimientoCobro(const QString& tipo);
@@ -124,9 +140,16 @@ struct DatosDomiciliacion {
 // width (an empty IBAN prefix stays empty) and, for an office in Spain, checked with CompruebaIBAN.
 // Returns false (the IBAN is wrong) when the save must stop.
 bool PrepararDomiciliacion(DatosDomiciliacion& d);
+struct DomiciliacionGrabada {
+    QString referencia;  // the new mandate reference
+    int remesaDejada = 0; // the remittance not charged yet the invoice left (no bank any more), or 0
+};
 // Writes the account (each part trimmed) and a new mandate reference (REFDOMICI) in one unit of
-// work; returns that reference.
-QString GrabarDomiciliacion(int codRecaudacion, const DatosDomiciliacion& d, Tdm& modulo = *dm);
+// work. An invoice left without a bank leaves the remittance it waits in (not charged yet): the
+// database takes it out, and the remittance is returned so that the user is told.
+DomiciliacionGrabada GrabarDomiciliacion(int codRecaudacion, const DatosDomiciliacion& d, Tdm& modulo = *dm);
+// The notice that the invoice left its remittance "N".
+QString MensajeSalidaRemesa(int remesa);
 
 // ---------------------------------------------------------------- a new number
 

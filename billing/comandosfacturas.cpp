@@ -97,7 +97,7 @@ bool DevolucionFactura(const QString& ventana, int codRecaudacion)
         RefrescarListasFacturas({ventana});
         return false;
     }
-    const Aviso aviso = ComprobarDevolucion(f, CobrosEnEjercicioCerrado(codRecaudacion));
+    const Aviso aviso = ComprobarDevolucion(f, DevolucionEnEjercicioCerrado(codRecaudacion));
     if (!aviso.vacio()) {
         MostrarMensaje(aviso.texto, aviso.tipo, mbOk);
         return false;

@@ -131,6 +131,13 @@ TfrmDevolucion::TfrmDevolucion(QWidget* parent) : TFormIdioma(parent), ui(std::m
         ui->edMotivo->setTextCursor(cursor);
     });
     connect(ui->btnAceptar, &QAbstractButton::clicked, this, [this] {
+        // A date the return cannot carry is refused here, with the dialog kept open.
+        const Aviso aviso = ComprobarFechaDevolucion(cCodrecaudacion, fecha());
+        if (!aviso.vacio()) {
+            MostrarMensaje(aviso.texto, aviso.tipo, mbOk);
+            ui->edFecha->setFocus();
+            return;
+        }
         lAcepta = true;
         accept();
     });
@@ -225,13 +232,18 @@ void TfrmDomiRecibo::btnGrabarClick()
         ui->edIban->setFocus();
         return;
     }
+    DomiciliacionGrabada grabada;
     try {
-        GrabarDomiciliacion(cCodRecaudacion, d);
+        grabada = GrabarDomiciliacion(cCodRecaudacion, d);
     } catch (const fb::ErrorBD& e) {
         MostrarMensaje(TextoError(e), mtError, mbOk);
         return;
     }
     MostrarMensaje(QStringLiteral("La domiciliación se ha cambiado correctamente"), mtInformacion, mbOk);
+    if (grabada.remesaDejada) {
+        MostrarMensaje(MensajeSalidaRemesa(grabada.remesaDejada), mtInformacion, mbOk);
+        RefrescarListasFacturas({QStringLiteral("frmRemesasBancarias")});
+    }
     accept();
 }
 

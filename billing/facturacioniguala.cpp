@@ -186,6 +186,26 @@ QString TextoFallo(const IgualaPendiente& i, const QString& motivo)
     return QStringLiteral("Iguala %1/%2 (%3): %4").arg(i.numero).arg(i.ano).arg(i.cliente, Recortar(motivo));
 }
 
+QString ComoFacturarSinCuenta(const QString& faltan)
+{
+    const bool iva = faltan.contains(QLatin1String("cuenta de IVA"));
+    const bool irpf = faltan.contains(QLatin1String("cuenta de IRPF"));
+    QString cuentas, ceros;
+    if (iva && irpf) {
+        cuentas = QStringLiteral("una cuenta de IVA y una de IRPF");
+        ceros = QStringLiteral("las del 0 % si no lleva IVA ni retención");
+    } else if (irpf) {
+        cuentas = QStringLiteral("una cuenta de IRPF");
+        ceros = QStringLiteral("una del 0 % si el cliente no practica retención");
+    } else {
+        cuentas = QStringLiteral("una cuenta de IVA");
+        ceros = QStringLiteral("una del 0 % si está exenta de IVA");
+    }
+    return QStringLiteral("para facturarla, asigne a la iguala %1 (%2) en la pestaña «Datos» y vuelva a generar las facturas "
+                          "del mes")
+        .arg(cuentas, ceros);
+}
+
 ResultadoLote GenerarFacturasIgualas(Tdm& modulo, const PedidoLote& p, const std::function<bool(int hechas, int total)>& avance)
 {
     ResultadoLote r;
@@ -203,7 +223,8 @@ ResultadoLote GenerarFacturasIgualas(Tdm& modulo, const PedidoLote& p, const std
             // user to give its accounts.
             const QString faltan = facturas::ImpuestosSinCuenta(modulo, e.cuentaIva, e.cuentaIrpf);
             if (!faltan.isEmpty()) {
-                r.fallos << TextoFallo(i, QStringLiteral("no se ha facturado porque ") + faltan);
+                r.fallos << TextoFallo(i, QStringLiteral("no se ha facturado porque ") + faltan + QStringLiteral("; ")
+                                              + ComoFacturarSinCuenta(faltan));
                 continue;
             }
             e.fecha = p.fecha;

@@ -97,6 +97,10 @@ ResultadoLote GenerarFacturasIgualas(Tdm& modulo, const PedidoLote& p,
 
 // The line of the report for one retainer that failed.
 QString TextoFallo(const IgualaPendiente& i, const QString& motivo);
+// What to do with a retainer the batch skipped for the tax accounts it lacks (`faltan`, as
+// facturas::ImpuestosSinCuenta names them): give it those accounts, 0 % ones when it carries no
+// VAT or no withholding, and run the month's batch again.
+QString ComoFacturarSinCuenta(const QString& faltan);
 
 // Messages of the issue and of the batch.
 inline const QString kDebeConceptos = QStringLiteral("Debe añadir los conceptos antes de emitir la factura");

@@ -22,6 +22,9 @@ const QString kCondicionCandidata =
 
 constexpr int kLargoTexto = 100;
 
+// How "Pagos" names an invoice it left out for having no bank account.
+const QString kSinCuenta = QStringLiteral("sin cuenta de domiciliación");
+
 } // namespace
 
 QString SqlCandidatosRemesa()
@@ -119,15 +122,18 @@ QStringList AplicarRemesa(int codigo, Tdm& modulo)
     if (!dia.isValid() || dia.year() < 1900) dia = QDate::currentDate();
     QStringList fuera;
     fb::Sentencia q(modulo.datos, modulo.transacion,
-                    QStringLiteral("SELECT ULTFACTURA, CLIENTE_APEYNOM, FECHAEMISION FROM VOLUNTA WHERE CODREMESA_BANCARIA = :CODIGO "
-                                   "AND FECHAEMISION >= :SIGUIENTE ORDER BY CODRECAUDACION"));
+                    QStringLiteral("SELECT ULTFACTURA, CLIENTE_APEYNOM, FECHAEMISION, TRIM(COALESCE(CLIENTE_BANCO, '')) FROM VOLUNTA "
+                                   "WHERE CODREMESA_BANCARIA = :CODIGO AND (FECHAEMISION >= :SIGUIENTE "
+                                   "OR TRIM(COALESCE(CLIENTE_BANCO, '')) = '') ORDER BY CODRECAUDACION"));
     q.setParam(QStringLiteral("CODIGO"), codigo);
     q.setParam(QStringLiteral("SIGUIENTE"), QDateTime(dia.addDays(1), QTime(0, 0)));
     q.ejecutar();
-    while (q.siguiente())
-        fuera << QStringLiteral("Factura %1 (%2), emitida el %3")
-                     .arg(Recortar(q.valor(0).toString()), Recortar(q.valor(1).toString()),
-                          q.valor(2).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    while (q.siguiente()) {
+        const QString factura = QStringLiteral("Factura %1 (%2), ").arg(Recortar(q.valor(0).toString()), Recortar(q.valor(1).toString()));
+        // Without a bank there is no account to charge, whatever its date.
+        if (q.valor(3).toString().isEmpty()) fuera << factura + kSinCuenta;
+        else fuera << factura + QStringLiteral("emitida el ") + q.valor(2).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    }
     modulo.procedimiento(QStringLiteral("DARCOBRODOMI"), {{QStringLiteral("CODREMESA"), codigo}});
     modulo.ejecutar(QStringLiteral("UPDATE remesas_bancarias b set b.aplicado_domi ='S' where codigo =:codigo "),
                     {{QStringLiteral("codigo"), codigo}});
@@ -138,6 +144,11 @@ QStringList AplicarRemesa(int codigo, Tdm& modulo)
 QString MensajeFacturasNoCobradas(const QStringList& facturas)
 {
     if (facturas.isEmpty()) return {};
+    const bool sinCuenta = std::any_of(facturas.begin(), facturas.end(), [](const QString& f) { return f.endsWith(kSinCuenta); });
+    if (sinCuenta)
+        return QStringLiteral("No se han cobrado estas facturas porque se emitieron después de la fecha de cargo de la remesa o no "
+                              "tienen cuenta de domiciliación; han salido de ella y pueden incluirse en otra:\r\n")
+            + facturas.join(QStringLiteral("\r\n"));
     return QStringLiteral("No se han cobrado estas facturas porque se emitieron después de la fecha de cargo de la remesa; "
                           "han salido de ella y pueden incluirse en otra:\r\n")
         + facturas.join(QStringLiteral("\r\n"));

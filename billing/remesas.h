@@ -66,9 +66,10 @@ bool RemesaAplicada(int codigo, Tdm& modulo = *dm);
 // "Pagos" in one unit of work: DARCOBRODOMI collects, under a lock of the remittance's row, the
 // amount each of its invoices still owes (paid ones are skipped) dated the charge date, with its
 // posting, and marks the remittance applied; refused when it already is, or when the charge
-// date's fiscal year is closed or does not exist. An invoice issued after the charge date is not
-// collected and leaves the remittance: the returned list names each one ("Factura N (client),
-// emitida el dd/MM/yyyy"). Throws fb::ErrorBD on a refusal, with nothing written.
+// date's fiscal year is closed or does not exist. An invoice issued after the charge date, or
+// without a bank account, is not collected and leaves the remittance: the returned list names
+// each one ("Factura N (client), emitida el dd/MM/yyyy" or "..., sin cuenta de domiciliación").
+// Throws fb::ErrorBD on a refusal, with nothing written.
 QStringList AplicarRemesa(int codigo, Tdm& modulo = *dm);
 // The notice of the invoices "Pagos" left out, with the reason; empty for none.
 QString MensajeFacturasNoCobradas(const QStringList& facturas);

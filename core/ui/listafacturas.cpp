@@ -30,17 +30,17 @@ QList<ColumnaRejilla> columnasFacturas(bool conPagado)
     return c;
 }
 
-// Colours of an issued invoice: returned in blue, not fully paid in red, on the invoice list's
-// own backgrounds; other rows keep the grid's colours.
+// Colours of an issued invoice by what it is now: owing after a return in blue, owing otherwise
+// in red, on the invoice list's own backgrounds; an invoice paid in full keeps the grid's colours,
+// also one returned once and collected again since (DEVUELTO stays 'S' on it).
 ColoresFila coloresFactura(const RegistroConsulta& r)
 {
     ColoresFila c;
     if (r.valor(QStringLiteral("EUROTOTAL")).isNull()) return c;
     const Currency total = importeDe(r.valor(QStringLiteral("EUROTOTAL")));
     const Currency pagado = importeDe(r.valor(QStringLiteral("AEUROIMPORTE")));
-    if (r.valor(QStringLiteral("DEVUELTO")).toString().trimmed() == QLatin1String("S")) c.texto = QColor(Qt::blue);
-    else if (total.centimos() != pagado.centimos()) c.texto = QColor(Qt::red);
-    else return c;
+    if (total.centimos() == pagado.centimos()) return c;
+    c.texto = r.valor(QStringLiteral("DEVUELTO")).toString().trimmed() == QLatin1String("S") ? QColor(Qt::blue) : QColor(Qt::red);
     c.textoSeleccion = c.texto;
     c.fondo = colorDeWindows(0x00F7EAD9);
     c.fondoSeleccion = colorDeWindows(0x00F7D8CC);

@@ -137,6 +137,16 @@ inline int cobrosDe(int codigo, Tdm& modulo = *dm)
         .toInt();
 }
 
+// Makes the collection one of the remittance's (as its "Pagos" records them): the one a bank
+// return undoes.
+inline void comoCobroDeRemesa(int codCobro, int remesa)
+{
+    UnidadTrabajo u;
+    dm->ejecutar(QStringLiteral("UPDATE COBRO_BASE SET CODREMESA = :R WHERE CODIGO = :C"),
+                 {{QStringLiteral("R"), remesa}, {QStringLiteral("C"), codCobro}});
+    u.confirmar();
+}
+
 // Makes an open fiscal year (not active) when there is none of that number.
 inline void abrirEjercicio(int ano)
 {

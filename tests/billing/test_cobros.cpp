@@ -289,16 +289,21 @@ TEST(ComprobarDevolucion, EnOrden)
         const char* devuelto;
         const char* banco;
         const char* cobrado;
+        const char* porRemesa;
         const char* mensaje;
     };
+    const char* sinRemesa = "No se puede aplicar la devolución porque la factura no se ha cobrado por una remesa bancaria; si se "
+                            "ha devuelto un cobro anotado a mano, anule el pago";
     const Caso casos[] = {
-        {"closed first", true, "S", "", "0", "No es posible aplicar la devolución porque el ejercicio está cerrado"},
-        {"returned already", false, "S", "", "0", "A esta factura ya se le ha aplicado la devolución"},
-        {"returned, collected again since", false, "S", "2100", "121", ""},
-        {"returned, collected again without a bank", false, "S", "", "121", "Esta factura no está domiciliada"},
-        {"no bank, though collected", false, "N", "  ", "121", "Esta factura no está domiciliada"},
-        {"not collected", false, "N", "2100", "0", "No se puede aplicar la devolución porque no está cobrado"},
-        {"collected and direct-debited", false, "N", "2100", "0.01", ""},
+        {"closed first", true, "S", "", "0", "0", "No es posible aplicar la devolución porque el ejercicio está cerrado"},
+        {"returned already", false, "S", "", "0", "0", "A esta factura ya se le ha aplicado la devolución"},
+        {"returned, charged again since", false, "S", "2100", "121", "121", ""},
+        {"returned, collected again at the office", false, "S", "2100", "121", "0", "A esta factura ya se le ha aplicado la devolución"},
+        {"returned, charged again without a bank", false, "S", "", "121", "121", "Esta factura no está domiciliada"},
+        {"no bank, though collected", false, "N", "  ", "121", "121", "Esta factura no está domiciliada"},
+        {"not collected", false, "N", "2100", "0", "0", "No se puede aplicar la devolución porque no está cobrado"},
+        {"collected at the office only", false, "N", "2100", "121", "0", sinRemesa},
+        {"part at the office, the rest by a remittance", false, "N", "2100", "121", "0.01", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -307,6 +312,7 @@ TEST(ComprobarDevolucion, EnOrden)
         f.devuelto = QString::fromLatin1(c.devuelto);
         f.banco = QString::fromLatin1(c.banco);
         f.cobrado = moneda(c.cobrado);
+        f.cobradoBanco = moneda(c.porRemesa);
         EXPECT_EQ(ComprobarDevolucion(f, c.cerrado).texto, QString::fromUtf8(c.mensaje));
     }
 }
@@ -336,8 +342,8 @@ TEST_F(Cobros, Devolucion)
         f.numero = QString::number(++numero).rightJustified(10, QLatin1Char('0'));
         f.remesa = 7;
         const int codigo = nuevaFactura(f);
-        ASSERT_EQ(refusal(cobro(codigo, "121", QDate(ano, 4, 1))), QString());
-        AplicarDevolucion(codigo, QDate(ano, 4, 15), c.motivo);
+        comoCobroDeRemesa(RegistrarCobro(cobro(codigo, "121", QDate(ano, 4, 1))), 7);
+        EXPECT_EQ(AplicarDevolucion(codigo, QDate(ano, 4, 15), c.motivo), moneda("121"));
         const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
         EXPECT_EQ(v.value("DEVUELTO").toString(), "S");
         EXPECT_EQ(v.value("FECHADEVOLUCION").toDateTime().date(), QDate(ano, 4, 15));
@@ -493,4 +499,102 @@ TEST_F(Cobros, NuevoNumero)
     GrabarDomiciliacion(codigo, d);
     EXPECT_EQ(dm->escalar("SELECT ULTFACTURA || CLIENTE_BANCO FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}}).toString(),
               "00000000270049");
+}
+
+// The return date's checks, in order, on their own.
+TEST(ComprobarFechaDevolucion, EnOrden)
+{
+    const QDate hoy(2026, 12, 13);
+    const QDate cobro(2026, 12, 10);
+    struct Caso {
+        const char* nombre;
+        QDate fecha;
+        bool existe, cerrado;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"no date", QDate(), true, false, "Debe indicar la fecha de la devolución"},
+        {"a mistyped year, far ahead", QDate(2052, 1, 5), false, false,
+         "La fecha de la devolución no puede ser posterior a la fecha de hoy"},
+        {"tomorrow", hoy.addDays(1), true, false, "La fecha de la devolución no puede ser posterior a la fecha de hoy"},
+        {"the day before the collection", cobro.addDays(-1), true, false,
+         "La fecha de la devolución no puede ser anterior a la del cobro que se devuelve, el 10/12/2026"},
+        {"the day of the collection", cobro, true, false, ""},
+        {"today", hoy, true, false, ""},
+        {"a year that does not exist", hoy, false, false, "No es posible aplicar la devolución porque no existe el ejercicio 2026"},
+        {"a closed year", hoy, true, true, "No es posible aplicar la devolución porque el ejercicio 2026 está cerrado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(ComprobarFechaDevolucion(c.fecha, cobro, hoy, c.existe, c.cerrado).texto, QString::fromUtf8(c.mensaje));
+    }
+}
+
+// Return dates against the database, which refuses them whoever writes (nothing is written then):
+// a return after today, one before the remittance's collection it returns, one in a closed year;
+// the day of the collection and today are accepted. A return of a receipt collected at the
+// office, with no remittance collection to undo, is refused.
+TEST_F(Cobros, FechasDeDevolucion)
+{
+    const QDate hoy = QDate::currentDate();
+    const int ano = anoActivo();
+    const int anterior = ano - 1;
+    abrirEjercicio(anterior);
+    struct Caso {
+        const char* nombre;
+        QDate cobro, devolucion;
+        bool cerrarAnterior;
+        QString mensaje;
+        bool soloBase = false; // a refusal of the collection's year, not of the date
+    };
+    const QDate cobroAnterior(anterior, 12, 5);
+    const Caso casos[] = {
+        {"tomorrow", hoy, hoy.addDays(1), false, "La fecha de la devolución no puede ser posterior a la fecha de hoy"},
+        {"a mistyped year", hoy, QDate(2052, 1, 5), false, "La fecha de la devolución no puede ser posterior a la fecha de hoy"},
+        {"before the collection", cobroAnterior, cobroAnterior.addDays(-1), false,
+         "La fecha de la devolución no puede ser anterior a la del cobro que se devuelve, el " + cobroAnterior.toString("dd/MM/yyyy")},
+        {"the day of the collection", cobroAnterior, cobroAnterior, false, ""},
+        {"today", cobroAnterior, hoy, false, ""},
+        {"in a closed year", cobroAnterior, cobroAnterior.addDays(2), true,
+         QStringLiteral("No es posible aplicar la devolución porque el ejercicio %1 está cerrado").arg(anterior)},
+        {"its collection in a closed year", cobroAnterior, hoy, true, "No es posible aplicar la devolución porque el ejercicio está cerrado",
+         true},
+    };
+    int numero = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString& mensaje = c.mensaje;
+        FacturaPrueba f;
+        f.numero = QString::number(++numero).rightJustified(10, QLatin1Char('0'));
+        f.emision = c.cobro;
+        f.remesa = 7;
+        const int codigo = nuevaFactura(f);
+        comoCobroDeRemesa(RegistrarCobro(cobro(codigo, "121", c.cobro)), 7);
+        if (c.cerrarAnterior) cerrarEjercicio(anterior);
+        const Aviso aviso = ComprobarFechaDevolucion(codigo, c.devolucion);
+        QString rechazo;
+        try {
+            AplicarDevolucion(codigo, c.devolucion, "MS03");
+        } catch (const fb::ErrorBD& e) {
+            rechazo = TextoError(e);
+        }
+        // The date's own checks come first in the dialog; the database gives the same answer.
+        EXPECT_EQ(aviso.texto, c.soloBase ? QString() : mensaje);
+        EXPECT_EQ(rechazo, mensaje);
+        EXPECT_EQ(cobradoDe(codigo), mensaje.isEmpty() ? Currency() : moneda("121"));
+        EXPECT_EQ(cobrosDe(codigo), mensaje.isEmpty() ? 0 : 1);
+        if (c.cerrarAnterior) {
+            UnidadTrabajo u;
+            dm->ejecutar("UPDATE EJERCICIOS SET CERRADO = 'N' WHERE EJERCICIO = :A", {{"A", anterior}});
+            u.confirmar();
+        }
+    }
+
+    const int enCaja = nuevaFactura({.numero = "0000000099", .remesa = 7});
+    RegistrarCobro(cobro(enCaja, "121", QDate(ano, 4, 1)));
+    EXPECT_EQ(ComprobarDevolucion(LeerFactura(enCaja), false).texto,
+              "No se puede aplicar la devolución porque la factura no se ha cobrado por una remesa bancaria; si se ha devuelto un "
+              "cobro anotado a mano, anule el pago");
+    EXPECT_THROW(AplicarDevolucion(enCaja, hoy, "MS03"), fb::ErrorBD);
+    EXPECT_EQ(cobradoDe(enCaja), moneda("121"));
 }

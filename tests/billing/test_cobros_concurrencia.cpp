@@ -117,7 +117,7 @@ TEST_F(Simultaneos, DevolucionQueFallaAMitad)
     FacturaPrueba f;
     f.remesa = 7;
     const int codigo = nuevaFactura(f);
-    RegistrarCobro(cobro(codigo, "121"));
+    comoCobroDeRemesa(RegistrarCobro(cobro(codigo, "121")), 7);
     {
         UnidadTrabajo u;
         dm->ejecutar("CREATE EXCEPTION E_PRUEBA_FALLO 'fallo a mitad'");

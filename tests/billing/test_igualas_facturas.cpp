@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <tuple>
@@ -210,8 +211,8 @@ TEST_F(IgualasFacturas, LoteConUnaIgualaQueFalla)
 }
 
 // While the office charges VAT (21 %) and IRPF (15 %) by default, a retainer without a VAT or an
-// IRPF account is not invoiced at 0 % by the batch: it is skipped, listed with its reason, and its
-// month stays due; given its account, the next batch invoices it.
+// IRPF account is not invoiced at 0 % by the batch: it is skipped, listed with its reason and
+// what to do, and its month stays due; given its account, the next batch invoices it.
 TEST_F(IgualasFacturas, LoteSaltaLaIgualaSinCuentaDeImpuesto)
 {
     const int conCuentas = iguala(cliente, 1);
@@ -226,10 +227,14 @@ TEST_F(IgualasFacturas, LoteSaltaLaIgualaSinCuentaDeImpuesto)
     EXPECT_EQ(r.generadas, 1);
     EXPECT_EQ(r.fallos,
               (QStringList{QStringLiteral("Iguala 2/%1 (ASESORADA SL): no se ha facturado porque no tiene cuenta de IVA y el IVA por "
-                                          "defecto del despacho es el 21 %")
+                                          "defecto del despacho es el 21 %; para facturarla, asigne a la iguala una cuenta de IVA "
+                                          "(una del 0 % si está exenta de IVA) en la pestaña «Datos» y vuelva a generar las "
+                                          "facturas del mes")
                                .arg(kAno),
                            QStringLiteral("Iguala 3/%1 (ASESORADA SL): no se ha facturado porque no tiene cuenta de IRPF y la "
-                                          "retención por defecto del despacho es el 15 %")
+                                          "retención por defecto del despacho es el 15 %; para facturarla, asigne a la iguala una "
+                                          "cuenta de IRPF (una del 0 % si el cliente no practica retención) en la pestaña «Datos» "
+                                          "y vuelva a generar las facturas del mes")
                                .arg(kAno)}));
     EXPECT_EQ(facturasDe(conCuentas), QStringList{"0000000001 106.00 Abril"});
     EXPECT_EQ(facturasDe(sinIva), QStringList{});
@@ -464,4 +469,93 @@ TEST_F(IgualasFacturas, CancelarEntreIgualas)
     EXPECT_EQ(r.generadas, 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VOLUNTA"), 1);
     EXPECT_EQ(igualas::IgualasPendientes(*dm, pedido(11)).size(), 2);
+}
+
+namespace {
+
+// Each account's balance in both journals (debit minus credit), as "account balance".
+QStringList saldos(std::initializer_list<const char*> cuentas)
+{
+    QStringList r;
+    for (const char* c : cuentas) {
+        const QString sql = QStringLiteral("SELECT SUM(IIF(CUENTA_DEBE = :C, IMPORTE_DEBE, 0)) - SUM(IIF(CUENTA_HABER = :C, IMPORTE_HABER, 0)) "
+                                           "FROM %1 WHERE CUENTA_DEBE = :C OR CUENTA_HABER = :C");
+        Currency s;
+        for (const char* t : {"DIARIO", "DIARIO_HISTORICO"})
+            s += Currency::deDouble(dm->escalar(sql.arg(QLatin1String(t)), {{"C", QString::fromLatin1(c)}}).toDouble());
+        r << QStringLiteral("%1 %2").arg(QLatin1String(c), s.aTexto(2));
+    }
+    return r;
+}
+
+} // namespace
+
+// A retainer billed in October, November and December with fees of 1,000 (VAT 21 %, IRPF 15 %),
+// an outlay of 30 billed every month, an outlay of 20 billed once and a provision of 100 (never
+// deducted): each invoice bills the outlays it pays, so that after every month the outlay
+// account is back at 0 and cash holds the provision less each payment made (the two outlays
+// when entered, the recurring one again in November and December). Deleting October's invoice
+// moves the payment the entry covers to November's (its one-off outlay, paid and not billed any
+// more, stays on the account) and billing October again pays the recurring outlay once more;
+// deleting the recurring entry itself leaves its earliest invoice paying it.
+TEST_F(IgualasFacturas, SuplidosQueSeRepitenSePaganCadaMes)
+{
+    const int i = iguala(cliente, 1);
+    concepto(i, "HONORARIOS", "1000");
+    const int mensual = concepto(i, "SUPLIDO", "30", "S", "Hasta el final de la iguala", "570-0000001", "555-0000001");
+    concepto(i, "SUPLIDO", "20", "S", "Una sola vez", "570-0000001", "555-0000001");
+    concepto(i, "PROVISION", "100", "S", "Hasta el final de la iguala", "570-0000001", "561-0000001");
+    const auto cuentas = {"430-0000001", "700-0000001", "477-0000021", "475-0000015", "555-0000001", "570-0000001", "561-0000001"};
+    struct Paso {
+        const char* nombre;
+        std::function<void()> hacer;
+        QStringList esperados;
+    };
+    const auto mes = [](int m) {
+        return [m] {
+            igualas::PedidoLote p = pedido(m);
+            p.fecha = QDate(kAno, m, 10);
+            ASSERT_EQ(igualas::GenerarFacturasIgualas(*dm, p).generadas, 1);
+        };
+    };
+    const Paso pasos[] = {
+        {"entered", [] {}, {"430-0000001 0.00", "700-0000001 0.00", "477-0000021 0.00", "475-0000015 0.00", "555-0000001 50.00",
+                            "570-0000001 50.00", "561-0000001 -100.00"}},
+        {"October", mes(10), {"430-0000001 1110.00", "700-0000001 -1000.00", "477-0000021 -210.00", "475-0000015 150.00",
+                              "555-0000001 0.00", "570-0000001 50.00", "561-0000001 -100.00"}},
+        {"November", mes(11), {"430-0000001 2200.00", "700-0000001 -2000.00", "477-0000021 -420.00", "475-0000015 300.00",
+                               "555-0000001 0.00", "570-0000001 20.00", "561-0000001 -100.00"}},
+        {"December", mes(12), {"430-0000001 3290.00", "700-0000001 -3000.00", "477-0000021 -630.00", "475-0000015 450.00",
+                               "555-0000001 0.00", "570-0000001 -10.00", "561-0000001 -100.00"}},
+        {"October's invoice deleted",
+         [i] {
+             ejecutar("DELETE FROM VOLUNTA WHERE CODIGUALA = :I AND IGUALA_MES = 'Octubre'", {{"I", i}});
+         },
+         {"430-0000001 2180.00", "700-0000001 -2000.00", "477-0000021 -420.00", "475-0000015 300.00", "555-0000001 20.00",
+          "570-0000001 20.00", "561-0000001 -100.00"}},
+        {"October billed again", mes(10), {"430-0000001 3290.00", "700-0000001 -3000.00", "477-0000021 -630.00",
+                                           "475-0000015 450.00", "555-0000001 0.00", "570-0000001 -10.00", "561-0000001 -100.00"}},
+        // The entry goes with its posting: November's invoice, the earliest, pays it instead.
+        {"the recurring entry deleted",
+         [mensual] {
+             ejecutar("DELETE FROM ESPEDIENTES_CUENTAS WHERE CODIGO = :C", {{"C", mensual}});
+         },
+         {"430-0000001 3290.00", "700-0000001 -3000.00", "477-0000021 -630.00", "475-0000015 450.00", "555-0000001 0.00",
+          "570-0000001 -10.00", "561-0000001 -100.00"}},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.hacer();
+        // Joined, so that a difference reads as text.
+        EXPECT_EQ(saldos(cuentas).join(" | ").toStdString(), p.esperados.join(" | ").toStdString());
+        EXPECT_TRUE(datos::asientosDescuadrados().isEmpty());
+    }
+    // Each payment is dated its invoice's date, in the outlays book (kind 'S') with the outlay's
+    // counter-account.
+    QStringList pagos;
+    for (const QVariantMap& l : datos::lineas("L.CODRECAUDACION IS NOT NULL AND L.CUENTA_HABER = '570-0000001'"))
+        pagos << l.value("FECHA").toDate().toString("dd/MM") + " " + l.value("TIPO").toString() + " " +
+                     Currency::deDouble(l.value("IMPORTE_HABER").toDouble()).aTexto(2);
+    std::sort(pagos.begin(), pagos.end());
+    EXPECT_EQ(pagos, (QStringList{"10/10 S 30.00", "10/11 S 30.00", "10/12 S 30.00"}));
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
+#include <map>
 
 using namespace remesas_prueba;
 
@@ -317,4 +319,116 @@ TEST_F(Pagos, AnularElCobroDeUnaRemesaLaLibera)
     AplicarRemesa(nueva.codigo);
     EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 1").toDouble()),
               Currency::deTexto("121"));
+}
+
+// The mixed road of an invoice of 1,090: 500 collected in cash, the other 590 charged by a
+// remittance, which the bank returns, and a new remittance. The return undoes only the bank's
+// collection (the cash stands), the invoice owes the 590 returned, and the new remittance charges
+// those 590 alone. The balances of the client's, cash and bank accounts after each step.
+TEST_F(Pagos, CobroEnCajaRemesaDevolucionYNuevaRemesa)
+{
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("INSERT INTO CONTA_CUENTAS (CUENTA, DESCRIPCION) VALUES ('570-0000001', 'CAJA')");
+        u.confirmar();
+    }
+    facturas({{1, "ALFA, S.L.", 1090.00}});
+    const QDate hoy = QDate::currentDate();
+    const auto cuentas = {"430-0000001", "570-0000001", "572-0000001"};
+    const auto saldos = [&cuentas] {
+        const std::map<QString, Currency> s = saldosDiario();
+        QStringList r;
+        for (const char* c : cuentas) {
+            const auto i = s.find(QString::fromLatin1(c));
+            r << QStringLiteral("%1 %2").arg(QLatin1String(c), (i == s.end() ? Currency() : i->second).aTexto(2));
+        }
+        const Currency cobrado = Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 1").toDouble());
+        return r << QStringLiteral("cobrado %1").arg(cobrado.aTexto(2));
+    };
+    RemesaCreada remesa;
+    struct Paso {
+        const char* nombre;
+        std::function<void()> hacer;
+        QStringList esperados;
+    };
+    const Paso pasos[] = {
+        {"500 in cash",
+         [&] {
+             DatosCobro c;
+             c.codRecaudacion = 1;
+             c.fecha = hoy;
+             c.importe = Currency::deTexto("500");
+             c.concepto = "Cobro en caja";
+             c.contrapartida = "570-0000001";
+             RegistrarCobro(c);
+         },
+         {"430-0000001 -500.00", "570-0000001 500.00", "572-0000001 0.00", "cobrado 500.00"}},
+        {"the rest by a remittance",
+         [&] {
+             remesa = CrearRemesa({"Recibos de diciembre", QDate(), QDate()}, {1});
+             ASSERT_EQ(remesa.recibos, 1);
+             EXPECT_EQ(remesa.importe, Currency::deTexto("590"));
+             AplicarRemesa(remesa.codigo);
+         },
+         {"430-0000001 -1090.00", "570-0000001 500.00", "572-0000001 590.00", "cobrado 1090.00"}},
+        {"the bank returns the receipt",
+         [&] {
+             ASSERT_EQ(ComprobarDevolucion(LeerFactura(1), DevolucionEnEjercicioCerrado(1)).texto, QString());
+             EXPECT_EQ(AplicarDevolucion(1, hoy, "AM04 Fondos insuficientes"), Currency::deTexto("590"));
+             EXPECT_TRUE(remesaDe(1).isNull());
+             EXPECT_EQ(ImportePendiente(1), Currency::deTexto("590"));
+             const QVariantMap candidata = dm->primeraFila(SqlCandidatosRemesa());
+             EXPECT_EQ(candidata.value("CODRECAUDACION").toInt(), 1);
+             EXPECT_EQ(Currency::deDouble(candidata.value("DEUDA").toDouble()), Currency::deTexto("590"));
+         },
+         {"430-0000001 -500.00", "570-0000001 500.00", "572-0000001 0.00", "cobrado 500.00"}},
+        {"a new remittance",
+         [&] {
+             remesa = CrearRemesa({"Devueltos de diciembre", QDate(), QDate()}, {1});
+             ASSERT_EQ(remesa.recibos, 1);
+             EXPECT_EQ(remesa.importe, Currency::deTexto("590"));
+             AplicarRemesa(remesa.codigo);
+         },
+         {"430-0000001 -1090.00", "570-0000001 500.00", "572-0000001 590.00", "cobrado 1090.00"}},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.hacer();
+        EXPECT_EQ(saldos().join(" | ").toStdString(), p.esperados.join(" | ").toStdString());
+    }
+    // The return's movement holds what the bank returned, and the cash collection stands.
+    QStringList movimientos;
+    fb::Sentencia m(dm->datos, dm->transacion,
+                    "SELECT TIPOMVTO, EUROIMPORTE FROM COBRO_BASE_MVTO WHERE CODRECAUDACION = 1 ORDER BY CODCOBROBASE_MVTO");
+    m.ejecutar();
+    while (m.siguiente()) movimientos << m.valor(0).toString() + " " + Currency::deDouble(m.valor(1).toDouble()).aTexto(2);
+    EXPECT_EQ(movimientos, (QStringList{"CO 500.00", "CO 590.00", "DV -590.00", "CO 590.00"}));
+}
+
+// Emptying the bank account of an invoice waiting in a remittance not charged yet takes it out
+// (the save says so); one already charged stays in its remittance. "Pagos" never charges an
+// invoice without an account that is still in a remittance (written so before): it leaves the
+// remittance, named in the notice.
+TEST_F(Pagos, FacturaSinCuentaNoSeCobra)
+{
+    remesa(1);
+    remesa(2, "S");
+    facturas({{1, "BAJO, ANA", 121.00, 0, "2100", 1}, {2, "CANO, EVA", 60.00, 60.00, "2100", 2},
+              {3, "DIAZ, LUIS", 50.00, 0, "", 1}, {4, "ESTE, PAZ", 40.00, 0, "2100", 1}});
+    DatosDomiciliacion vacia{"BAJO, ANA", "", "", "", "", ""};
+    EXPECT_EQ(GrabarDomiciliacion(1, vacia).remesaDejada, 1);
+    EXPECT_TRUE(remesaDe(1).isNull());
+    EXPECT_EQ(GrabarDomiciliacion(2, vacia).remesaDejada, 0);
+    EXPECT_EQ(remesaDe(2).toInt(), 2);
+    EXPECT_EQ(MensajeSalidaRemesa(1), "La factura ya no tiene cuenta de domiciliación: ha salido de la remesa 1, que aún no se ha cobrado");
+
+    const QStringList fuera = AplicarRemesa(1);
+    EXPECT_EQ(fuera, QStringList{"Factura 0000000003 (DIAZ, LUIS), sin cuenta de domiciliación"});
+    EXPECT_TRUE(MensajeFacturasNoCobradas(fuera).startsWith(
+        "No se han cobrado estas facturas porque se emitieron después de la fecha de cargo de la remesa o no tienen cuenta de "
+        "domiciliación; han salido de ella y pueden incluirse en otra:\r\nFactura 0000000003"));
+    EXPECT_TRUE(remesaDe(3).isNull());
+    EXPECT_EQ(Currency::deDouble(dm->escalar("SELECT AEUROIMPORTE FROM VOLUNTA WHERE CODRECAUDACION = 3").toDouble()), Currency());
+    EXPECT_EQ(cobros(1), 1); // the invoice with an account, charged
+    EXPECT_EQ(remesaDe(4).toInt(), 1);
 }

@@ -286,26 +286,36 @@ private slots:
         QCOMPARE(r.textos(), QStringList{"Este registro no está pagado"});
     }
 
-    // A bank return from the register: the reason is kept to 60 characters; the invoice is
-    // returned, out of its remittance and unpaid; a second return is refused. Collected again, it
-    // can be returned again, and the movements show both returns with their reasons.
+    // A bank return from the register: a date after today is refused in the dialog; the reason is
+    // kept to 60 characters; the invoice is returned, out of its remittance and unpaid; a second
+    // return is refused. Charged again by a remittance, it can be returned again, and the
+    // movements show both returns with their reasons.
     void devolucionDesdeElRegistro()
     {
         const int codigo = nuevaFactura({.remesa = 3});
-        RegistrarCobro(cobro(codigo, "121"));
+        comoCobroDeRemesa(RegistrarCobro(cobro(codigo, "121")), 3);
         Respuestas r;
         GestionFacturasEmitidas();
         irA(codigo);
         bool visto = false;
+        bool abiertoTrasRechazo = false;
         alAparecer<TfrmDevolucion>(
-            [](TfrmDevolucion* f) {
+            [&](TfrmDevolucion* f) {
                 QTest::keyClicks(de<QPlainTextEdit>(f, "edMotivo"), QString(70, QLatin1Char('m')));
+                // A return dated tomorrow is refused, with the dialog kept open.
+                auto* fecha = de<EditorFecha>(f, "edFecha");
+                fecha->setFecha(QDate::currentDate().addDays(1));
+                r << mrOk;
+                de<QPushButton>(f, "btnAceptar")->click();
+                abiertoTrasRechazo = f->isVisible();
+                fecha->setFecha(QDate::currentDate());
                 de<QPushButton>(f, "btnAceptar")->click();
             },
             &visto);
         caja()->acDevolucion->trigger();
         QVERIFY(visto);
-        QCOMPARE(r.textos(), QStringList{});
+        QVERIFY(abiertoTrasRechazo);
+        QCOMPARE(r.textos(), QStringList{"La fecha de la devolución no puede ser posterior a la fecha de hoy"});
         const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
         QCOMPARE(v.value("DEVUELTO").toString(), QString("S"));
         QCOMPARE(v.value("MOTIVODEVOLUCION").toString(), QString(60, QLatin1Char('m')));
@@ -315,11 +325,12 @@ private slots:
         QCOMPARE(caja()->qryDatos->valor("DEVUELTO").toString(), QString("S"));
         QVERIFY(caja()->edObserva()->text().startsWith("DEUDA PENDIENTE: "));
 
+        r.olvidar();
         r << mrOk;
         caja()->acDevolucion->trigger();
         QCOMPARE(r.textos(), QStringList{"A esta factura ya se le ha aplicado la devolución"});
 
-        RegistrarCobro(cobro(codigo, "121"));
+        comoCobroDeRemesa(RegistrarCobro(cobro(codigo, "121")), 3);
         r.olvidar();
         visto = false;
         alAparecer<TfrmDevolucion>(
@@ -438,6 +449,26 @@ private slots:
         CambiaDomiciliacion(codigo);
         QCOMPARE(fila().value("CLIENTE_IBAN").toString(), QString());
         QCOMPARE(fila().value("CLIENTE_BANCO").toString(), QString("2100"));
+    }
+
+    // Emptying the account of an invoice waiting in a remittance not charged yet: the save says
+    // so, and the invoice is out of the remittance (it cannot be charged without an account).
+    void domiciliacionVaciaSaleDeLaRemesa()
+    {
+        const int codigo = nuevaFactura({.remesa = 5});
+        alAparecer<TfrmDomiRecibo>([](TfrmDomiRecibo* f) {
+            for (const char* caja : {"edIban", "edBanco", "edSucursal", "edDc", "edCuenta"}) de<QLineEdit>(f, caja)->clear();
+            de<QPushButton>(f, "btnGrabar")->click();
+            if (f->isVisible()) f->reject();
+        });
+        Respuestas r({mrOk, mrOk});
+        CambiaDomiciliacion(codigo);
+        QCOMPARE(r.textos(), (QStringList{"La domiciliación se ha cambiado correctamente",
+                                          "La factura ya no tiene cuenta de domiciliación: ha salido de la remesa 5, que aún no se "
+                                          "ha cobrado"}));
+        const QVariantMap v = dm->primeraFila("SELECT * FROM VOLUNTA WHERE CODRECAUDACION = :C", {{"C", codigo}});
+        QCOMPARE(v.value("CLIENTE_BANCO").toString(), QString());
+        QVERIFY(v.value("CODREMESA_BANCARIA").isNull());
     }
 };
 

@@ -844,12 +844,13 @@ private slots:
         QCOMPARE(hijo<EditorImporte>("edPteHonorarios")->importe(), borrada ? Currency::deUnidades(100) : Currency());
     }
 
-    // Invoice rows: returned in blue, not fully paid in red on the invoice backgrounds, paid
-    // ones in the grid's colours.
+    // Invoice rows: returned and owing in blue, otherwise not fully paid in red on the invoice
+    // backgrounds, paid ones (also one returned once and collected again) in the grid's colours.
     void coloresDeFacturas()
     {
         const int codigo = crearExpediente(kAno, 1, {10});
-        const char* filas[] = {"(1, :c, 121, 121, 'N')", "(2, :c, 121, 120.99, 'N')", "(3, :c, 121, 121, 'S')"};
+        const char* filas[] = {"(1, :c, 121, 121, 'N')", "(2, :c, 121, 120.99, 'N')", "(3, :c, 121, 0, 'S')",
+                               "(4, :c, 121, 121, 'S')"};
         for (const char* f : filas)
             dm->ejecutar(QString("INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROTOTAL, AEUROIMPORTE, DEVUELTO) VALUES %1").arg(f),
                          {{"c", codigo}});
@@ -857,12 +858,13 @@ private slots:
         AbrirExpediente(codigo);
         auto* g = hijo<RejillaDatos>("grFacturas");
         while (g->model()->canFetchMore(QModelIndex())) g->model()->fetchMore(QModelIndex());
-        QCOMPARE(g->model()->rowCount(), 3);
+        QCOMPARE(g->model()->rowCount(), 4);
         auto color = [g](int fila, int rol) { return g->model()->data(g->model()->index(fila, 0), rol).value<QColor>(); };
         QVERIFY(!color(0, Qt::ForegroundRole).isValid());
         QCOMPARE(color(1, Qt::ForegroundRole), QColor(Qt::red));
         QCOMPARE(color(1, Qt::BackgroundRole), QColor(0xD9, 0xEA, 0xF7));
         QCOMPARE(color(2, Qt::ForegroundRole), QColor(Qt::blue));
+        QVERIFY(!color(3, Qt::ForegroundRole).isValid());
         QCOMPARE(g->model()->headerData(10, Qt::Horizontal).toString(), QString("Pagado"));
     }
 

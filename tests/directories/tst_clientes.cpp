@@ -612,9 +612,9 @@ private slots:
 
     // ------------------------------------------------------------ invoices and case files
 
-    // The tab lists the client's invoices with their case file; a returned invoice is blue even
-    // when paid in full, an unpaid or partly paid one red; other windows refresh the list by
-    // name.
+    // The tab lists the client's invoices with their case file; a returned invoice collected again
+    // in full is black like any paid one, an unpaid or partly paid one red; other windows refresh
+    // the list by name.
     void facturas()
     {
         insertarCliente(900, "ANA RUIZ");
@@ -637,7 +637,7 @@ private slots:
         f->qryFacturas->leerTodo();
         QCOMPARE(f->qryFacturas->filasLeidas(), 4);
         QCOMPARE(f->qryFacturas->valorEn(0, "EXPEDIENTE").toString(), QString("7/2024"));
-        const QColor esperados[] = {Qt::blue, Qt::red, Qt::red, QColor()};
+        const QColor esperados[] = {QColor(), Qt::red, Qt::red, QColor()};
         ModeloConsulta* m = f->grFacturas()->modelo();
         for (int fila = 0; fila < 4; ++fila)
             QCOMPARE(m->data(m->index(fila, 0), Qt::ForegroundRole).value<QColor>(), esperados[fila]);

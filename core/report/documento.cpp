@@ -1,13 +1,14 @@
 // Painting, printing and PDF export of a prepared report; see documento.h.
 #include "documento.h"
 
+#include "platform/ficheroentero.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace informe {
 
@@ -269,13 +270,7 @@ QByteArray DocumentoInforme::pdf() const
 
 bool DocumentoInforme::exportarPdf(const QString& ruta, QString* error) const
 {
-    const QByteArray datos = pdf();
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return plataforma::EscribirFicheroEntero(ruta, pdf(), error);
 }
 
 } // namespace informe

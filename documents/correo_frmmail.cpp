@@ -18,6 +18,7 @@
 #include "core/ui/ventanas.h"
 #include "platform/mime.h"
 #include "platform/mime_escritorio.h"
+#include "platform/ficheroentero.h"
 #include "platform/mutex_nombrado.h"
 #include "platform/smtp.h"
 
@@ -31,7 +32,6 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -178,9 +178,9 @@ void TfrmMail::ponerfirma()
 
 bool TfrmMail::guardarFirma()
 {
-    QSaveFile f(ficheroFirma());
-    if (!f.open(QIODevice::WriteOnly) || f.write(correo::CodificarFirma(ui->Editor->allHTML())) < 0 || !f.commit()) {
-        MensajeSimple(QStringLiteral("No se ha podido grabar la firma en %1: %2").arg(ficheroFirma(), f.errorString()));
+    QString error;
+    if (!plataforma::EscribirFicheroEntero(ficheroFirma(), correo::CodificarFirma(ui->Editor->allHTML()), &error)) {
+        MensajeSimple(error);
         return false;
     }
     return true;
@@ -190,9 +190,9 @@ bool TfrmMail::guardarFirma()
 
 bool TfrmMail::grabarMensaje(const QString& fichero)
 {
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly) || f.write(correo::CodificarWrl(ui->Editor->allHTML())) < 0 || !f.commit()) {
-        MensajeSimple(QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(fichero, f.errorString()));
+    QString error;
+    if (!plataforma::EscribirFicheroEntero(fichero, correo::CodificarWrl(ui->Editor->allHTML()), &error)) {
+        MensajeSimple(error);
         return false;
     }
     return true;

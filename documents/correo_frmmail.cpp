@@ -178,24 +178,24 @@ void TfrmMail::ponerfirma()
 
 bool TfrmMail::guardarFirma()
 {
-    QString error;
-    if (!plataforma::EscribirFicheroEntero(ficheroFirma(), correo::CodificarFirma(ui->Editor->allHTML()), &error)) {
-        MensajeSimple(error);
-        return false;
-    }
-    return true;
+    plataforma::FicheroEntero f(ficheroFirma());
+    const QByteArray datos = correo::CodificarFirma(ui->Editor->allHTML());
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    MensajeSimple(QStringLiteral("No se ha podido grabar la firma en %1: %2").arg(ficheroFirma(), plataforma::MotivoEscritura(f.codigoError())));
+    return false;
 }
 
 // ---------------------------------------------------------------- message files
 
 bool TfrmMail::grabarMensaje(const QString& fichero)
 {
-    QString error;
-    if (!plataforma::EscribirFicheroEntero(fichero, correo::CodificarWrl(ui->Editor->allHTML()), &error)) {
-        MensajeSimple(error);
-        return false;
-    }
-    return true;
+    plataforma::FicheroEntero f(fichero);
+    const QByteArray datos = correo::CodificarWrl(ui->Editor->allHTML());
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    MensajeSimple(QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(fichero, plataforma::MotivoEscritura(f.codigoError())));
+    return false;
 }
 
 bool TfrmMail::cargarMensaje(const QString& fichero)

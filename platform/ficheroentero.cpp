@@ -249,6 +249,8 @@ void FicheroEntero::descartar()
 
 QString FicheroEntero::error() const { return m_codigo ? MensajeEscritura(m_destino, m_codigo) : QString(); }
 
+QString FicheroEntero::motivo() const { return m_codigo ? MotivoEscritura(m_codigo) : QString(); }
+
 bool EscribirFicheroEntero(const QString& destino, const QByteArray& datos, QString* error, bool sinSobrescribir)
 {
     FicheroEntero f(destino);

@@ -52,6 +52,8 @@ public:
     int codigoError() const { return m_codigo; }
     // "No se ha podido escribir el fichero <destino>: <motivo>"; empty while nothing failed.
     QString error() const;
+    // The reason alone (MotivoEscritura), for a caller whose message already names the file.
+    QString motivo() const;
 
     bool isSequential() const override { return true; }
 

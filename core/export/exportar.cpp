@@ -199,8 +199,8 @@ public:
         if (m_libro) workbook_close(m_libro);
     }
     lxw_workbook* libro() const { return m_libro; }
-    // "No se ha podido escribir el fichero ...: <motivo>" once something failed.
-    QString error() const { return m_salida.error(); }
+    // Why it could not be written, once something failed.
+    QString error() const { return m_salida.motivo(); }
     // Closes the workbook and puts it in place; false when the disk failed on the way.
     bool cerrar()
     {
@@ -350,7 +350,7 @@ bool escribirExcel(Recorrido& recorrido, const QList<ColumnaExportacion>& column
 bool cerrarFichero(plataforma::FicheroEntero& f, QString* error)
 {
     if (!f.colocar()) {
-        *error = f.error();
+        *error = f.motivo();
         return false;
     }
     return true;
@@ -376,7 +376,7 @@ bool escribirTexto(Recorrido& recorrido, const QList<ColumnaExportacion>& column
 {
     plataforma::FicheroEntero f(fichero);
     if (!f.abrir()) {
-        *error = f.error();
+        *error = f.motivo();
         return false;
     }
     QTextStream s(&f);
@@ -469,7 +469,7 @@ bool escribirHtml(Recorrido& recorrido, const QList<ColumnaExportacion>& columna
 {
     plataforma::FicheroEntero f(fichero);
     if (!f.abrir()) {
-        *error = f.error();
+        *error = f.motivo();
         return false;
     }
     QTextStream s(&f);
@@ -525,7 +525,7 @@ bool escribirXml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas
 {
     plataforma::FicheroEntero f(fichero);
     if (!f.abrir()) {
-        *error = f.error();
+        *error = f.motivo();
         return false;
     }
     QXmlStreamWriter x(&f);
@@ -564,7 +564,7 @@ bool escribirXml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas
     x.writeEndElement();
     x.writeEndDocument();
     if (x.hasError()) {
-        *error = f.fallido() ? f.error() : QStringLiteral("No se ha podido escribir el fichero %1").arg(fichero);
+        *error = f.fallido() ? f.motivo() : QStringLiteral("no se ha podido escribir el XML");
         f.descartar();
         return false;
     }
@@ -585,9 +585,7 @@ QList<ColumnaExportacion> columnasDeCabecera(const QHeaderView& cabecera, const 
 
 void mostrarErrorEscritura(const QString& fichero, const QString& error)
 {
-    // A failure of the disk already names the file and says why.
-    if (error.contains(fichero)) MostrarMensaje(error, mtError, mbOk);
-    else MostrarMensaje(QStringLiteral("No se ha podido escribir el fichero %1\n%2").arg(fichero, error), mtError, mbOk);
+    MostrarMensaje(QStringLiteral("No se ha podido escribir el fichero %1\n%2").arg(fichero, error), mtError, mbOk);
 }
 
 // Writes, then opens with the desktop; the messages of both failures.

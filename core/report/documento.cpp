@@ -270,7 +270,12 @@ QByteArray DocumentoInforme::pdf() const
 
 bool DocumentoInforme::exportarPdf(const QString& ruta, QString* error) const
 {
-    return plataforma::EscribirFicheroEntero(ruta, pdf(), error);
+    const QByteArray datos = pdf();
+    plataforma::FicheroEntero f(ruta);
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    if (error) *error = f.motivo();
+    return false;
 }
 
 } // namespace informe

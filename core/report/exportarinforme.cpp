@@ -129,7 +129,11 @@ QStringList enRejilla(const LineaInforme& l, int columnas)
 
 bool guardar(const QString& ruta, const QByteArray& datos, QString* error)
 {
-    return plataforma::EscribirFicheroEntero(ruta, datos, error);
+    plataforma::FicheroEntero f(ruta);
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    if (error) *error = f.motivo();
+    return false;
 }
 
 bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* error)
@@ -144,14 +148,14 @@ bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* er
     // Written beside the destination and moved over it once whole.
     plataforma::FicheroEntero salida(ruta);
     if (!salida.abrir()) {
-        if (error) *error = salida.error();
+        if (error) *error = salida.motivo();
         return false;
     }
     lxw_workbook* wb = workbook_new(QFile::encodeName(salida.rutaProvisional()).constData());
     if (!wb) {
         salida.fallo(errno);
         salida.descartar();
-        if (error) *error = salida.error();
+        if (error) *error = salida.motivo();
         return false;
     }
     lxw_worksheet* hoja = workbook_add_worksheet(wb, "Informe");
@@ -226,11 +230,11 @@ bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* er
     if (e && !cierre) {
         // The library refused a value: nothing of the disk.
         salida.descartar();
-        if (error) *error = QStringLiteral("No se ha podido escribir el fichero %1: la hoja de cálculo no admite alguno de sus valores").arg(ruta);
+        if (error) *error = QStringLiteral("la hoja de cálculo no admite alguno de sus valores");
         return false;
     }
     if (!salida.colocar()) {
-        if (error) *error = salida.error();
+        if (error) *error = salida.motivo();
         return false;
     }
     return true;

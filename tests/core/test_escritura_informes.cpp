@@ -1,5 +1,6 @@
-// Report and grid exports on a disk that fails (a tmpfs the test mounts): every format says so
-// in Spanish naming the file, leaves nothing under its name and an earlier file as it was. And
+// Report and grid exports on a disk that fails (a tmpfs the test mounts): every format gives the
+// reason in Spanish (their windows name the file), leaves nothing under its name and an earlier
+// file as it was. And
 // the journal's workbook with its totals under their columns.
 #include "core/export/exportar.h"
 #include "core/report/exportarinforme.h"
@@ -76,7 +77,7 @@ TEST(EscrituraInformes, CadaFormatoAnteElDisco)
         SCOPED_TRACE(f.nombre);
         prueba::comprobarFallosDisco(QString::fromLatin1(f.nombre), [&](const QString& fichero, QString* error) {
             return ExportarInforme(doc, f.formato, fichero, error);
-        });
+        }, true, false);
     }
 }
 
@@ -99,7 +100,7 @@ TEST(EscrituraInformes, ExportacionesDeRejillaAnteElDisco)
         SCOPED_TRACE(f.nombre);
         prueba::comprobarFallosDisco(QString::fromLatin1(f.nombre), [&](const QString& fichero, QString* error) {
             return EscribirExportacion(modelo, columnasDelModelo(modelo), f.formato, fichero, error);
-        });
+        }, true, false);
     }
 }
 

@@ -16,8 +16,10 @@ namespace prueba {
 using EscritorFichero = std::function<bool(const QString& fichero, QString* error)>;
 
 // `nombre`: the file's name in the folder. `conAnterior`: whether an earlier file of that name
-// is there first (false for writers that never write over a file).
-inline void comprobarFallosDisco(const QString& nombre, const EscritorFichero& escribir, bool conAnterior = true)
+// is there first (false for writers that never write over a file). `nombraFichero`: false for
+// writers that give the reason alone, to a window whose message names the file.
+inline void comprobarFallosDisco(const QString& nombre, const EscritorFichero& escribir, bool conAnterior = true,
+                                 bool nombraFichero = true)
 {
     for (const FalloDisco fallo : {FalloDisco::Lleno, FalloDisco::LlenoAlEscribir, FalloDisco::SoloLectura}) {
         SCOPED_TRACE(nombreFallo(fallo));
@@ -35,7 +37,9 @@ inline void comprobarFallosDisco(const QString& nombre, const EscritorFichero& e
             SCOPED_TRACE(fichero.toStdString());
             QString error;
             EXPECT_FALSE(escribir(fichero, &error)) << "a failed write reported as written";
-            EXPECT_TRUE(error.contains(fichero)) << error.toStdString();
+            if (nombraFichero) {
+                EXPECT_TRUE(error.contains(fichero)) << error.toStdString();
+            }
             EXPECT_TRUE(error.contains(motivoFallo(fallo))) << error.toStdString();
         }
         EXPECT_EQ(disco.nombres(), antes) << "nothing under the new name, no temporary file left";

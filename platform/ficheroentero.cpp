@@ -97,7 +97,7 @@ QString MensajeEscritura(const QString& fichero, int codigo)
     return QStringLiteral("No se ha podido escribir el fichero %1: %2").arg(fichero, MotivoEscritura(codigo));
 }
 
-FicheroEntero::FicheroEntero(QString destino) : m_destino(std::move(destino)) {}
+FicheroEntero::FicheroEntero(QString destino) : m_destino(std::move(destino)), m_real(m_destino) {}
 
 FicheroEntero::~FicheroEntero()
 {
@@ -107,7 +107,10 @@ FicheroEntero::~FicheroEntero()
 bool FicheroEntero::abrir()
 {
     if (isOpen() || m_colocado) return false;
-    const QFileInfo info(m_destino);
+    // A name that is a link to a file: the file it links to is written, the link stays.
+    const QFileInfo enlace(m_destino);
+    m_real = enlace.isSymLink() ? enlace.symLinkTarget() : m_destino;
+    const QFileInfo info(m_real);
     if (info.fileName().isEmpty()) {
         anotar(EISDIR);
         return false;
@@ -130,7 +133,7 @@ QString FicheroEntero::rutaProvisional() const { return QFile::decodeName(m_prov
 void FicheroEntero::fallo(int codigo)
 {
     if (m_codigo) return;
-    if (!hablaDelDisco(codigo)) codigo = causaEnCarpeta(QFile::encodeName(QFileInfo(m_destino).absolutePath()));
+    if (!hablaDelDisco(codigo)) codigo = causaEnCarpeta(QFile::encodeName(QFileInfo(m_real).absolutePath()));
     m_codigo = codigo;
 }
 
@@ -204,12 +207,16 @@ bool FicheroEntero::colocar(bool sinSobrescribir)
         m_fd = -1;
         if (::close(fd) != 0 && !m_codigo) anotar(errno);
     }
-    if (!m_codigo && ::chmod(m_provisional.constData(), permisosNuevos()) != 0) anotar(errno);
+    // A file put over an earlier one keeps its permissions; a new one gets a new file's.
+    const QByteArray destino = QFile::encodeName(m_real);
+    struct stat anterior {};
+    const mode_t permisos = ::stat(destino.constData(), &anterior) == 0 && S_ISREG(anterior.st_mode) ? (anterior.st_mode & 07777)
+                                                                                                     : permisosNuevos();
+    if (!m_codigo && ::chmod(m_provisional.constData(), permisos) != 0) anotar(errno);
     if (m_codigo) {
         descartar();
         return false;
     }
-    const QByteArray destino = QFile::encodeName(m_destino);
     int r = 0;
     if (sinSobrescribir) {
         r = ::renameat2(AT_FDCWD, m_provisional.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE);
@@ -230,7 +237,7 @@ bool FicheroEntero::colocar(bool sinSobrescribir)
     m_colocado = true;
     QIODevice::close();
     // The move itself made durable; the file is in place whatever this says.
-    const QByteArray carpeta = QFile::encodeName(QFileInfo(m_destino).absolutePath());
+    const QByteArray carpeta = QFile::encodeName(QFileInfo(m_real).absolutePath());
     const int dir = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

@@ -68,6 +68,7 @@ private:
     void quitarProvisional();
 
     QString m_destino;
+    QString m_real;           // the file written: the destination, or the file it links to
     QByteArray m_provisional; // encoded name of the temporary file
     QByteArray m_pendiente;   // written but not yet handed to the system
     int m_fd = -1;

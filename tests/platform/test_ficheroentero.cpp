@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -46,23 +47,38 @@ QStringList ocultos(const QString& carpeta)
 
 } // namespace
 
-TEST(FicheroEntero, EscritoEnteroConLosPermisosDeUnFicheroNuevo)
+// Whole, with no temporary file left; a new file readable by the other workstations as any new
+// file of the user, one written over an earlier file with that file's permissions; a name that
+// links to a file writes that file and stays a link.
+TEST(FicheroEntero, EscritoEnteroConSusPermisosYSusEnlaces)
 {
     const QString c = carpetaNueva("entero");
-    const QString f = c + "/carta.txt";
-    ASSERT_TRUE(prueba::escribirFichero(f, "antes"));
-    ::chmod(QFile::encodeName(f).constData(), 0600);
+    auto permisos = [](const QString& f) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(f).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
     const QByteArray datos = datosGrandes(200 * 1024);
     QString error;
-    ASSERT_TRUE(EscribirFicheroEntero(f, datos, &error)) << error.toStdString();
-    EXPECT_EQ(prueba::leerFichero(f), datos);
-    EXPECT_EQ(ocultos(c), QStringList{"carta.txt"}) << "no temporary file left";
-    // Readable by the other workstations as any new file of the user (umask 022 here).
+    const QString nuevo = c + "/nuevo.txt";
+    ASSERT_TRUE(EscribirFicheroEntero(nuevo, datos, &error)) << error.toStdString();
+    EXPECT_EQ(prueba::leerFichero(nuevo), datos);
     const mode_t mascara = ::umask(022);
     ::umask(mascara);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mascara);
+    EXPECT_EQ(permisos(nuevo), 0666 & ~mascara);
+
+    const QString privado = c + "/privado.txt";
+    ASSERT_TRUE(prueba::escribirFichero(privado, "antes"));
+    ::chmod(QFile::encodeName(privado).constData(), 0600);
+    ASSERT_TRUE(EscribirFicheroEntero(privado, "después", &error)) << error.toStdString();
+    EXPECT_EQ(prueba::leerFichero(privado), "después");
+    EXPECT_EQ(permisos(privado), 0600u);
+
+    const QString enlace = c + "/enlace.txt";
+    ASSERT_TRUE(QFile::link(privado, enlace));
+    ASSERT_TRUE(EscribirFicheroEntero(enlace, "por el enlace", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+    EXPECT_EQ(prueba::leerFichero(privado), "por el enlace");
+    EXPECT_EQ(ocultos(c), QStringList({"enlace.txt", "nuevo.txt", "privado.txt"})) << "no temporary file left";
 }
 
 TEST(FicheroEntero, SinSobrescribirNuncaPisaOtroFichero)

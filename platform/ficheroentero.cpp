@@ -67,6 +67,13 @@ int causaEnCarpeta(const QByteArray& carpeta)
     return EIO;
 }
 
+// A file system that cannot sync (some network and special ones) has written it all the same.
+bool sincronizar(int fd)
+{
+    if (::fsync(fd) == 0) return true;
+    return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+
 } // namespace
 
 QString MotivoEscritura(int codigo)
@@ -128,7 +135,11 @@ bool FicheroEntero::abrir()
     return true;
 }
 
-QString FicheroEntero::rutaProvisional() const { return QFile::decodeName(m_provisional); }
+QString FicheroEntero::rutaProvisional() const
+{
+    m_porNombre = true;
+    return QFile::decodeName(m_provisional);
+}
 
 void FicheroEntero::fallo(int codigo)
 {
@@ -196,13 +207,13 @@ bool FicheroEntero::colocar(bool sinSobrescribir)
     if (!m_codigo) vaciar();
     // What a library wrote by name may be another file by now (written aside and renamed over
     // it): synced through its name.
-    if (!m_codigo) {
+    if (!m_codigo && m_porNombre) {
         const int fd = ::open(m_provisional.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) anotar(errno);
+        if (fd < 0 || !sincronizar(fd)) anotar(errno);
         if (fd >= 0) ::close(fd);
     }
     if (!m_codigo && m_fd >= 0) {
-        if (::fsync(m_fd) != 0) anotar(errno);
+        if (!sincronizar(m_fd)) anotar(errno);
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && !m_codigo) anotar(errno);

@@ -74,6 +74,7 @@ private:
     int m_fd = -1;
     int m_codigo = 0;
     bool m_colocado = false;
+    mutable bool m_porNombre = false; // a library was given rutaProvisional()
 };
 
 // The whole of `datos` as the file `destino`, as FicheroEntero writes it. False and the message

@@ -6,10 +6,10 @@
 #include "core/report/fuentes.h"
 #include "core/state/globales.h"
 #include "platform/agendaics.h"
+#include "platform/ficheroentero.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -510,17 +510,12 @@ bool AlmacenAgenda::exportarIcs(const QString& fichero, QString* error)
             if (c.idPadre > 0 && uids.contains(c.idPadre)) c.uid = uids.value(c.idPadre);
         uow.confirmar();
     }
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("no se puede crear el fichero en esa carpeta");
-        return false;
-    }
-    f.write(agenda::escribirIcs(filas));
-    if (!f.commit()) {
-        if (error) *error = QStringLiteral("no se ha podido escribir entero (¿disco lleno?)");
-        return false;
-    }
-    return true;
+    // Written whole or not at all; the reason alone goes to the caller's message.
+    plataforma::FicheroEntero f(fichero);
+    if (f.abrir() && f.write(agenda::escribirIcs(filas)) >= 0 && f.colocar()) return true;
+    f.descartar();
+    if (error) *error = plataforma::MotivoEscritura(f.codigoError());
+    return false;
 }
 
 bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* error, ResumenImportacion* resumen)

@@ -12,6 +12,7 @@
 #include "core/util/utilidades.h"
 #include "platform/docx.h"
 #include "platform/escritorio.h"
+#include "platform/ficheroentero.h"
 #include "platform/rtf.h"
 
 #include <QApplication>
@@ -890,14 +891,20 @@ QString GuardarDocumentoInforme(const QString& nombre, const QByteArray& documen
     const QString carpeta = CarpetaDocumentos(&error);
     if (carpeta.isEmpty()) throw ErrorInforme(error);
     const QFileInfo base(nombre);
-    QString ruta = QDir(carpeta).filePath(nombre);
-    for (int n = 2; QFileInfo::exists(ruta); ++n)
-        ruta = QDir(carpeta).filePath(QStringLiteral("%1 (%2).%3").arg(base.completeBaseName()).arg(n).arg(base.suffix()));
-    QFile f(ruta);
-    if (!f.open(QIODevice::NewOnly) || f.write(documento) != documento.size() || !f.flush())
-        throw ErrorInforme(QStringLiteral("No se ha podido escribir el documento %1: %2").arg(ruta, f.errorString()));
-    f.close();
-    return ruta;
+    auto rutaNumero = [&](int n) {
+        return n < 2 ? QDir(carpeta).filePath(nombre)
+                     : QDir(carpeta).filePath(QStringLiteral("%1 (%2).%3").arg(base.completeBaseName()).arg(n).arg(base.suffix()));
+    };
+    // Written whole beside its name, then given the first free name: never over another
+    // document, even one another workstation has just saved under it.
+    for (int n = 1;; ++n) {
+        const QString ruta = rutaNumero(n);
+        if (QFileInfo::exists(ruta)) continue;
+        QString error;
+        if (plataforma::EscribirFicheroEntero(ruta, documento, &error, true)) return ruta;
+        if (QFileInfo::exists(ruta) && n < 1000) continue;
+        throw ErrorInforme(error);
+    }
 }
 
 QByteArray PlantillaDocx(const QString& nombreCorto, const QByteArray& documento)

@@ -15,6 +15,7 @@
 #include "core/ui/ventanas.h"
 #include "core/util/utilidades.h"
 #include "core/servicios/serviciospartes.h"
+#include "platform/ficheroentero.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -140,14 +141,9 @@ void AbrirMailGuardado(int codExpediente, const QString& para, const QString& cc
     if (!w) return;
     rellenar(w, para, cc, asunto);
     const QString fichero = FicheroTemporal(QStringLiteral("html"));
-    QFile f(fichero);
     QString error;
-    if (f.open(QIODevice::WriteOnly) && f.write(correo::CodificarFirma(correo::DecodificarTexto(documento))) >= 0) {
-        f.close();
+    if (plataforma::EscribirFicheroEntero(fichero, correo::CodificarFirma(correo::DecodificarTexto(documento)), &error))
         w->Editor()->Open_document(fichero, true, &error);
-    } else {
-        error = QStringLiteral("No se ha podido escribir el fichero %1: %2").arg(fichero, f.errorString());
-    }
     mostrar(w);
     if (!error.isEmpty()) MostrarMensaje(error, mtAtencion, mbOk);
 }

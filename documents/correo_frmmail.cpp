@@ -18,6 +18,7 @@
 #include "core/ui/ventanas.h"
 #include "platform/mime.h"
 #include "platform/mime_escritorio.h"
+#include "platform/ficheroentero.h"
 #include "platform/mutex_nombrado.h"
 #include "platform/smtp.h"
 
@@ -31,7 +32,6 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -178,24 +178,24 @@ void TfrmMail::ponerfirma()
 
 bool TfrmMail::guardarFirma()
 {
-    QSaveFile f(ficheroFirma());
-    if (!f.open(QIODevice::WriteOnly) || f.write(correo::CodificarFirma(ui->Editor->allHTML())) < 0 || !f.commit()) {
-        MensajeSimple(QStringLiteral("No se ha podido grabar la firma en %1: %2").arg(ficheroFirma(), f.errorString()));
-        return false;
-    }
-    return true;
+    plataforma::FicheroEntero f(ficheroFirma());
+    const QByteArray datos = correo::CodificarFirma(ui->Editor->allHTML());
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    MensajeSimple(QStringLiteral("No se ha podido grabar la firma en %1: %2").arg(ficheroFirma(), plataforma::MotivoEscritura(f.codigoError())));
+    return false;
 }
 
 // ---------------------------------------------------------------- message files
 
 bool TfrmMail::grabarMensaje(const QString& fichero)
 {
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly) || f.write(correo::CodificarWrl(ui->Editor->allHTML())) < 0 || !f.commit()) {
-        MensajeSimple(QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(fichero, f.errorString()));
-        return false;
-    }
-    return true;
+    plataforma::FicheroEntero f(fichero);
+    const QByteArray datos = correo::CodificarWrl(ui->Editor->allHTML());
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    MensajeSimple(QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(fichero, plataforma::MotivoEscritura(f.codigoError())));
+    return false;
 }
 
 bool TfrmMail::cargarMensaje(const QString& fichero)

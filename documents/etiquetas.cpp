@@ -4,6 +4,7 @@
 #include "core/report/informes.h"
 #include "core/report/motor.h"
 #include "core/util/utilidades.h"
+#include "platform/ficheroentero.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -282,11 +284,18 @@ PosicionEtiqueta PosicionDeEtiqueta(const FormatoEtiquetas& formato, int k)
 bool EscribirLibroEtiquetas(const QList<ClienteEtiqueta>& clientes, const QStringList& cabecera, const QString& fichero,
                             QString* error)
 {
-    QFile::remove(fichero);
-    const QByteArray nombre = QFile::encodeName(fichero);
+    // Written beside the workbook and put in its place once whole: a failure leaves the earlier one.
+    plataforma::FicheroEntero salida(fichero);
+    if (!salida.abrir()) {
+        ponerError(error, salida.error());
+        return false;
+    }
+    const QByteArray nombre = QFile::encodeName(salida.rutaProvisional());
     lxw_workbook* libro = workbook_new(nombre.constData());
     if (!libro) {
-        ponerError(error, QStringLiteral("No se puede escribir el fichero %1").arg(fichero));
+        salida.fallo(errno);
+        salida.descartar();
+        ponerError(error, salida.error());
         return false;
     }
     lxw_worksheet* hoja = workbook_add_worksheet(libro, "Resultado de la Consulta");
@@ -305,9 +314,10 @@ bool EscribirLibroEtiquetas(const QList<ClienteEtiqueta>& clientes, const QStrin
         for (int j = 0; j < celdas.size(); ++j) escribir(fila, j, celdas.at(j));
         ++fila;
     }
-    const lxw_error r = workbook_close(libro);
-    if (r != LXW_NO_ERROR) {
-        ponerError(error, QStringLiteral("No se puede escribir el fichero %1: %2").arg(fichero, QString::fromUtf8(lxw_strerror(r))));
+    errno = 0;
+    if (workbook_close(libro) != LXW_NO_ERROR) salida.fallo(errno);
+    if (!salida.colocar()) {
+        ponerError(error, salida.error());
         return false;
     }
     return true;
@@ -327,46 +337,52 @@ bool EscribirPdfEtiquetas(const QList<ClienteEtiqueta>& clientes, const FormatoE
         ponerError(error, QStringLiteral("Las etiquetas de estos clientes no caben en el %1: %2").arg(formato.nombre, noCaben.join(QStringLiteral(", "))));
         return false;
     }
-    QFile::remove(fichero);
-    QPdfWriter pdf(fichero);
-    pdf.setResolution(kPuntosPorPulgada);
-    pdf.setCreator(QStringLiteral("Pleitora"));
-    pdf.setTitle(QStringLiteral("Etiquetas"));
-    pdf.setPageSize(QPageSize(QSizeF(formato.anchoPagina, formato.altoPagina), QPageSize::Millimeter));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    QPainter p;
-    if (!p.begin(&pdf)) {
-        ponerError(error, QStringLiteral("No se puede escribir el fichero %1").arg(fichero));
+    // Written beside the sheet and put in its place once whole: a failure leaves the earlier one.
+    plataforma::FicheroEntero salida(fichero);
+    if (!salida.abrir()) {
+        ponerError(error, salida.error());
         return false;
     }
-    int pagina = 0;
-    for (int k = 0; k < clientes.size(); ++k) {
-        const PosicionEtiqueta pos = PosicionDeEtiqueta(formato, k);
-        if (pos.pagina != pagina) {
-            pdf.newPage();
-            pagina = pos.pagina;
+    {
+        QPdfWriter pdf(&salida);
+        pdf.setResolution(kPuntosPorPulgada);
+        pdf.setCreator(QStringLiteral("Pleitora"));
+        pdf.setTitle(QStringLiteral("Etiquetas"));
+        pdf.setPageSize(QPageSize(QSizeF(formato.anchoPagina, formato.altoPagina), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        QPainter p;
+        if (!p.begin(&pdf)) {
+            salida.fallo(0);
+            salida.descartar();
+            ponerError(error, salida.error());
+            return false;
         }
-        const QRectF dentro(
-            (pos.rect.left() + formato.relleno) * kPorMm, (pos.rect.top() + formato.relleno) * kPorMm,
-            (pos.rect.width() - 2 * formato.relleno) * kPorMm, (pos.rect.height() - 2 * formato.relleno) * kPorMm);
-        // Every line, in the letter it fits in, centred from top to bottom in the label.
-        const ComposicionEtiqueta& e = etiquetas.at(k);
-        const QFont letra = letraEtiquetas(e.letra);
-        p.setFont(letra);
-        const QFontMetricsF medidas(letra, &pdf);
-        const double alto = medidas.height() + (e.lineas.size() - 1) * medidas.lineSpacing();
-        double y = dentro.top() + std::max(0.0, (dentro.height() - alto) / 2) + medidas.ascent();
-        for (const QString& linea : e.lineas) {
-            p.drawText(QPointF(dentro.left(), y), linea);
-            y += medidas.lineSpacing();
+        int pagina = 0;
+        for (int k = 0; k < clientes.size() && !salida.fallido(); ++k) {
+            const PosicionEtiqueta pos = PosicionDeEtiqueta(formato, k);
+            if (pos.pagina != pagina) {
+                pdf.newPage();
+                pagina = pos.pagina;
+            }
+            const QRectF dentro(
+                (pos.rect.left() + formato.relleno) * kPorMm, (pos.rect.top() + formato.relleno) * kPorMm,
+                (pos.rect.width() - 2 * formato.relleno) * kPorMm, (pos.rect.height() - 2 * formato.relleno) * kPorMm);
+            // Every line, in the letter it fits in, centred from top to bottom in the label.
+            const ComposicionEtiqueta& e = etiquetas.at(k);
+            const QFont letra = letraEtiquetas(e.letra);
+            p.setFont(letra);
+            const QFontMetricsF medidas(letra, &pdf);
+            const double alto = medidas.height() + (e.lineas.size() - 1) * medidas.lineSpacing();
+            double y = dentro.top() + std::max(0.0, (dentro.height() - alto) / 2) + medidas.ascent();
+            for (const QString& linea : e.lineas) {
+                p.drawText(QPointF(dentro.left(), y), linea);
+                y += medidas.lineSpacing();
+            }
         }
+        if (!p.end() && !salida.fallido()) salida.fallo(0);
     }
-    if (!p.end()) {
-        ponerError(error, QStringLiteral("No se puede escribir el fichero %1").arg(fichero));
-        return false;
-    }
-    if (!QFileInfo(fichero).isFile()) {
-        ponerError(error, QStringLiteral("No se puede escribir el fichero %1").arg(fichero));
+    if (!salida.colocar()) {
+        ponerError(error, salida.error());
         return false;
     }
     return true;

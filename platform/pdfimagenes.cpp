@@ -1,10 +1,10 @@
 // The scanned-pages PDF writer: JPEG through libjpeg, the file's objects and cross-reference
 // table written by hand, content streams deflated with zlib when that makes them smaller.
 #include "platform/pdfimagenes.h"
+#include "platform/ficheroentero.h"
 
 #include <QDateTime>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -282,18 +282,13 @@ bool DocumentoPdfImagenes::guardar(const QString& fichero, QString* error) const
         if (error) *error = QStringLiteral("el documento no tiene ninguna página");
         return false;
     }
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
+    // Written whole beside its name; the reason alone goes to the caller's message.
+    FicheroEntero f(fichero);
     const QByteArray pdf = datos();
-    if (f.write(pdf) != pdf.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    if (f.abrir() && f.write(pdf) == pdf.size() && f.colocar()) return true;
+    f.descartar();
+    if (error) *error = MotivoEscritura(f.codigoError());
+    return false;
 }
 
 } // namespace plataforma

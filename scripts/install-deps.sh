@@ -9,7 +9,7 @@ PKGS=(
   libxlsxwriter-dev libzip-dev libpugixml-dev libcurl4-openssl-dev libsane-dev sane-utils
   zlib1g-dev libjpeg62-turbo-dev libsodium-dev libical-dev libgtest-dev libgmock-dev
   fonts-dejavu-core poppler-utils python3-aiosmtpd openssl xdg-utils xvfb xauth x11-apps x11-utils imagemagick
-  python3-openpyxl python3-icalendar
+  python3-openpyxl python3-icalendar tzdata
 )
 missing=()
 for p in "${PKGS[@]}"; do

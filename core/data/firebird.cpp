@@ -136,13 +136,25 @@ ISC_TIMESTAMP aTimestamp(const QDateTime& dt)
     return ts;
 }
 
+// A stored date and time as the wall-clock value it is. One in the hour the clocks skip in
+// spring (02:30 on the last Sunday of March in Spain) exists in no local time: it is kept with
+// the offset in force just before that hour, so that its date and time stay the stored ones
+// (written back unchanged) and it is never read as an invalid, empty date. One of the hour
+// repeated in autumn is the local time of that date and time (its date and time as stored).
+QDateTime fechaHoraDePared(const QDate& fecha, const QTime& hora)
+{
+    QDateTime r(fecha, hora);
+    if (r.isValid() || !fecha.isValid() || !hora.isValid()) return r;
+    const QDateTime antes = QDateTime(fecha, hora, Qt::UTC).addDays(-1);
+    return QDateTime(fecha, hora, Qt::OffsetFromUTC, QTimeZone::systemTimeZone().offsetFromUtc(antes));
+}
+
 QDateTime deTimestamp(const ISC_TIMESTAMP& ts)
 {
     struct tm t {};
     isc_decode_timestamp(const_cast<ISC_TIMESTAMP*>(&ts), &t);
     const int fracciones = static_cast<int>(ts.timestamp_time % 10000); // 1/10000 s
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                     QTime(t.tm_hour, t.tm_min, t.tm_sec, fracciones / 10));
+    return fechaHoraDePared(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec, fracciones / 10));
 }
 
 Tipo tipoDe(const XSQLVAR& v)
@@ -949,7 +961,7 @@ QVariant Sentencia::valor(int i) const
         std::memcpy(&x, p, sizeof x);
         struct tm t {};
         isc_decode_sql_date(&x, &t);
-        return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(0, 0));
+        return fechaHoraDePared(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(0, 0));
     }
     case SQL_TYPE_TIME: {
         ISC_TIME x;

@@ -7,6 +7,7 @@
 #include "core/util/formato.h"
 #include "core/util/utilidades.h"
 #include "platform/escritorio.h"
+#include "platform/ficheroentero.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTextStream>
 #include <QTreeView>
@@ -26,6 +26,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -179,35 +180,57 @@ class Libro {
 public:
     // Rows are written in order and each goes to disk as it is written (the library's
     // constant-memory mode): a workbook of a million rows holds no more than one row at a time.
-    explicit Libro(const QString& fichero)
+    // The workbook is written beside the destination and put in its place once whole.
+    explicit Libro(const QString& fichero) : m_salida(fichero)
     {
+        if (!m_salida.abrir()) return;
         // Its scratch files go where the program's other temporary files go.
         m_temporal = QFile::encodeName(QDir::tempPath());
         lxw_workbook_options opciones{};
         opciones.constant_memory = LXW_TRUE;
         opciones.tmpdir = m_temporal.data();
-        m_libro = workbook_new_opt(QFile::encodeName(fichero).constData(), &opciones);
+        m_libro = workbook_new_opt(QFile::encodeName(m_salida.rutaProvisional()).constData(), &opciones);
+        if (!m_libro) m_salida.fallo(errno);
     }
     ~Libro()
     {
-        // A workbook not closed on purpose (an error on the way) is still freed; its file is then
-        // removed by the caller.
+        // A workbook not closed on purpose (an error on the way) is still freed; its temporary
+        // file goes with m_salida.
         if (m_libro) workbook_close(m_libro);
     }
     lxw_workbook* libro() const { return m_libro; }
-    lxw_error cerrar()
+    // Why it could not be written, once something failed.
+    QString error() const { return m_salida.motivo(); }
+    // Closes the workbook and puts it in place; false when the disk failed on the way.
+    bool cerrar()
     {
+        errno = 0;
         const lxw_error e = workbook_close(m_libro);
         m_libro = nullptr;
-        return e;
+        if (e != LXW_NO_ERROR) m_salida.fallo(errno);
+        return m_salida.colocar();
     }
 
 private:
+    plataforma::FicheroEntero m_salida;
     QByteArray m_temporal;
     lxw_workbook* m_libro = nullptr;
 };
 
-QString textoError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+// A value the workbook refused.
+QString textoError(lxw_error e)
+{
+    switch (e) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("La hoja de cálculo no admite un texto tan largo");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("La hoja de cálculo no admite tantas filas o columnas");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("No queda memoria para escribir la hoja de cálculo");
+    default:
+        return QStringLiteral("La hoja de cálculo no admite alguno de los valores (error %1)").arg(static_cast<int>(e));
+    }
+}
 
 // The longest text a cell holds.
 constexpr int kMaxTextoCelda = 32767;
@@ -239,7 +262,7 @@ bool escribirExcel(Recorrido& recorrido, const QList<ColumnaExportacion>& column
     }
     Libro libro(fichero);
     if (!libro.libro()) {
-        *error = QStringLiteral("No se ha podido crear el libro");
+        *error = libro.error();
         return false;
     }
     lxw_workbook* wb = libro.libro();
@@ -315,9 +338,8 @@ bool escribirExcel(Recorrido& recorrido, const QList<ColumnaExportacion>& column
     }
     for (int j = 0; j < columnas.size(); ++j)
         worksheet_set_column(hoja, static_cast<lxw_col_t>(j), static_cast<lxw_col_t>(j), anchos[j], nullptr);
-    e = libro.cerrar();
-    if (e) {
-        *error = textoError(e);
+    if (!libro.cerrar()) {
+        *error = libro.error();
         return false;
     }
     return true;
@@ -325,10 +347,10 @@ bool escribirExcel(Recorrido& recorrido, const QList<ColumnaExportacion>& column
 
 // ---------------------------------------------------------------- text, HTML, XML
 
-bool cerrarFichero(QSaveFile& f, QString* error)
+bool cerrarFichero(plataforma::FicheroEntero& f, QString* error)
 {
-    if (!f.commit()) {
-        *error = f.errorString();
+    if (!f.colocar()) {
+        *error = f.motivo();
         return false;
     }
     return true;
@@ -352,9 +374,9 @@ QString enUnaLinea(const QString& t)
 
 bool escribirTexto(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
 {
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
+    plataforma::FicheroEntero f(fichero);
+    if (!f.abrir()) {
+        *error = f.motivo();
         return false;
     }
     QTextStream s(&f);
@@ -374,7 +396,7 @@ bool escribirTexto(Recorrido& recorrido, const QList<ColumnaExportacion>& column
     s.flush();
     if (recorrido.cancelado()) {
         *error = kCancelada;
-        f.cancelWriting();
+        f.descartar();
         return false;
     }
     return cerrarFichero(f, error);
@@ -445,9 +467,9 @@ QString celdaHtml(const Celda& c)
 // back as such.
 bool escribirHtml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
 {
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
+    plataforma::FicheroEntero f(fichero);
+    if (!f.abrir()) {
+        *error = f.motivo();
         return false;
     }
     QTextStream s(&f);
@@ -476,7 +498,7 @@ bool escribirHtml(Recorrido& recorrido, const QList<ColumnaExportacion>& columna
     }
     if (recorrido.cancelado()) {
         *error = kCancelada;
-        f.cancelWriting();
+        f.descartar();
         return false;
     }
     s << "</tbody>\n</table>\n</body>\n</html>\n";
@@ -501,9 +523,9 @@ const char* nombreTipo(TipoCelda t)
 
 bool escribirXml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas, const QString& fichero, QString* error)
 {
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
+    plataforma::FicheroEntero f(fichero);
+    if (!f.abrir()) {
+        *error = f.motivo();
         return false;
     }
     QXmlStreamWriter x(&f);
@@ -535,15 +557,15 @@ bool escribirXml(Recorrido& recorrido, const QList<ColumnaExportacion>& columnas
     }
     if (recorrido.cancelado()) {
         *error = kCancelada;
-        f.cancelWriting();
+        f.descartar();
         return false;
     }
     x.writeEndElement();
     x.writeEndElement();
     x.writeEndDocument();
     if (x.hasError()) {
-        *error = QStringLiteral("Error de escritura");
-        f.cancelWriting();
+        *error = f.fallido() ? f.motivo() : QStringLiteral("no se ha podido escribir el XML");
+        f.descartar();
         return false;
     }
     return cerrarFichero(f, error);
@@ -673,7 +695,6 @@ bool EscribirExportacion(QAbstractItemModel& modelo, const QList<ColumnaExportac
         e = x.mensaje();
         ok = false;
     }
-    if (!ok && formato == FormatoExportacion::Excel) QFile::remove(fichero); // a half-written workbook
     if (error) *error = e;
     return ok;
 }

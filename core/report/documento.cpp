@@ -1,13 +1,14 @@
 // Painting, printing and PDF export of a prepared report; see documento.h.
 #include "documento.h"
 
+#include "platform/ficheroentero.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace informe {
 
@@ -270,12 +271,11 @@ QByteArray DocumentoInforme::pdf() const
 bool DocumentoInforme::exportarPdf(const QString& ruta, QString* error) const
 {
     const QByteArray datos = pdf();
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    plataforma::FicheroEntero f(ruta);
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    if (error) *error = f.motivo();
+    return false;
 }
 
 } // namespace informe

@@ -2,15 +2,16 @@
 #include "exportarinforme.h"
 
 #include "core/util/formato.h"
+#include "platform/ficheroentero.h"
 
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 
@@ -128,12 +129,11 @@ QStringList enRejilla(const LineaInforme& l, int columnas)
 
 bool guardar(const QString& ruta, const QByteArray& datos, QString* error)
 {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    plataforma::FicheroEntero f(ruta);
+    if (f.abrir() && f.write(datos) == datos.size() && f.colocar()) return true;
+    f.descartar();
+    if (error) *error = f.motivo();
+    return false;
 }
 
 bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* error)
@@ -146,10 +146,16 @@ bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* er
         return false;
     }
     // Written beside the destination and moved over it once whole.
-    const QString temporal = ruta + QStringLiteral(".parcial");
-    lxw_workbook* wb = workbook_new(QFile::encodeName(temporal).constData());
+    plataforma::FicheroEntero salida(ruta);
+    if (!salida.abrir()) {
+        if (error) *error = salida.motivo();
+        return false;
+    }
+    lxw_workbook* wb = workbook_new(QFile::encodeName(salida.rutaProvisional()).constData());
     if (!wb) {
-        if (error) *error = QStringLiteral("No se ha podido crear el libro %1").arg(temporal);
+        salida.fallo(errno);
+        salida.descartar();
+        if (error) *error = salida.motivo();
         return false;
     }
     lxw_worksheet* hoja = workbook_add_worksheet(wb, "Informe");
@@ -218,17 +224,17 @@ bool escribirExcel(const DocumentoInforme& doc, const QString& ruta, QString* er
         const qreal ancho = j + 1 < columnas.size() ? columnas[j + 1] - columnas[j] : 30;
         worksheet_set_column(hoja, static_cast<lxw_col_t>(j), static_cast<lxw_col_t>(j), std::clamp(ancho / 1.9, 2.0, 80.0), nullptr);
     }
+    errno = 0;
     const lxw_error cierre = workbook_close(wb);
-    if (!e) e = cierre;
-    if (e) {
-        QFile::remove(temporal);
-        if (error) *error = QString::fromUtf8(lxw_strerror(e));
+    if (cierre != LXW_NO_ERROR) salida.fallo(errno);
+    if (e && !cierre) {
+        // The library refused a value: nothing of the disk.
+        salida.descartar();
+        if (error) *error = QStringLiteral("la hoja de cálculo no admite alguno de sus valores");
         return false;
     }
-    QFile::remove(ruta);
-    if (!QFile::rename(temporal, ruta)) {
-        QFile::remove(temporal);
-        if (error) *error = QStringLiteral("No se ha podido escribir %1").arg(ruta);
+    if (!salida.colocar()) {
+        if (error) *error = salida.motivo();
         return false;
     }
     return true;

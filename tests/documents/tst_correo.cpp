@@ -5,6 +5,7 @@
 // mail history, failures that reach nobody, the login refused without TLS and made over it, the
 // entries into the window, message files and the signature, the desktop's mail program, the
 // remembered choice and the accounts window.
+#include "platform/disco_prueba.h"
 #include "support/analisis_correo.h"
 #include "support/modales.h"
 #include "support/qtest_main.h"
@@ -677,6 +678,21 @@ private slots:
         QVERIFY(!w->grabarMensaje(dir->filePath("no/existe/mensaje.wrl")));
         QVERIFY(r.ultimo().simple);
         QVERIFY(r.ultimo().texto.startsWith("No se ha podido grabar el fichero"));
+
+        // A draft saved over an earlier one on a full disk, then into a read-only folder (a tmpfs
+        // the test mounts): the reason, and the earlier draft as it was.
+        prueba::DiscoPrueba disco;
+        if (!disco.montado()) QSKIP(qPrintable(disco.motivo()));
+        const QString borrador = disco.ruta("borrador.wrl");
+        QVERIFY(prueba::escribirFichero(borrador, "el borrador de antes"));
+        for (const prueba::FalloDisco fallo : {prueba::FalloDisco::Lleno, prueba::FalloDisco::SoloLectura}) {
+            QVERIFY(prueba::prepararFallo(disco, fallo));
+            r << mrOk;
+            QVERIFY(!w->grabarMensaje(borrador));
+            QCOMPARE(r.ultimo().texto, QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(borrador, prueba::motivoFallo(fallo)));
+            QCOMPARE(prueba::leerFichero(borrador), QByteArray("el borrador de antes"));
+            QCOMPARE(disco.nombres(), QSet<QString>{"borrador.wrl"});
+        }
     }
 
     // "Quitar" removes the selected attachment, or the first when none is selected; an empty list

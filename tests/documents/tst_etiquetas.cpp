@@ -18,6 +18,7 @@
 #include "documents/etiquetas.h"
 #include "documents/frmetiquetas.h"
 #include "platform/escritorio.h"
+#include "platform/disco_prueba.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -495,6 +496,34 @@ private slots:
         for (const QString& fila : hoja.mid(1))
             for (const QString& celda : fila.split('\t')) QVERIFY2(celda.startsWith("s:"), qPrintable(fila));
         QVERIFY(r.textos().isEmpty());
+    }
+
+    // The documents folder on a disk with 16 KiB left (a tmpfs the test mounts) and 200 clients:
+    // the user is told the sheet could not be written and why, nothing is opened, and the
+    // labels printed before stay as they were.
+    void imprimirEnDiscoLleno()
+    {
+        prueba::DiscoPrueba disco;
+        if (!disco.montado()) QSKIP(qPrintable(disco.motivo()));
+        enUnidad(*dm, [&] { dm->ejecutar("UPDATE EMPRESA SET CARPETA_DOCUMENTOS = :C", {{"C", disco.carpeta()}}); });
+        for (int i = 1; i <= 200; ++i)
+            insertar({i, QString("CLIENTE %1").arg(i, 3, 10, QChar('0')).toUtf8().constData(), QDateTime(QDate(2020, 1, 1), QTime()),
+                      QString("%1").arg(8000 + i, 5, 10, QChar('0')).toUtf8().constData(), QString("MAYOR-%1").arg(i).toUtf8().constData()});
+        const QString pdf = disco.ruta("ETIQUETAS.pdf");
+        QVERIFY(prueba::escribirFichero(pdf, "las etiquetas de ayer"));
+        QVERIFY(prepararFallo(disco, prueba::FalloDisco::LlenoAlEscribir));
+        prueba::Respuestas r({mrOk});
+        TfrmEtiquetas f;
+        f.btnFiltrar()->click();
+        f.btnImprimir()->click();
+        const QString mensaje = r.ultimo().texto;
+        QVERIFY2(mensaje.contains(pdf) || mensaje.contains(disco.ruta("ETIQUETAS.xlsx")), qPrintable(mensaje));
+        QVERIFY2(mensaje.contains("no queda espacio en el disco"), qPrintable(mensaje));
+        QVERIFY(m_abiertos.isEmpty());
+        QCOMPARE(prueba::leerFichero(pdf), QByteArray("las etiquetas de ayer"));
+        // The workbook, written first, may be whole; no temporary file is left.
+        const QSet<QString> posibles{"ETIQUETAS.pdf", "ETIQUETAS.xlsx"};
+        QVERIFY(posibles.contains(disco.nombres()));
     }
 
     // An address that does not fit a label even in the smallest letter: the user is told which

@@ -13,6 +13,7 @@
 
 #include "app/servicios.h"
 #include "casefiles/actuaciones.h"
+#include "casefiles/agendadatos.h"
 #include "core/util/carpetas.h"
 #include "core/ui/documentos.h"
 #include "casefiles/expedientes.h"
@@ -325,6 +326,59 @@ private slots:
             pulsar("bpost");
         }
         QCOMPARE(enOtra("select count(*) from AGENDA").toInt(), 1);
+        {
+            prueba::Respuestas r({mrSi});
+            pulsar("bDelete");
+            QCOMPARE(r.textos(), QStringList{kBorrar});
+        }
+        QCOMPARE(enOtra("select count(*) from EXPEDIENTES_ACTUACIONES").toInt(), 0);
+        QCOMPARE(enOtra("select count(*) from AGENDA").toInt(), 0);
+        QVERIFY(q().vacia());
+    }
+
+    // The reminder made weekly in the agenda, one occurrence moved and another deleted: the
+    // action's delete takes the reminder with both. While another workstation holds the moved
+    // occurrence, the delete is refused as in use there (not as referenced) and nothing goes.
+    void borrarConAvisoSemanal()
+    {
+        abrir();
+        const int codigo = nuevaGrabada("Vista semanal");
+        w->chkAviso()->click();
+        {
+            prueba::Respuestas r({mrSi});
+            pulsar("bpost");
+        }
+        AlmacenAgenda a;
+        const int id = enOtra("select id from AGENDA where codactuacion = :c", {{"c", codigo}}).toInt();
+        agenda::Cita patron = *a.leerUna(id);
+        patron.tipo = agenda::CitaPatron;
+        patron.regla = "FREQ=WEEKLY;COUNT=5";
+        a.grabar(patron, personal.CodUsuario, 0);
+        patron = *a.leerUna(id);
+        agenda::Cita movida = patron;
+        movida.indice = 1;
+        movida.inicio = patron.inicio.addDays(8);
+        movida.fin = patron.fin.addDays(8);
+        a.grabarOcurrencia(patron, movida, 0);
+        a.borrarOcurrencia(patron, 3);
+        QCOMPARE(enOtra("select count(*) from AGENDA where parentid = :id", {{"id", id}}).toInt(), 2);
+
+        auto otra = bd->segundaConexion();
+        dm->setEsperaBloqueo(1);
+        {
+            auto unidad = std::make_unique<UnidadTrabajo>(*otra);
+            QCOMPARE(otra->ejecutar("update AGENDA set CAPTION = 'Movida' where parentid = :id and tipe = 2", {{"id", id}}), 1);
+            prueba::Respuestas r({mrSi, mrOk});
+            pulsar("bDelete");
+            QCOMPARE(r.textos().size(), 2);
+            QVERIFY2(r.ultimo().texto != textosRegistro::rechazoRegistro(), qPrintable(r.ultimo().texto));
+            QVERIFY2(r.ultimo().texto.contains("AGENDA"), qPrintable(r.ultimo().texto));
+        }
+        otra.reset();
+        QCOMPARE(enOtra("select count(*) from EXPEDIENTES_ACTUACIONES").toInt(), 1);
+        QCOMPARE(enOtra("select count(*) from AGENDA").toInt(), 3);
+        QCOMPARE(campo("CODIGO").toInt(), codigo);
+
         {
             prueba::Respuestas r({mrSi});
             pulsar("bDelete");

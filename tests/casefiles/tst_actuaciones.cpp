@@ -232,6 +232,65 @@ private slots:
         QCOMPARE(q().campo("PRECIO").moneda(), Currency::deUnidades(50));
     }
 
+    // "Hora Fin" at 09:00, entered by a click, or clicked and then Ctrl+A or Home: 10:30 typed
+    // is 10:30, an hour and a half, priced at 60 an hour; the same for the start and the
+    // reminder's time.
+    void horasTecleadas_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        for (const char* e : {"clic", "ctrl+a", "inicio"}) QTest::newRow(e) << QString(e);
+    }
+    void horasTecleadas()
+    {
+        QFETCH(QString, entrada);
+        abrir();
+        pulsar("binsert");
+        teclear(w->edImporteHoras(), "60");
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto teclearHora = [&](QTimeEdit* caja, const QString& texto) {
+            auto* linea = caja->findChild<QLineEdit*>();
+            QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(linea->width() * 3 / 4, linea->height() / 2));
+            QCOMPARE(QApplication::focusWidget(), caja);
+            if (entrada == "ctrl+a") QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+            if (entrada == "inicio") QTest::keyClick(caja, Qt::Key_Home);
+            QTest::keyClicks(caja, texto);
+        };
+        teclearHora(w->edHoraFin(), "10:30");
+        QCOMPARE(w->edHoraFin()->time(), QTime(10, 30));
+        QCOMPARE(w->edTiempo()->text(), QString("01:30"));
+        QCOMPARE(q().campo("PRECIO").moneda(), Currency::deUnidades(90));
+        teclearHora(w->edHoraInicio(), "0945");
+        QCOMPARE(w->edTiempo()->text(), QString("00:45"));
+        QCOMPARE(q().campo("HORAINICIO").fechaHora(), QDateTime(QDate(1899, 12, 30), QTime(9, 45)));
+        w->chkAviso()->click();
+        teclearHora(w->edHoraAviso(), "815");
+        QCOMPARE(w->edHoraAviso()->time(), QTime(8, 15));
+    }
+
+    // Enter in the one-line boxes presses no button: the predefined actions' picker does not
+    // open and what was typed stays, still to be saved.
+    void introNoAbreElSelector()
+    {
+        predefinida(3, "Demanda de juicio verbal", {{"IMPORTE_FIJO", 50.0}});
+        abrir();
+        pulsar("binsert");
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        teclear(w->edDescripcion(), "Escrito de alegaciones");
+        bool visto = false;
+        prueba::alAparecer<TfrmSeleccionActuacion>([](TfrmSeleccionActuacion* s) { s->btnAceptar->click(); }, &visto, 5000);
+        for (QWidget* caja : {static_cast<QWidget*>(w->edImporteHoras()), static_cast<QWidget*>(w->edUnidades()),
+                              static_cast<QWidget*>(w->edPrecio()), static_cast<QWidget*>(w->edHoraFin())}) {
+            caja->setFocus();
+            QTest::keyClick(caja, Qt::Key_Return);
+            QTest::keyClick(caja, Qt::Key_Enter);
+        }
+        QTest::qWait(100);
+        QVERIFY(!visto);
+        QCOMPARE(q().estado(), Consulta::Estado::Insertando);
+        QCOMPARE(campo("DESCRIPCION").toString(), QString("Escrito de alegaciones"));
+        QCOMPARE(enOtra("select count(*) from EXPEDIENTES_ACTUACIONES").toInt(), 0);
+    }
+
     // ------------------------------------------------------------ saving
 
     // The checks stop the save: no description; the end before the start; a reminder without

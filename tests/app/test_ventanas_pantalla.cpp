@@ -14,7 +14,10 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QMdiArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -119,6 +122,46 @@ void comprobarPies(QWidget* ventana, const QString& titulo)
     }
 }
 
+// The Alt+letter of a caption ("&Grabar": G); 0 when it has none.
+QChar letraMnemonica(const QString& texto)
+{
+    const QKeySequence k = QKeySequence::mnemonic(texto);
+    if (k.isEmpty()) return QChar();
+    return QChar(k[0].key()).toUpper();
+}
+
+// The Alt+letter keys alive in a window as it shows now, each with what it fires: its buttons,
+// the buddies of its labels, its tabs and its shortcuts (a record window's "&Grabar" and
+// "&Cancelar"), and the main window's own menus. No key may fire two of them: Qt would fire
+// neither.
+void comprobarMnemonicos(QWidget* ventana, const QString& titulo, const QMultiHash<QChar, QString>& delMarco)
+{
+    QMultiHash<QChar, QString> usos = delMarco;
+    auto anotar = [&](const QString& texto, const QString& quien) {
+        const QChar c = letraMnemonica(texto);
+        if (!c.isNull()) usos.insert(c, quien + " \"" + texto + "\"");
+    };
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(ventana)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) anotar(b->text(), nombre(b));
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) anotar(l->text(), nombre(l));
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i)) anotar(t->tabText(i), nombre(t));
+    }
+    for (QShortcut* s : ventana->findChildren<QShortcut*>()) {
+        const QKeySequence k = s->key();
+        if (k.count() == 1 && k[0].keyboardModifiers() == Qt::AltModifier)
+            usos.insert(QChar(k[0].key()).toUpper(), QStringLiteral("QShortcut ") + k.toString());
+    }
+    for (const QChar c : usos.uniqueKeys()) {
+        // A record window's own shortcut for the caption of its toolbar button is that button.
+        const QStringList quienes = usos.values(c);
+        EXPECT_EQ(quienes.size(), 1) << titulo.toStdString() << ": Alt+" << QString(c).toStdString() << " en "
+                                     << quienes.join(", ").toStdString();
+    }
+}
+
 } // namespace
 
 // The main window as on a 1366x768 screen.
@@ -126,7 +169,7 @@ QMdiArea* enPantallaDeOficina(Programa& p)
 {
     p.ventana->showNormal();
     p.ventana->setGeometry(0, 0, 1366, 768);
-    QTest::qWaitFor([&] { return p.ventana->size() == QSize(1366, 768); }, 5000);
+    if (!QTest::qWaitFor([&] { return p.ventana->size() == QSize(1366, 768); }, 5000)) ADD_FAILURE() << "la ventana no toma 1366x768";
     QCoreApplication::processEvents();
     return areaMdi();
 }
@@ -157,6 +200,11 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
     });
     cerrarModales.start(20);
 
+    // The main window's menus answer to their Alt+letter wherever the focus is.
+    QMultiHash<QChar, QString> menus;
+    for (QAction* a : p.ventana->menuBar()->actions())
+        if (!letraMnemonica(a->text()).isNull()) menus.insert(letraMnemonica(a->text()), QStringLiteral("menú \"") + a->text() + "\"");
+
     int vistas = 0;
     QStringList titulos;
     for (const comandos::Comando& c : comandos::TablaComandos()) {
@@ -183,13 +231,15 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
             }
             comprobarTabulacion(ventana, titulo);
             comprobarPies(ventana, titulo);
+            comprobarMnemonicos(ventana, titulo, menus);
         }
         // Arranged, every window stays inside the area.
         OrganizarVentanasHijas();
         QCoreApplication::processEvents();
         for (QMdiSubWindow* sw : area->subWindowList())
-            if (!sw->isHidden())
+            if (!sw->isHidden()) {
                 EXPECT_TRUE(area->viewport()->rect().contains(sw->geometry())) << c.texto().toStdString() << " tras organizar";
+            }
         CerrarVentanasHijas();
         QTRY_VERIFY_WITH_TIMEOUT(VentanasHijas().isEmpty(), 5000);
     }
@@ -235,8 +285,10 @@ TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
     EXPECT_GE(ref->width() - 8, ref->fontMetrics().horizontalAdvance(ref->text()));
     for (QTabWidget* t : expediente->findChildren<QTabWidget*>())
         for (int i = 0; i < t->count(); ++i)
-            if (t->isVisibleTo(expediente) && t->isTabVisible(i)) EXPECT_GE(t->tabBar()->tabRect(i).width(), t->tabBar()->fontMetrics().horizontalAdvance(t->tabText(i)))
-                << t->tabText(i).toStdString();
+            if (t->isVisibleTo(expediente) && t->isTabVisible(i)) {
+                EXPECT_GE(t->tabBar()->tabRect(i).width(), t->tabBar()->fontMetrics().horizontalAdvance(t->tabText(i)))
+                    << t->tabText(i).toStdString();
+            }
 
     sw->showMaximized();
     QCoreApplication::processEvents();

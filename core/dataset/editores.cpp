@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -362,6 +363,31 @@ EditorImporte::EditorImporte(QWidget* padre) : QLineEdit(padre)
 
 QString EditorImporte::formatear(Currency c) const { return formatearImporte(c, m_conSimbolo, m_decimales); }
 
+int EditorImporte::anchoImporte() const
+{
+    const QString muestra = QLatin1Char('-') + formatear(Currency::deTexto(QStringLiteral("9999999.99")));
+    const QMargins m = textMargins();
+    // As QLineEdit measures its own text: two pixels of margin each side and the cursor.
+    const int texto = fontMetrics().horizontalAdvance(muestra) + 4 + 1 + m.left() + m.right();
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, fontMetrics().height()), this).width();
+}
+
+QSize EditorImporte::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), anchoImporte()));
+    return s;
+}
+
+QSize EditorImporte::sizeHint() const
+{
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(std::max(s.width(), anchoImporte()));
+    return s;
+}
+
 int EditorImporte::decimales() const { return m_decimales >= 0 ? m_decimales : formatoNumeros().decimales; }
 
 bool EditorImporte::vacio() const { return text().trimmed().isEmpty(); }
@@ -409,12 +435,14 @@ void EditorImporte::setDecimales(int decimales)
 {
     m_decimales = decimales;
     if (!m_ultimoVacio) setText(formatear(m_ultimo));
+    updateGeometry();
 }
 
 void EditorImporte::setConSimbolo(bool conSimbolo)
 {
     m_conSimbolo = conSimbolo;
     if (!m_ultimoVacio) setText(formatear(m_ultimo));
+    updateGeometry();
 }
 
 void EditorImporte::textoEditado()

@@ -75,6 +75,10 @@ public:
     void setVacio();
     void setDecimales(int decimales);     // -1: the program's format
     void setConSimbolo(bool conSimbolo);
+    // Never narrower than an amount up to -9.999.999,99 in its format (decimals, symbol): a
+    // layout does not squeeze it below what shows such an amount whole.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 signals:
     // The user typed an amount (or emptied the box: 0 and vacio()).
@@ -88,6 +92,7 @@ private:
     void textoEditado();
     int decimales() const;
     QString formatear(Currency c) const;
+    int anchoImporte() const;
     Currency m_ultimo;
     bool m_ultimoVacio = false;
     int m_decimales = -1;

@@ -8,11 +8,16 @@
 #include "casefiles/expedientes.h"
 #include "directories/frmclientes.h"
 #include "directories/clientes.h"
+#include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
+#include "core/util/formato.h"
 
 #include <QApplication>
+#include <QStyleOptionFrame>
+#include <QStyle>
+#include <QDir>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +31,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +125,48 @@ void comprobarPies(QWidget* ventana, const QString& titulo)
         EXPECT_FALSE(zona.intersects(en(g->horizontalHeader())) || zona.intersects(en(g->viewport()))
                      || (g->horizontalScrollBar()->isVisibleTo(g) && zona.intersects(en(g->horizontalScrollBar()))))
             << titulo.toStdString() << " " << g->objectName().toStdString();
+    }
+}
+
+// The room a one-line box has for its text.
+int anchoTexto(QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return r.width() - 4; // QLineEdit's own margin of two pixels each side
+}
+
+// Every amount box the window shows has room for its whole amount, and for any amount up to
+// 9.999.999,99 with its sign.
+void comprobarImportes(QWidget* ventana, const QString& titulo)
+{
+    const QString mayor = QLatin1Char('-') + formatearImporte(Currency::deTexto("9999999.99"));
+    for (EditorImporte* e : ventana->findChildren<EditorImporte*>()) {
+        if (!e->isVisibleTo(ventana)) continue;
+        const int texto = std::max(e->fontMetrics().horizontalAdvance(e->text()), e->fontMetrics().horizontalAdvance(mayor));
+        EXPECT_GE(anchoTexto(e), texto) << titulo.toStdString() << ": " << nombre(e).toStdString() << " \"" << e->text().toStdString() << "\"";
+    }
+}
+
+// Every tab the window shows with its whole caption (none cut to "Documentación adju...", none
+// hidden behind the scroll arrows of its bar).
+void comprobarPestanas(QWidget* ventana, const QString& titulo)
+{
+    for (QTabWidget* t : ventana->findChildren<QTabWidget*>()) {
+        if (!t->isVisibleTo(ventana)) continue;
+        QTabBar* barra = t->tabBar();
+        bool flechas = false;
+        for (QToolButton* b : barra->findChildren<QToolButton*>()) flechas = flechas || b->isVisibleTo(barra);
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i)) continue;
+            EXPECT_GE(barra->tabRect(i).width(), barra->fontMetrics().horizontalAdvance(t->tabText(i)))
+                << titulo.toStdString() << ": " << t->tabText(i).toStdString();
+            EXPECT_TRUE(!flechas && barra->rect().contains(barra->tabRect(i))) << flechas << " " << barra->width() << " " << barra->tabRect(i).x() << "+" << barra->tabRect(i).width() << " "
+                << titulo.toStdString() << ": " << t->tabText(i).toStdString() << " fuera de la barra";
+        }
     }
 }
 
@@ -232,6 +280,8 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
             comprobarTabulacion(ventana, titulo);
             comprobarPies(ventana, titulo);
             comprobarMnemonicos(ventana, titulo, menus);
+            comprobarPestanas(ventana, titulo);
+            comprobarImportes(ventana, titulo);
         }
         // Arranged, every window stays inside the area.
         OrganizarVentanasHijas();
@@ -253,8 +303,12 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
 TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
 {
     Programa p;
+    // Its invoices: amounts of up to seven digits, a debt of 1.216,04.
     p.preparar({"INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, FECHAALTA, REFPROPIA) "
-                "VALUES (1, 7, 2026, 'N', '2026-01-15', 'EXP-2026/000451')"});
+                "VALUES (1, 7, 2026, 'N', '2026-01-15', 'EXP-2026/000451')",
+                "INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, "
+                "EUROIVA, EUROIRPF, EUROTOTAL, AEUROIMPORTE) VALUES (1, 1, 1524.56, 9999999.99, 8888888.88, 7777777.77, "
+                "6666666.66, 5555555.55, 9999999.99, 9998783.95)"});
     {
         prueba::Respuestas r;
         ASSERT_TRUE(p.arrancar());
@@ -278,6 +332,22 @@ TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
     }
     comprobarTabulacion(expediente, "expediente");
     comprobarPies(expediente, "expediente");
+    comprobarImportes(expediente, "expediente");
+    // "Resumen facturado" read back whole, box by box, as the screen shows it.
+    const QList<std::pair<const char*, const char*>> facturado{
+        {"edFacSuplidos", "1.524,56"},   {"edFacGastos", "9.999.999,99"}, {"edFacHonorarios", "8.888.888,88"},
+        {"edFacProvisiones", "7.777.777,77"}, {"edFacIva", "6.666.666,66"},   {"edFacIrpf", "5.555.555,55"},
+        {"edFacTotal", "9.999.999,99"},  {"edFacPagado", "9.998.783,95"}, {"edFacDeuda", "1.216,04"}};
+    auto leerFacturado = [&](const char* momento) {
+        for (const auto& [caja, importe] : facturado) {
+            auto* e = expediente->findChild<EditorImporte*>(caja);
+            ASSERT_TRUE(e) << caja;
+            EXPECT_EQ(e->text(), importe) << caja;
+            EXPECT_GE(anchoTexto(e), e->fontMetrics().horizontalAdvance(e->text())) << momento << " " << caja;
+        }
+    };
+    leerFacturado("en su tamaño");
+    expediente->grab().save(QDir::temp().filePath("pleitora-expediente-1366.png"));
     // Nothing cut: the whole reference in its box, every tab with its whole caption.
     auto* ref = expediente->findChild<QLineEdit*>("edRefPropia");
     ASSERT_TRUE(ref);
@@ -293,6 +363,17 @@ TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
     sw->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_EQ(sw->geometry(), dentro);
+    leerFacturado("maximizado");
+    comprobarImportes(expediente, "expediente maximizado");
+    // Its whole width in the area: no horizontal scrolling, every field of its head whole.
+    if (auto* d = qobject_cast<QScrollArea*>(sw->widget())) {
+        EXPECT_EQ(d->horizontalScrollBar()->maximum(), 0) << expediente->minimumSizeHint().width() << " en " << d->viewport()->width();
+        for (QWidget* w : expediente->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(expediente) || qobject_cast<QScrollArea*>(w->parentWidget())) continue;
+            const QRect r(w->mapTo(d->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), d->viewport()->width()) << nombre(w).toStdString();
+        }
+    }
     // The content stretches with the frame (up to the title bar).
     EXPECT_GE(expediente->width(), dentro.width() - 30);
     EXPECT_GE(expediente->height(), dentro.height() - 60);
@@ -328,6 +409,12 @@ TEST(VentanasEnPantalla, NuevoClienteConElTabulador)
     EXPECT_NE(siguiente->objectName(), "btnCalcularIban");
     EXPECT_FALSE(qobject_cast<QAbstractButton*>(siguiente)) << nombre(siguiente).toStdString();
     comprobarTabulacion(f, "cliente nuevo");
+    comprobarPestanas(f, "cliente");
+    if (QMdiSubWindow* sw = areaMdi()->activeSubWindow()) {
+        sw->showNormal();
+        QCoreApplication::processEvents();
+        comprobarPestanas(f, "cliente sin maximizar");
+    }
     r << mrSi; // the row being typed is given up
     CerrarVentanasHijas();
 }

@@ -197,6 +197,28 @@ QMenu* TMainForm::menu(const QString& objeto) const
 
 // ---------------------------------------------------------------- building
 
+namespace {
+
+// A panel of the status bar: its design width while the window has room for it; on a narrower
+// screen the panels that carry no data of the program give way, and the others keep their
+// width and their whole text.
+class PanelEstado : public QLabel {
+public:
+    PanelEstado(int ancho, bool cedeAncho, QWidget* padre) : QLabel(padre), m_ancho(ancho), m_cedeAncho(cedeAncho) {}
+    QSize sizeHint() const override { return {m_ancho, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        const QSize texto = QLabel::minimumSizeHint();
+        return {m_cedeAncho ? 0 : std::max(m_ancho, texto.width()), texto.height()};
+    }
+
+private:
+    int m_ancho;
+    bool m_cedeAncho;
+};
+
+} // namespace
+
 void TMainForm::crearBarraEstado()
 {
     static const int anchos[5] = {220, 320, 250, 300, 50};
@@ -204,16 +226,17 @@ void TMainForm::crearBarraEstado()
     letra.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
     letra.setPointSize(8);
     for (int i = 0; i < 5; ++i) {
-        auto* p = new QLabel(ui->Estado);
+        // Panels 1 and 2 carry nothing of the program; the last one reaches the right edge of
+        // the bar and is never narrower than its text (the fiscal year).
+        auto* p = new PanelEstado(anchos[i], i == 1 || i == 2, ui->Estado);
         p->setObjectName(QStringLiteral("panel%1").arg(i));
         p->setFont(letra);
         p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        // The last panel reaches the right edge of the bar.
         if (i == 4) {
-            p->setMinimumWidth(anchos[i]);
+            p->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
             ui->Estado->addWidget(p, 1);
         } else {
-            p->setFixedWidth(anchos[i]);
+            p->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
             ui->Estado->addWidget(p);
         }
         m_paneles[i] = p;

@@ -474,7 +474,7 @@ void TfrmAgenda::cargarOutlook(const QString& elegido)
         return;
     }
     Scheduler->recargar();
-    const QString aviso = AvisoImportacionAgenda(resumen.conservadas, resumen.ajenas);
+    const QString aviso = AvisoImportacionAgenda(resumen.conservadas, resumen.ajenas, resumen.acortadas);
     if (!aviso.isEmpty()) MostrarMensaje(aviso, mtInformacion, mbOk);
 }
 

@@ -95,9 +95,21 @@ QString SqlActuacionesPendientes(bool restringido)
            QStringLiteral(" and A.REALIZADA = 'N' and A.FECHAACTUACION < :FECHA order by A.FECHAACTUACION");
 }
 
-QString AvisoImportacionAgenda(int conservadas, int ajenas)
+bool CitaExcedeColumnas(const agenda::Cita& c)
+{
+    return c.asunto.size() > kLargoTextoCita || c.lugar.trimmed().size() > kLargoTextoCita || c.mensaje.size() > kLargoTextoCita;
+}
+
+QString AvisoImportacionAgenda(int conservadas, int ajenas, const QStringList& acortadas)
 {
     QStringList r;
+    if (acortadas.size() == 1)
+        r << QStringLiteral("1 cita tenía un texto de más de %1 caracteres y se ha cargado con lo que cabe:").arg(kLargoTextoCita);
+    else if (acortadas.size() > 1)
+        r << QStringLiteral("%1 citas tenían textos de más de %2 caracteres y se han cargado con lo que cabe:")
+                 .arg(acortadas.size())
+                 .arg(kLargoTextoCita);
+    for (const QString& a : acortadas) r << QStringLiteral("  ") + a;
     if (conservadas == 1)
         r << QStringLiteral("1 cita se ha dejado como estaba porque se modificó en la agenda después que en el fichero.");
     else if (conservadas > 1)
@@ -289,11 +301,11 @@ int AlmacenAgenda::escribir(const Cita& c, bool nueva, int codCliente, bool camb
         {QStringLiteral("INICIO"), c.inicio},
         {QStringLiteral("FINISH"), c.fin.isValid() ? c.fin : c.inicio},
         {QStringLiteral("OPTIONS"), c.opciones},
-        {QStringLiteral("CAPTION"), c.asunto.left(200)},
+        {QStringLiteral("CAPTION"), c.asunto.left(kLargoTextoCita)},
         {QStringLiteral("RECURRENCEINDEX"), c.indice >= 0 ? QVariant(c.indice) : QVariant()},
         {QStringLiteral("RECURRENCEINFO"), c.tipo == agenda::CitaPatron ? nulo(c.regla) : QVariant()},
-        {QStringLiteral("LOCATION"), nulo(c.lugar.trimmed().left(200))},
-        {QStringLiteral("MENSAGE"), nulo(c.mensaje.left(200))},
+        {QStringLiteral("LOCATION"), nulo(c.lugar.trimmed().left(kLargoTextoCita))},
+        {QStringLiteral("MENSAGE"), nulo(c.mensaje.left(kLargoTextoCita))},
         {QStringLiteral("REMINDERDATE"), c.conAviso() ? QVariant(c.inicio.addSecs(-60 * c.minutosAviso)) : QVariant()},
         {QStringLiteral("REMINDERMINUTES"), c.minutosAviso},
         {QStringLiteral("STATE"), c.estado},
@@ -360,13 +372,13 @@ const CampoCita kCampos[] = {
     {"INICIO", [](const Cita& c) { return QVariant(c.inicio); }, [](Cita& a, const Cita& d) { a.inicio = d.inicio; }},
     {"FINISH", [](const Cita& c) { return QVariant(c.fin.isValid() ? c.fin : c.inicio); }, [](Cita& a, const Cita& d) { a.fin = d.fin; }},
     {"OPTIONS", [](const Cita& c) { return QVariant(c.opciones); }, [](Cita& a, const Cita& d) { a.opciones = d.opciones; }},
-    {"CAPTION", [](const Cita& c) { return nulo(c.asunto.left(200)); }, [](Cita& a, const Cita& d) { a.asunto = d.asunto; }},
+    {"CAPTION", [](const Cita& c) { return nulo(c.asunto.left(kLargoTextoCita)); }, [](Cita& a, const Cita& d) { a.asunto = d.asunto; }},
     {"RECURRENCEINFO", [](const Cita& c) { return c.tipo == agenda::CitaPatron ? nulo(c.regla.trimmed()) : QVariant(); },
      [](Cita& a, const Cita& d) { a.regla = d.regla; }},
     {"ZONA_HORARIA", [](const Cita& c) { return c.tipo == agenda::CitaPatron ? nulo(c.zona) : QVariant(); },
      [](Cita& a, const Cita& d) { a.zona = d.zona; }},
-    {"LOCATION", [](const Cita& c) { return nulo(c.lugar.trimmed().left(200)); }, [](Cita& a, const Cita& d) { a.lugar = d.lugar; }},
-    {"MENSAGE", [](const Cita& c) { return nulo(c.mensaje.left(200)); }, [](Cita& a, const Cita& d) { a.mensaje = d.mensaje; }},
+    {"LOCATION", [](const Cita& c) { return nulo(c.lugar.trimmed().left(kLargoTextoCita)); }, [](Cita& a, const Cita& d) { a.lugar = d.lugar; }},
+    {"MENSAGE", [](const Cita& c) { return nulo(c.mensaje.left(kLargoTextoCita)); }, [](Cita& a, const Cita& d) { a.mensaje = d.mensaje; }},
     {"REMINDERMINUTES", [](const Cita& c) { return QVariant(c.conAviso() ? c.minutosAviso : 0); },
      [](Cita& a, const Cita& d) {
          a.minutosAviso = d.minutosAviso;
@@ -554,6 +566,13 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
         c.secuencia = e.secuencia >= 0 ? e.secuencia : (fila ? fila->secuencia + 1 : 0);
         c.modificado = e.modificado.isValid() ? e.modificado.toLocalTime() : QDateTime();
     };
+    // An event whose texts do not fit is loaded with what fits, and named in the summary.
+    auto anotar = [&r](const Cita& c) {
+        if (!CitaExcedeColumnas(c)) return;
+        QString asunto = c.asunto.simplified();
+        if (asunto.size() > 60) asunto = asunto.left(60) + QStringLiteral("...");
+        r.acortadas << c.inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm")) + QLatin1Char(' ') + asunto;
+    };
     QSet<QString> conservados; // patterns kept: their occurrences in the file are left out too
     // Singles and recurring ones first, so that their changed occurrences find them.
     for (int pasada = 0; pasada < 2; ++pasada) {
@@ -591,6 +610,7 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
                     c.id = escribir(c, true, 0, false);
                     ++r.anadidas;
                 }
+                anotar(c);
                 porUid.insert(c.uid, c);
                 if (c.tipo == agenda::CitaPatron) {
                     for (const QDateTime& x : e.excluidas) {
@@ -646,6 +666,7 @@ bool AlmacenAgenda::importarIcs(const QString& fichero, int usuario, QString* er
                 escribir(c, true, padre->cliente, false);
                 ++r.anadidas;
             }
+            anotar(c);
         }
     }
     dm->escalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'AGENDA_SELLO_FICHERO', NULL) FROM RDB$DATABASE"));

@@ -66,8 +66,14 @@ QString SqlActuacionesPendientes(bool restringido);
 
 // What the user is told after loading a calendar file: how many appointments were kept as they
 // are (changed in the agenda after the file's event) and how many events of other users'
-// appointments were left out; "" when none.
-QString AvisoImportacionAgenda(int conservadas, int ajenas);
+// appointments were left out, and which events were loaded with a text cut to what its column
+// holds (`acortadas`: start and subject of each); "" when none.
+QString AvisoImportacionAgenda(int conservadas, int ajenas, const QStringList& acortadas = {});
+
+// The characters an appointment's subject, place and message hold (CAPTION, LOCATION, MENSAGE).
+constexpr int kLargoTextoCita = 200;
+// True when one of those texts is longer than its column: it is stored with what fits.
+bool CitaExcedeColumnas(const agenda::Cita& c);
 
 // Whether the logged-in user sees only his own appointments and actions (SoloSuAgenda not 'N').
 bool AgendaRestringida();
@@ -146,6 +152,7 @@ public:
         int actualizadas = 0;
         int conservadas = 0; // rows changed after the event: kept as they are
         int ajenas = 0;      // events of other users' appointments, left out
+        QStringList acortadas; // events loaded with their texts cut to what fits: start and subject
     };
     bool importarIcs(const QString& fichero, int usuario, QString* error, ResumenImportacion* resumen = nullptr);
 

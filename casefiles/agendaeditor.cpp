@@ -87,6 +87,10 @@ TfrmEditorCita::TfrmEditorCita(const agenda::Cita& cita, Consulta* qryClientes, 
     connect(bCancelar, &QPushButton::clicked, this, &TfrmEditorCita::bCancelarClick);
     connect(bEliminar, &QPushButton::clicked, this, &TfrmEditorCita::bEliminarClick);
 
+    // The texts hold what their columns hold.
+    edAsunto->setMaxLength(kLargoTextoCita);
+    LimitarTexto(edMensaje, kLargoTextoCita);
+
     // The values of the appointment.
     edAsunto->setText(m_cita.asunto);
     edFechaInicio->setDate(m_cita.inicio.date());
@@ -108,6 +112,11 @@ TfrmEditorCita::TfrmEditorCita(const agenda::Cita& cita, Consulta* qryClientes, 
     edVeces->setValue(r.veces);
     chkHasta->setChecked(r.hasta.isValid());
     edHasta->setDate(r.hasta.isValid() ? r.hasta : m_cita.inicio.date().addMonths(3));
+
+    // Moving the start moves the end with it: the appointment keeps its length.
+    m_inicioMostrado = QDateTime(edFechaInicio->date(), edHoraInicio->time());
+    connect(edFechaInicio, &QDateEdit::dateChanged, this, &TfrmEditorCita::inicioMovido);
+    connect(edHoraInicio, &QTimeEdit::timeChanged, this, &TfrmEditorCita::inicioMovido);
 
     connect(edAsunto, &QLineEdit::textChanged, this, &TfrmEditorCita::marcar);
     for (QDateEdit* e : {edFechaInicio, edFechaFin, edHasta}) connect(e, &QDateEdit::dateChanged, this, &TfrmEditorCita::marcar);
@@ -143,6 +152,17 @@ void TfrmEditorCita::showEvent(QShowEvent* e)
     m_cargando = false;
     m_modificado = false;
     cbNombre->setFocus();
+}
+
+void TfrmEditorCita::inicioMovido()
+{
+    const QDateTime inicio(edFechaInicio->date(), edHoraInicio->time());
+    const qint64 desplazamiento = m_inicioMostrado.secsTo(inicio);
+    m_inicioMostrado = inicio;
+    if (desplazamiento == 0) return;
+    const QDateTime fin = QDateTime(edFechaFin->date(), edHoraFin->time()).addSecs(desplazamiento);
+    edFechaFin->setDate(fin.date());
+    edHoraFin->setTime(fin.time());
 }
 
 void TfrmEditorCita::marcar()

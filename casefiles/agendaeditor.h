@@ -82,11 +82,13 @@ protected:
 private:
     void marcar();
     void habilitar();
+    void inicioMovido();
     bool aceptar();
 
     std::unique_ptr<Ui::TfrmEditorCita> ui;
     agenda::Cita m_cita;
     QString m_lugar;
+    QDateTime m_inicioMostrado; // the start the boxes showed before its last change
     bool m_ocurrencia;
     bool m_modificado = false;
     bool m_eliminar = false;

@@ -443,8 +443,11 @@ void TfrmActuaciones::bDeleteClick()
     const int codigo = qryDatos->valor(QStringLiteral("CODIGO")).toInt();
     try {
         UnidadTrabajo uow;
-        // Its reminder goes with it.
-        dm->ejecutar(QStringLiteral("delete from AGENDA where CODACTUACION = :CODACTUACION"), {{QStringLiteral("CODACTUACION"), codigo}});
+        // Its reminder goes with it: first the occurrences moved or deleted alone under it, which
+        // hold on to it, then the reminder itself.
+        const QVariantMap clave{{QStringLiteral("CODACTUACION"), codigo}};
+        dm->ejecutar(QStringLiteral("delete from AGENDA where PARENTID in (select ID from AGENDA where CODACTUACION = :CODACTUACION)"), clave);
+        dm->ejecutar(QStringLiteral("delete from AGENDA where CODACTUACION = :CODACTUACION"), clave);
         qryDatos->borrar();
         qryDatos->aplicarActualizaciones(Consulta::AlFallar::DescartarTodo);
         uow.confirmar();

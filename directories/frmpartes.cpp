@@ -137,6 +137,11 @@ void TfrmPartes::construir()
     ui->lblTitulo->setFont(negrita);
     ui->PageControl1->setTabText(1, m_d.tituloLista);
     ui->PageControl2->setTabText(ui->PageControl2->indexOf(ui->tsObservaciones), m_d.tituloNotas);
+    // The lower tabs are seen whole, side by side: the window is never narrower than they are
+    // (no caption cut, none hidden behind scroll arrows).
+    ui->PageControl2->tabBar()->setElideMode(Qt::ElideNone);
+    ui->PageControl2->setUsesScrollButtons(false);
+    ui->PageControl2->setProperty("pestanasALaVista", true);
 
     m_enlazador = new Enlazador(qryDatos, this);
     enlazarCasillas();

@@ -88,13 +88,12 @@ PoliticaRegistro hijo3M()
     return p;
 }
 
-// Case-file base: no close question, nothing written on close, no function keys, and the
+// Case-file base: no close question, nothing written on close, and the
 // case-file commands on the toolbar ("Cerrar" and "Abrir" the case file start disabled).
 PoliticaRegistro hijoMExp()
 {
     PoliticaRegistro p = hijoM();
     p.clase = QStringLiteral("TfrmHijoMExp");
-    p.teclasFuncion = false;
     p.cancelarDescartaPendientes = false;
     p.tipoPreguntaBorrar = mtAtencion;
     p.preguntaCerrar = false;
@@ -112,24 +111,22 @@ PoliticaRegistro hijoMExp()
     return p;
 }
 
-// Own-client base: TfrmHijoM without function keys, a cancel that only cancels the edit and a
+// Own-client base: TfrmHijoM with a cancel that only cancels the edit and a
 // warning-kind delete question.
 PoliticaRegistro hijoClientes()
 {
     PoliticaRegistro p = hijoM();
     p.clase = QStringLiteral("TfrmHijoClientes");
-    p.teclasFuncion = false;
     p.cancelarDescartaPendientes = false;
     p.tipoPreguntaBorrar = mtAtencion;
     return p;
 }
 
-// Retainer base: no function keys, no close question, nothing written on close, and "Facturar".
+// Retainer base: no close question, nothing written on close, and "Facturar".
 PoliticaRegistro hijoMIguala()
 {
     PoliticaRegistro p = hijoM();
     p.clase = QStringLiteral("TfrmHijoMIguala");
-    p.teclasFuncion = false;
     p.cancelarDescartaPendientes = false;
     p.tipoPreguntaBorrar = mtAtencion;
     p.preguntaCerrar = false;

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -71,6 +72,18 @@ QIcon iconoDe(RolBoton rol, const QStyle* estilo)
 
 bool esDeEdicion(RolBoton rol) { return rol == RolBoton::Grabar || rol == RolBoton::Cancelar; }
 
+// The function key of a toolbar button: F2 "Nuevo", F3 "&Grabar", F5 "&Cancelar", F10 "Borrar".
+int teclaFuncion(RolBoton rol)
+{
+    switch (rol) {
+    case RolBoton::Nuevo: return Qt::Key_F2;
+    case RolBoton::Grabar: return Qt::Key_F3;
+    case RolBoton::Cancelar: return Qt::Key_F5;
+    case RolBoton::Borrar: return Qt::Key_F10;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -102,12 +115,27 @@ VentanaRegistro<Base>::VentanaRegistro(VarianteRegistro variante, QWidget* paren
     enEvento(qryDatos->antesDeBorrar, [this] { qryDatosBeforeDelete(); });
     QObject::connect(qryDatos, &Consulta::estadoCambiado, this, [this] { seguirEstado(); });
 
-    if (politica().teclasFuncion) {
-        for (const Qt::Key tecla : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5, Qt::Key_F10}) {
-            auto* atajo = new QShortcut(QKeySequence(tecla), this);
-            atajo->setContext(Qt::WidgetWithChildrenShortcut);
-            QObject::connect(atajo, &QShortcut::activated, this, [this, tecla] { ejecutarConAviso([&] { FormKeyDown(tecla); }); });
+    // The keys of the toolbar: the function keys where the window has them and the Alt mnemonic
+    // of every caption that carries one ("&Grabar", "&Cancelar"), wherever the focus is in the
+    // window. A key presses its button only while the button is enabled; otherwise it does
+    // nothing (an Alt+letter does not fall through into the box as a letter).
+    for (int i = 0; i < m_acciones.size(); ++i) {
+        QAction* a = m_acciones.at(i);
+        const BotonRegistro& b = politica().botones.at(i);
+        auto atajo = [this](const QKeySequence& teclas, std::function<void()> paso) {
+            auto* s = new QShortcut(teclas, this);
+            s->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(s, &QShortcut::activated, this, [paso] { paso(); });
+        };
+        if (politica().teclasFuncion) {
+            const int tecla = teclaFuncion(b.rol);
+            if (tecla) atajo(QKeySequence(tecla), [this, tecla] { ejecutarConAviso([&] { FormKeyDown(tecla); }); });
         }
+        const QKeySequence mnemonico = QKeySequence::mnemonic(b.titulo);
+        if (!mnemonico.isEmpty())
+            atajo(mnemonico, [a] {
+                if (a->isEnabled()) a->trigger();
+            });
     }
 }
 
@@ -245,6 +273,13 @@ void VentanaRegistro<Base>::showEvent(QShowEvent* e)
         }
         crear();
     }
+    // Enter in a box of a record window presses none of its buttons: a dialog would press the
+    // first of them (a picker, "Calcular") over what was typed. The window saves with its own
+    // "&Grabar" (F3, Alt+G).
+    for (QPushButton* b : this->template findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     Base::showEvent(e);
 }
 
@@ -298,14 +333,10 @@ template <class Base>
 bool VentanaRegistro<Base>::FormKeyDown(int tecla)
 {
     if (!politica().teclasFuncion) return false;
-    RolBoton rol;
-    switch (tecla) {
-    case Qt::Key_F2: rol = RolBoton::Nuevo; break;
-    case Qt::Key_F3: rol = RolBoton::Grabar; break;
-    case Qt::Key_F5: rol = RolBoton::Cancelar; break;
-    case Qt::Key_F10: rol = RolBoton::Borrar; break;
-    default: return false;
-    }
+    RolBoton rol = RolBoton::Propio;
+    for (RolBoton r : {RolBoton::Nuevo, RolBoton::Grabar, RolBoton::Cancelar, RolBoton::Borrar})
+        if (teclaFuncion(r) == tecla) rol = r;
+    if (rol == RolBoton::Propio) return false;
     QAction* a = boton(rol);
     if (a && a->isEnabled()) a->trigger();
     return true;

@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -193,6 +194,163 @@ void EditorFecha::abrirCalendario()
     cal->setFocus();
 }
 
+// ---------------------------------------------------------------- EditorHora
+
+EditorHora::EditorHora(QWidget* padre) : QTimeEdit(padre)
+{
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    // A click lands on the inner line box, not on this one.
+    lineEdit()->installEventFilter(this);
+}
+
+void EditorHora::empezar()
+{
+    m_nueva = true;
+    m_posicion = -1;
+}
+
+void EditorHora::focusInEvent(QFocusEvent* e)
+{
+    empezar();
+    QTimeEdit::focusInEvent(e);
+}
+
+bool EditorHora::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (objeto == lineEdit() && e->type() == QEvent::MouseButtonPress) empezar();
+    return QTimeEdit::eventFilter(objeto, e);
+}
+
+void EditorHora::mostrar()
+{
+    // Hours typed as one digit so far are that hour; one digit of the minutes is their tens.
+    const int horas = m_posicion == 1 ? m_cifras[0] : m_cifras[0] * 10 + m_cifras[1];
+    const int minutos = m_cifras[2] * 10 + m_cifras[3];
+    setTime(QTime(horas, minutos));
+    static const int kCursor[] = {0, 1, 3, 4, 5}; // in "HH:mm", after each digit typed
+    lineEdit()->setCursorPosition(kCursor[m_posicion]);
+}
+
+bool EditorHora::teclear(const QString& texto)
+{
+    if (texto.size() != 1) return false;
+    const QChar c = texto.at(0);
+    const bool separador = c == QLatin1Char(':') || c == QLatin1Char('.') || c == QLatin1Char(',');
+    if (!c.isDigit() && !separador) return false;
+    if (m_nueva && c.isDigit()) {
+        m_nueva = false;
+        m_posicion = 0;
+        for (int& d : m_cifras) d = 0;
+    }
+    if (m_posicion < 0) return false;
+    if (separador) {
+        // "9:" is nine o'clock; elsewhere the separator only stands between what is typed.
+        if (m_posicion == 1) {
+            m_cifras[1] = m_cifras[0];
+            m_cifras[0] = 0;
+            m_posicion = 2;
+            mostrar();
+        }
+        return true;
+    }
+    const int d = c.digitValue();
+    switch (m_posicion) {
+    case 0:
+        if (d > 2) { // 3 to 9 can only be the hour itself
+            m_cifras[1] = d;
+            m_posicion = 2;
+        } else {
+            m_cifras[0] = d;
+            m_posicion = 1;
+        }
+        break;
+    case 1:
+        if (m_cifras[0] * 10 + d > 23) return true;
+        m_cifras[1] = d;
+        m_posicion = 2;
+        break;
+    case 2:
+        if (d > 5) return true;
+        m_cifras[2] = d;
+        m_posicion = 3;
+        break;
+    case 3:
+        m_cifras[3] = d;
+        m_posicion = 4;
+        break;
+    default: return true; // the time is whole
+    }
+    mostrar();
+    return true;
+}
+
+void EditorHora::keyPressEvent(QKeyEvent* e)
+{
+    if (isReadOnly()) {
+        QTimeEdit::keyPressEvent(e);
+        return;
+    }
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (e->matches(QKeySequence::SelectAll) || (e->key() == Qt::Key_Home && mods == Qt::NoModifier)) {
+        QTimeEdit::keyPressEvent(e);
+        empezar();
+        return;
+    }
+    if (mods == Qt::NoModifier && (m_nueva || m_posicion >= 0)) {
+        if (e->key() == Qt::Key_Backspace && m_posicion >= 0) {
+            m_nueva = true;
+            m_posicion = -1;
+            e->accept();
+            return;
+        }
+        if (teclear(e->text())) {
+            e->accept();
+            return;
+        }
+    }
+    // Any other key (arrows, Up, Down, Tab, Enter) leaves the whole time as it is.
+    switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+        break;
+    default:
+        m_nueva = false;
+        m_posicion = -1;
+    }
+    QTimeEdit::keyPressEvent(e);
+}
+
+bool RecortarTexto(QPlainTextEdit* caja, int longitud)
+{
+    const int exceso = int(caja->toPlainText().size()) - longitud;
+    if (longitud <= 0 || exceso <= 0) return false;
+    // What just went in at the cursor beyond the limit comes out again; text set from outside
+    // (the cursor at its start) loses its end.
+    QTextCursor c = caja->textCursor();
+    const int pos = c.position();
+    if (pos >= exceso) {
+        c.setPosition(pos - exceso);
+        c.setPosition(pos, QTextCursor::KeepAnchor);
+    } else {
+        c.setPosition(longitud);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    c.removeSelectedText();
+    caja->setTextCursor(c);
+    return true;
+}
+
+void LimitarTexto(QPlainTextEdit* caja, int longitud)
+{
+    QObject::connect(caja, &QPlainTextEdit::textChanged, caja, [caja, longitud] { RecortarTexto(caja, longitud); });
+}
+
 // ---------------------------------------------------------------- EditorImporte
 
 EditorImporte::EditorImporte(QWidget* padre) : QLineEdit(padre)
@@ -204,6 +362,31 @@ EditorImporte::EditorImporte(QWidget* padre) : QLineEdit(padre)
 }
 
 QString EditorImporte::formatear(Currency c) const { return formatearImporte(c, m_conSimbolo, m_decimales); }
+
+int EditorImporte::anchoImporte() const
+{
+    const QString muestra = QLatin1Char('-') + formatear(Currency::deTexto(QStringLiteral("9999999.99")));
+    const QMargins m = textMargins();
+    // As QLineEdit measures its own text: two pixels of margin each side and the cursor.
+    const int texto = fontMetrics().horizontalAdvance(muestra) + 4 + 1 + m.left() + m.right();
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, fontMetrics().height()), this).width();
+}
+
+QSize EditorImporte::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), anchoImporte()));
+    return s;
+}
+
+QSize EditorImporte::sizeHint() const
+{
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(std::max(s.width(), anchoImporte()));
+    return s;
+}
 
 int EditorImporte::decimales() const { return m_decimales >= 0 ? m_decimales : formatoNumeros().decimales; }
 
@@ -252,12 +435,14 @@ void EditorImporte::setDecimales(int decimales)
 {
     m_decimales = decimales;
     if (!m_ultimoVacio) setText(formatear(m_ultimo));
+    updateGeometry();
 }
 
 void EditorImporte::setConSimbolo(bool conSimbolo)
 {
     m_conSimbolo = conSimbolo;
     if (!m_ultimoVacio) setText(formatear(m_ultimo));
+    updateGeometry();
 }
 
 void EditorImporte::textoEditado()

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimeEdit>
 
 #include <functional>
 #include <optional>
 
 class ModeloConsulta;
+class QPlainTextEdit;
 
 // A date box (dd/MM/yyyy) that can be empty, with a calendar to pick from. The zero date
 // 30.12.1899 shows as empty. A date that does not exist (31/02/2024) or is half typed is never
@@ -73,6 +75,10 @@ public:
     void setVacio();
     void setDecimales(int decimales);     // -1: the program's format
     void setConSimbolo(bool conSimbolo);
+    // Never narrower than an amount up to -9.999.999,99 in its format (decimals, symbol): a
+    // layout does not squeeze it below what shows such an amount whole.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 signals:
     // The user typed an amount (or emptied the box: 0 and vacio()).
@@ -86,11 +92,45 @@ private:
     void textoEditado();
     int decimales() const;
     QString formatear(Currency c) const;
+    int anchoImporte() const;
     Currency m_ultimo;
     bool m_ultimoVacio = false;
     int m_decimales = -1;
     bool m_conSimbolo = false;
 };
+
+// A time box (HH:mm) that takes a time the way a clerk types it: once the box is entered (by
+// Tab or a click), clicked again, or after Ctrl+A or Home, the digits typed replace the whole
+// time, hours first and then minutes: "1030", "10:30" and "10.30" give 10:30, "930" and "9:30"
+// give 09:30, "8" gives 08:00. A digit that cannot follow (25 hours, 61 minutes) is not taken;
+// Backspace starts the time again. The arrows, Up and Down still move and step one part of it,
+// and a digit typed after them changes that part only.
+class EditorHora : public QTimeEdit {
+    Q_OBJECT
+public:
+    explicit EditorHora(QWidget* padre = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+    void empezar();
+    bool teclear(const QString& texto); // true when the key was taken as part of a whole time
+    void mostrar();
+
+    bool m_nueva = true; // the next digit starts a whole time
+    int m_posicion = -1; // the next of the four digits HHmm to type; -1: not typing a whole time
+    int m_cifras[4] = {0, 0, 0, 0};
+};
+
+// A text box of many lines that takes no more than `longitud` characters, as a one-line box
+// with its maximum length: what is typed or pasted beyond it does not go in.
+void LimitarTexto(QPlainTextEdit* caja, int longitud);
+// Takes out of `caja` what goes beyond `longitud` characters (what was just typed or pasted at
+// the cursor); true when something was taken out.
+bool RecortarTexto(QPlainTextEdit* caja, int longitud);
 
 // The date and amount boxes under `raiz` the user can type in (also those on a tab page not
 // shown): the first one holding what it cannot represent is told (its message, its page brought

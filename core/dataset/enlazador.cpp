@@ -160,9 +160,8 @@ void Enlazador::enlazar(QPlainTextEdit* control, const QString& campo, Opciones 
         const DefCampo* d = def(campo);
         if (d && d->tipo == fb::Tipo::Texto && d->longitud > 0 && t.size() > d->longitud) {
             const QSignalBlocker b(control);
-            t.truncate(d->longitud);
-            control->setPlainText(t);
-            control->moveCursor(QTextCursor::End);
+            RecortarTexto(control, d->longitud);
+            t = control->toPlainText();
         }
         escribir(control, campo, t);
     });
@@ -181,6 +180,9 @@ void Enlazador::enlazar(QCheckBox* control, const QString& campo, const QString&
 void Enlazador::enlazar(QComboBox* control, const QString& campo)
 {
     anadir(control, campo, [control](const ValorCampo& v) {
+        // A text column keeps its declared length.
+        if (control->isEditable() && control->lineEdit() && v.def().tipo == fb::Tipo::Texto && v.def().longitud > 0)
+            control->lineEdit()->setMaxLength(v.def().longitud);
         const QString t = sinEspaciosFinales(v.texto());
         const QSignalBlocker b(control);
         const int i = control->findText(t);

@@ -152,10 +152,11 @@ protected:
         if (qobject_cast<QMdiSubWindow*>(w) || w->property("tabulacionOrdenada").toBool()) return false;
         w->setProperty("tabulacionOrdenada", true);
         OrdenarTabulacion(w);
-        // The tabs show their whole captions: scroll buttons when they do not fit.
+        // The tabs show their whole captions: scroll buttons when they do not fit, unless the
+        // window keeps every tab in sight (property "pestanasALaVista": its width follows them).
         for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
             t->setElideMode(Qt::ElideNone);
-            t->setUsesScrollButtons(true);
+            if (!t->property("pestanasALaVista").toBool()) t->setUsesScrollButtons(true);
         }
         return false;
     }

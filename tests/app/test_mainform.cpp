@@ -107,6 +107,36 @@ const QStringList kDisponibles = {
 
 } // namespace
 
+// On a screen 1,024 pixels wide the main window fits: the status panels that carry nothing give
+// way, the program's name, the user and the fiscal year keep their panels and whole texts.
+TEST(VentanaPrincipal, CabeEnUnaPantallaDe1024)
+{
+    Programa p;
+    Respuestas r;
+    ASSERT_TRUE(p.arrancar());
+    TMainForm& w = *p.ventana;
+    w.showNormal();
+    w.setGeometry(0, 0, 1024, 768);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.width() == 1024; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.minimumSizeHint().width(), 1024);
+    EXPECT_LE(w.minimumWidth(), 1024);
+    EXPECT_EQ(w.width(), 1024);
+    EXPECT_EQ(w.panel(0)->width(), 220);
+    EXPECT_EQ(w.panel(3)->width(), 300);
+    for (int i : {0, 3, 4}) {
+        QLabel* panel = w.panel(i);
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text())) << i;
+        EXPECT_LE(panel->mapTo(&w, QPoint(panel->width(), 0)).x(), w.width()) << i;
+    }
+    // Back on a wide screen, every panel has its design width again.
+    w.setGeometry(0, 0, 1366, 768);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.width() == 1366; }, 5000));
+    QCoreApplication::processEvents();
+    const int anchos[4] = {220, 320, 250, 300};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.panel(i)->width(), anchos[i]) << i;
+}
+
 TEST(VentanaPrincipal, PrimeraVistaDejaTodoEnSuSitio)
 {
     Programa p;
@@ -120,9 +150,12 @@ TEST(VentanaPrincipal, PrimeraVistaDejaTodoEnSuSitio)
     EXPECT_EQ(areaMdi(), w.area());
     EXPECT_EQ(w.windowTitle(), "PLEITORA Gestión de Expedientes Jurídicos | Ejercicio contable activo " + anoActual());
     EXPECT_EQ(EjercicioActivo, QDate::currentDate().year());
+    // The panels without data give way while the window is narrower than them all (see
+    // CabeEnUnaPantallaDe1024); the last one reaches the right edge.
     const int anchos[5] = {220, 320, 250, 300, 50};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.panel(i)->width(), anchos[i]) << i;
-    EXPECT_GE(w.panel(4)->width(), anchos[4]); // the last one reaches the right edge
+    for (int i : {0, 3}) EXPECT_EQ(w.panel(i)->width(), anchos[i]) << i;
+    for (int i : {1, 2}) EXPECT_LE(w.panel(i)->width(), anchos[i]) << i;
+    EXPECT_GE(w.panel(4)->width(), anchos[4]);
     EXPECT_EQ(w.panel(0)->text(), "Gestión de Expedientes Jurídicos 7.0");
     EXPECT_EQ(w.panel(3)->text(), "USUARIO: ADMINISTRADOR");
     EXPECT_EQ(w.panel(4)->text(), "EJERCICIO CONTABLE: " + anoActual());

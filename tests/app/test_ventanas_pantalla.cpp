@@ -8,13 +8,21 @@
 #include "casefiles/expedientes.h"
 #include "directories/frmclientes.h"
 #include "directories/clientes.h"
+#include "core/dataset/editores.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
+#include "core/util/formato.h"
 
 #include <QApplication>
+#include <QStyleOptionFrame>
+#include <QStyle>
+#include <QDir>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QMdiArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +31,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +128,88 @@ void comprobarPies(QWidget* ventana, const QString& titulo)
     }
 }
 
+// The room a one-line box has for its text.
+int anchoTexto(QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return r.width() - 4; // QLineEdit's own margin of two pixels each side
+}
+
+// Every amount box the window shows has room for its whole amount, and for any amount up to
+// 9.999.999,99 with its sign.
+void comprobarImportes(QWidget* ventana, const QString& titulo)
+{
+    const QString mayor = QLatin1Char('-') + formatearImporte(Currency::deTexto("9999999.99"));
+    for (EditorImporte* e : ventana->findChildren<EditorImporte*>()) {
+        if (!e->isVisibleTo(ventana)) continue;
+        const int texto = std::max(e->fontMetrics().horizontalAdvance(e->text()), e->fontMetrics().horizontalAdvance(mayor));
+        EXPECT_GE(anchoTexto(e), texto) << titulo.toStdString() << ": " << nombre(e).toStdString() << " \"" << e->text().toStdString() << "\"";
+    }
+}
+
+// Every tab the window shows with its whole caption (none cut to "Documentación adju...", none
+// hidden behind the scroll arrows of its bar).
+void comprobarPestanas(QWidget* ventana, const QString& titulo)
+{
+    for (QTabWidget* t : ventana->findChildren<QTabWidget*>()) {
+        if (!t->isVisibleTo(ventana)) continue;
+        QTabBar* barra = t->tabBar();
+        bool flechas = false;
+        for (QToolButton* b : barra->findChildren<QToolButton*>()) flechas = flechas || b->isVisibleTo(barra);
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i)) continue;
+            EXPECT_GE(barra->tabRect(i).width(), barra->fontMetrics().horizontalAdvance(t->tabText(i)))
+                << titulo.toStdString() << ": " << t->tabText(i).toStdString();
+            EXPECT_TRUE(!flechas && barra->rect().contains(barra->tabRect(i))) << flechas << " " << barra->width() << " " << barra->tabRect(i).x() << "+" << barra->tabRect(i).width() << " "
+                << titulo.toStdString() << ": " << t->tabText(i).toStdString() << " fuera de la barra";
+        }
+    }
+}
+
+// The Alt+letter of a caption ("&Grabar": G); 0 when it has none.
+QChar letraMnemonica(const QString& texto)
+{
+    const QKeySequence k = QKeySequence::mnemonic(texto);
+    if (k.isEmpty()) return QChar();
+    return QChar(k[0].key()).toUpper();
+}
+
+// The Alt+letter keys alive in a window as it shows now, each with what it fires: its buttons,
+// the buddies of its labels, its tabs and its shortcuts (a record window's "&Grabar" and
+// "&Cancelar"), and the main window's own menus. No key may fire two of them: Qt would fire
+// neither.
+void comprobarMnemonicos(QWidget* ventana, const QString& titulo, const QMultiHash<QChar, QString>& delMarco)
+{
+    QMultiHash<QChar, QString> usos = delMarco;
+    auto anotar = [&](const QString& texto, const QString& quien) {
+        const QChar c = letraMnemonica(texto);
+        if (!c.isNull()) usos.insert(c, quien + " \"" + texto + "\"");
+    };
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(ventana)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) anotar(b->text(), nombre(b));
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) anotar(l->text(), nombre(l));
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i)) anotar(t->tabText(i), nombre(t));
+    }
+    for (QShortcut* s : ventana->findChildren<QShortcut*>()) {
+        const QKeySequence k = s->key();
+        if (k.count() == 1 && k[0].keyboardModifiers() == Qt::AltModifier)
+            usos.insert(QChar(k[0].key()).toUpper(), QStringLiteral("QShortcut ") + k.toString());
+    }
+    for (const QChar c : usos.uniqueKeys()) {
+        // A record window's own shortcut for the caption of its toolbar button is that button.
+        const QStringList quienes = usos.values(c);
+        EXPECT_EQ(quienes.size(), 1) << titulo.toStdString() << ": Alt+" << QString(c).toStdString() << " en "
+                                     << quienes.join(", ").toStdString();
+    }
+}
+
 } // namespace
 
 // The main window as on a 1366x768 screen.
@@ -126,7 +217,7 @@ QMdiArea* enPantallaDeOficina(Programa& p)
 {
     p.ventana->showNormal();
     p.ventana->setGeometry(0, 0, 1366, 768);
-    QTest::qWaitFor([&] { return p.ventana->size() == QSize(1366, 768); }, 5000);
+    if (!QTest::qWaitFor([&] { return p.ventana->size() == QSize(1366, 768); }, 5000)) ADD_FAILURE() << "la ventana no toma 1366x768";
     QCoreApplication::processEvents();
     return areaMdi();
 }
@@ -157,6 +248,11 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
     });
     cerrarModales.start(20);
 
+    // The main window's menus answer to their Alt+letter wherever the focus is.
+    QMultiHash<QChar, QString> menus;
+    for (QAction* a : p.ventana->menuBar()->actions())
+        if (!letraMnemonica(a->text()).isNull()) menus.insert(letraMnemonica(a->text()), QStringLiteral("menú \"") + a->text() + "\"");
+
     int vistas = 0;
     QStringList titulos;
     for (const comandos::Comando& c : comandos::TablaComandos()) {
@@ -183,13 +279,17 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
             }
             comprobarTabulacion(ventana, titulo);
             comprobarPies(ventana, titulo);
+            comprobarMnemonicos(ventana, titulo, menus);
+            comprobarPestanas(ventana, titulo);
+            comprobarImportes(ventana, titulo);
         }
         // Arranged, every window stays inside the area.
         OrganizarVentanasHijas();
         QCoreApplication::processEvents();
         for (QMdiSubWindow* sw : area->subWindowList())
-            if (!sw->isHidden())
+            if (!sw->isHidden()) {
                 EXPECT_TRUE(area->viewport()->rect().contains(sw->geometry())) << c.texto().toStdString() << " tras organizar";
+            }
         CerrarVentanasHijas();
         QTRY_VERIFY_WITH_TIMEOUT(VentanasHijas().isEmpty(), 5000);
     }
@@ -203,8 +303,12 @@ TEST(VentanasEnPantalla, CadaVentanaCabeEnUnaPantallaDeOficinaYTabSigueElOrdenVi
 TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
 {
     Programa p;
+    // Its invoices: amounts of up to seven digits, a debt of 1.216,04.
     p.preparar({"INSERT INTO EXPEDIENTES (CODIGO, NUMERO, ANO, CERRADO, FECHAALTA, REFPROPIA) "
-                "VALUES (1, 7, 2026, 'N', '2026-01-15', 'EXP-2026/000451')"});
+                "VALUES (1, 7, 2026, 'N', '2026-01-15', 'EXP-2026/000451')",
+                "INSERT INTO VOLUNTA (CODRECAUDACION, CODEXPEDIENTE, EUROSUPLIDOS, EUROGASTOS, EUROHONORARIOS, EUROPROVISIONES, "
+                "EUROIVA, EUROIRPF, EUROTOTAL, AEUROIMPORTE) VALUES (1, 1, 1524.56, 9999999.99, 8888888.88, 7777777.77, "
+                "6666666.66, 5555555.55, 9999999.99, 9998783.95)"});
     {
         prueba::Respuestas r;
         ASSERT_TRUE(p.arrancar());
@@ -228,6 +332,22 @@ TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
     }
     comprobarTabulacion(expediente, "expediente");
     comprobarPies(expediente, "expediente");
+    comprobarImportes(expediente, "expediente");
+    // "Resumen facturado" read back whole, box by box, as the screen shows it.
+    const QList<std::pair<const char*, const char*>> facturado{
+        {"edFacSuplidos", "1.524,56"},   {"edFacGastos", "9.999.999,99"}, {"edFacHonorarios", "8.888.888,88"},
+        {"edFacProvisiones", "7.777.777,77"}, {"edFacIva", "6.666.666,66"},   {"edFacIrpf", "5.555.555,55"},
+        {"edFacTotal", "9.999.999,99"},  {"edFacPagado", "9.998.783,95"}, {"edFacDeuda", "1.216,04"}};
+    auto leerFacturado = [&](const char* momento) {
+        for (const auto& [caja, importe] : facturado) {
+            auto* e = expediente->findChild<EditorImporte*>(caja);
+            ASSERT_TRUE(e) << caja;
+            EXPECT_EQ(e->text(), importe) << caja;
+            EXPECT_GE(anchoTexto(e), e->fontMetrics().horizontalAdvance(e->text())) << momento << " " << caja;
+        }
+    };
+    leerFacturado("en su tamaño");
+    expediente->grab().save(QDir::temp().filePath("pleitora-expediente-1366.png"));
     // Nothing cut: the whole reference in its box, every tab with its whole caption.
     auto* ref = expediente->findChild<QLineEdit*>("edRefPropia");
     ASSERT_TRUE(ref);
@@ -235,12 +355,25 @@ TEST(VentanasEnPantalla, ElExpedienteCabeYMaximizadoLlenaElArea)
     EXPECT_GE(ref->width() - 8, ref->fontMetrics().horizontalAdvance(ref->text()));
     for (QTabWidget* t : expediente->findChildren<QTabWidget*>())
         for (int i = 0; i < t->count(); ++i)
-            if (t->isVisibleTo(expediente) && t->isTabVisible(i)) EXPECT_GE(t->tabBar()->tabRect(i).width(), t->tabBar()->fontMetrics().horizontalAdvance(t->tabText(i)))
-                << t->tabText(i).toStdString();
+            if (t->isVisibleTo(expediente) && t->isTabVisible(i)) {
+                EXPECT_GE(t->tabBar()->tabRect(i).width(), t->tabBar()->fontMetrics().horizontalAdvance(t->tabText(i)))
+                    << t->tabText(i).toStdString();
+            }
 
     sw->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_EQ(sw->geometry(), dentro);
+    leerFacturado("maximizado");
+    comprobarImportes(expediente, "expediente maximizado");
+    // Its whole width in the area: no horizontal scrolling, every field of its head whole.
+    if (auto* d = qobject_cast<QScrollArea*>(sw->widget())) {
+        EXPECT_EQ(d->horizontalScrollBar()->maximum(), 0) << expediente->minimumSizeHint().width() << " en " << d->viewport()->width();
+        for (QWidget* w : expediente->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(expediente) || qobject_cast<QScrollArea*>(w->parentWidget())) continue;
+            const QRect r(w->mapTo(d->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), d->viewport()->width()) << nombre(w).toStdString();
+        }
+    }
     // The content stretches with the frame (up to the title bar).
     EXPECT_GE(expediente->width(), dentro.width() - 30);
     EXPECT_GE(expediente->height(), dentro.height() - 60);
@@ -276,6 +409,12 @@ TEST(VentanasEnPantalla, NuevoClienteConElTabulador)
     EXPECT_NE(siguiente->objectName(), "btnCalcularIban");
     EXPECT_FALSE(qobject_cast<QAbstractButton*>(siguiente)) << nombre(siguiente).toStdString();
     comprobarTabulacion(f, "cliente nuevo");
+    comprobarPestanas(f, "cliente");
+    if (QMdiSubWindow* sw = areaMdi()->activeSubWindow()) {
+        sw->showNormal();
+        QCoreApplication::processEvents();
+        comprobarPestanas(f, "cliente sin maximizar");
+    }
     r << mrSi; // the row being typed is given up
     CerrarVentanasHijas();
 }

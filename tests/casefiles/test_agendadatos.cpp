@@ -743,3 +743,38 @@ TEST_F(AgendaDatos, SeriesDeOtrosCalendariosGuardadas)
     EXPECT_EQ(porUid.value("google@prueba").value("ocurrencias").toArray().size(), 5);
     EXPECT_EQ(porUid.value("google@prueba").value("tzid").toString(), "Europe/Madrid");
 }
+
+// Events of another calendar with texts longer than the agenda holds: loaded with what fits
+// (the first 200 characters), and the summary names how many and which.
+TEST_F(AgendaDatos, ElFicheroConTextosLargosDiceQueAcorta)
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("largos.ics");
+    const QString larga = QString("Descripción muy detallada. ").repeated(20); // 540 characters
+    Cita corta = nueva(dt(2027, 6, 1, 9), dt(2027, 6, 1, 10), "Llamada");
+    Cita conNota = nueva(dt(2027, 6, 2, 9), dt(2027, 6, 2, 10), "Vista de medidas cautelares");
+    conNota.mensaje = larga;
+    Cita conLugar = nueva(dt(2027, 6, 3, 16, 30), dt(2027, 6, 3, 17), QString("Reunión ").repeated(30), QString("Sala ").repeated(50));
+    escribirFichero(fichero, agenda::escribirIcs({corta, conNota, conLugar}));
+
+    AlmacenAgenda a;
+    QString error;
+    AlmacenAgenda::ResumenImportacion r;
+    ASSERT_TRUE(a.importarIcs(fichero, 0, &error, &r)) << error.toStdString();
+    EXPECT_EQ(r.anadidas, 3);
+    ASSERT_EQ(r.acortadas.size(), 2);
+    EXPECT_EQ(r.acortadas[0], "02/06/2027 09:00 Vista de medidas cautelares");
+    EXPECT_EQ(r.acortadas[1], "03/06/2027 16:30 " + QString("Reunión ").repeated(8).left(60) + "...");
+    EXPECT_EQ(bd.modulo().escalar("SELECT MENSAGE FROM AGENDA WHERE CAPTION = 'Vista de medidas cautelares'").toString(), larga.left(200));
+    const QVariantMap fila = bd.modulo().primeraFila("SELECT CAPTION, LOCATION FROM AGENDA WHERE INICIO = :I", {{"I", dt(2027, 6, 3, 16, 30)}});
+    EXPECT_EQ(fila.value("CAPTION").toString(), QString("Reunión ").repeated(30).left(200));
+    EXPECT_EQ(fila.value("LOCATION").toString(), QString("Sala ").repeated(50).trimmed().left(200));
+    EXPECT_EQ(AvisoImportacionAgenda(r.conservadas, r.ajenas, r.acortadas),
+              "2 citas tenían textos de más de 200 caracteres y se han cargado con lo que cabe:\r\n"
+              "  02/06/2027 09:00 Vista de medidas cautelares\r\n"
+              "  03/06/2027 16:30 " + QString("Reunión ").repeated(8).left(60) + "...");
+    EXPECT_EQ(AvisoImportacionAgenda(0, 1, {"01/06/2027 09:00 Llamada"}),
+              "1 cita tenía un texto de más de 200 caracteres y se ha cargado con lo que cabe:\r\n"
+              "  01/06/2027 09:00 Llamada\r\n"
+              "1 cita del fichero es de la agenda de otro usuario y no se ha cargado.");
+}

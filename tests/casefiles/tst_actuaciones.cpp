@@ -13,6 +13,7 @@
 
 #include "app/servicios.h"
 #include "casefiles/actuaciones.h"
+#include "casefiles/agendadatos.h"
 #include "core/util/carpetas.h"
 #include "core/ui/documentos.h"
 #include "casefiles/expedientes.h"
@@ -231,6 +232,65 @@ private slots:
         QCOMPARE(q().campo("PRECIO").moneda(), Currency::deUnidades(50));
     }
 
+    // "Hora Fin" at 09:00, entered by a click, or clicked and then Ctrl+A or Home: 10:30 typed
+    // is 10:30, an hour and a half, priced at 60 an hour; the same for the start and the
+    // reminder's time.
+    void horasTecleadas_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        for (const char* e : {"clic", "ctrl+a", "inicio"}) QTest::newRow(e) << QString(e);
+    }
+    void horasTecleadas()
+    {
+        QFETCH(QString, entrada);
+        abrir();
+        pulsar("binsert");
+        teclear(w->edImporteHoras(), "60");
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto teclearHora = [&](QTimeEdit* caja, const QString& texto) {
+            auto* linea = caja->findChild<QLineEdit*>();
+            QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(linea->width() * 3 / 4, linea->height() / 2));
+            QCOMPARE(QApplication::focusWidget(), caja);
+            if (entrada == "ctrl+a") QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+            if (entrada == "inicio") QTest::keyClick(caja, Qt::Key_Home);
+            QTest::keyClicks(caja, texto);
+        };
+        teclearHora(w->edHoraFin(), "10:30");
+        QCOMPARE(w->edHoraFin()->time(), QTime(10, 30));
+        QCOMPARE(w->edTiempo()->text(), QString("01:30"));
+        QCOMPARE(q().campo("PRECIO").moneda(), Currency::deUnidades(90));
+        teclearHora(w->edHoraInicio(), "0945");
+        QCOMPARE(w->edTiempo()->text(), QString("00:45"));
+        QCOMPARE(q().campo("HORAINICIO").fechaHora(), QDateTime(QDate(1899, 12, 30), QTime(9, 45)));
+        w->chkAviso()->click();
+        teclearHora(w->edHoraAviso(), "815");
+        QCOMPARE(w->edHoraAviso()->time(), QTime(8, 15));
+    }
+
+    // Enter in the one-line boxes presses no button: the predefined actions' picker does not
+    // open and what was typed stays, still to be saved.
+    void introNoAbreElSelector()
+    {
+        predefinida(3, "Demanda de juicio verbal", {{"IMPORTE_FIJO", 50.0}});
+        abrir();
+        pulsar("binsert");
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        teclear(w->edDescripcion(), "Escrito de alegaciones");
+        bool visto = false;
+        prueba::alAparecer<TfrmSeleccionActuacion>([](TfrmSeleccionActuacion* s) { s->btnAceptar->click(); }, &visto, 5000);
+        for (QWidget* caja : {static_cast<QWidget*>(w->edImporteHoras()), static_cast<QWidget*>(w->edUnidades()),
+                              static_cast<QWidget*>(w->edPrecio()), static_cast<QWidget*>(w->edHoraFin())}) {
+            caja->setFocus();
+            QTest::keyClick(caja, Qt::Key_Return);
+            QTest::keyClick(caja, Qt::Key_Enter);
+        }
+        QTest::qWait(100);
+        QVERIFY(!visto);
+        QCOMPARE(q().estado(), Consulta::Estado::Insertando);
+        QCOMPARE(campo("DESCRIPCION").toString(), QString("Escrito de alegaciones"));
+        QCOMPARE(enOtra("select count(*) from EXPEDIENTES_ACTUACIONES").toInt(), 0);
+    }
+
     // ------------------------------------------------------------ saving
 
     // The checks stop the save: no description; the end before the start; a reminder without
@@ -325,6 +385,59 @@ private slots:
             pulsar("bpost");
         }
         QCOMPARE(enOtra("select count(*) from AGENDA").toInt(), 1);
+        {
+            prueba::Respuestas r({mrSi});
+            pulsar("bDelete");
+            QCOMPARE(r.textos(), QStringList{kBorrar});
+        }
+        QCOMPARE(enOtra("select count(*) from EXPEDIENTES_ACTUACIONES").toInt(), 0);
+        QCOMPARE(enOtra("select count(*) from AGENDA").toInt(), 0);
+        QVERIFY(q().vacia());
+    }
+
+    // The reminder made weekly in the agenda, one occurrence moved and another deleted: the
+    // action's delete takes the reminder with both. While another workstation holds the moved
+    // occurrence, the delete is refused as in use there (not as referenced) and nothing goes.
+    void borrarConAvisoSemanal()
+    {
+        abrir();
+        const int codigo = nuevaGrabada("Vista semanal");
+        w->chkAviso()->click();
+        {
+            prueba::Respuestas r({mrSi});
+            pulsar("bpost");
+        }
+        AlmacenAgenda a;
+        const int id = enOtra("select id from AGENDA where codactuacion = :c", {{"c", codigo}}).toInt();
+        agenda::Cita patron = *a.leerUna(id);
+        patron.tipo = agenda::CitaPatron;
+        patron.regla = "FREQ=WEEKLY;COUNT=5";
+        a.grabar(patron, personal.CodUsuario, 0);
+        patron = *a.leerUna(id);
+        agenda::Cita movida = patron;
+        movida.indice = 1;
+        movida.inicio = patron.inicio.addDays(8);
+        movida.fin = patron.fin.addDays(8);
+        a.grabarOcurrencia(patron, movida, 0);
+        a.borrarOcurrencia(patron, 3);
+        QCOMPARE(enOtra("select count(*) from AGENDA where parentid = :id", {{"id", id}}).toInt(), 2);
+
+        auto otra = bd->segundaConexion();
+        dm->setEsperaBloqueo(1);
+        {
+            auto unidad = std::make_unique<UnidadTrabajo>(*otra);
+            QCOMPARE(otra->ejecutar("update AGENDA set CAPTION = 'Movida' where parentid = :id and tipe = 2", {{"id", id}}), 1);
+            prueba::Respuestas r({mrSi, mrOk});
+            pulsar("bDelete");
+            QCOMPARE(r.textos().size(), 2);
+            QVERIFY2(r.ultimo().texto != textosRegistro::rechazoRegistro(), qPrintable(r.ultimo().texto));
+            QVERIFY2(r.ultimo().texto.contains("AGENDA"), qPrintable(r.ultimo().texto));
+        }
+        otra.reset();
+        QCOMPARE(enOtra("select count(*) from EXPEDIENTES_ACTUACIONES").toInt(), 1);
+        QCOMPARE(enOtra("select count(*) from AGENDA").toInt(), 3);
+        QCOMPARE(campo("CODIGO").toInt(), codigo);
+
         {
             prueba::Respuestas r({mrSi});
             pulsar("bDelete");

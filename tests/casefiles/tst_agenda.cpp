@@ -33,6 +33,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -239,6 +240,47 @@ private slots:
         f->nuevaCita(dt(2025, 3, 5, 12), false);
         QCOMPARE(r2.textos(), QStringList({"¿Deseas grabar los cambios?"}));
         QCOMPARE(dm->escalar("SELECT COUNT(*) FROM AGENDA WHERE CAPTION = 'Descartada'").toInt(), 0);
+    }
+
+    // The start moved in the editor, by its time typed and by its day, takes the end with it;
+    // the subject and the note take no more than their columns hold: 500 characters typed into
+    // the note leave its first 200 in the box and in the row.
+    void editorMueveElFinYLimitaLosTextos()
+    {
+        MostrarAgenda();
+        TfrmAgenda* f = ventana();
+        const QString nota = QString("Llevar copia de la demanda y del poder. ").repeated(13).left(500);
+        QCOMPARE(nota.size(), 500);
+        bool vista = false;
+        prueba::alAparecer<TfrmEditorCita>(
+            [&nota](TfrmEditorCita* e) {
+                QCOMPARE(e->edHoraFin->time(), QTime(10, 30));
+                e->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(e));
+                auto* linea = e->edHoraInicio->findChild<QLineEdit*>();
+                QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(linea->width() * 3 / 4, linea->height() / 2));
+                QTest::keyClicks(e->edHoraInicio, "1115");
+                QCOMPARE(e->edHoraInicio->time(), QTime(11, 15));
+                QCOMPARE(e->edHoraFin->time(), QTime(11, 45));
+                e->edFechaInicio->setDate(QDate(2025, 3, 6));
+                QCOMPARE(e->edFechaFin->date(), QDate(2025, 3, 6));
+                QCOMPARE(e->edHoraFin->time(), QTime(11, 45));
+                e->edAsunto->setFocus();
+                QTest::keyClicks(e->edAsunto, QString(250, QLatin1Char('x')));
+                QCOMPARE(e->edAsunto->text().size(), 200);
+                e->edMensaje->setFocus();
+                QTest::keyClicks(e->edMensaje, nota);
+                QCOMPARE(e->edMensaje->toPlainText(), nota.left(200));
+                e->bOk->click();
+            },
+            &vista);
+        f->nuevaCita(dt(2025, 3, 4, 10), false);
+        QVERIFY(vista);
+        const QVariantMap fila = bd->segundaConexion()->primeraFila("SELECT * FROM AGENDA");
+        QCOMPARE(fila.value("INICIO").toDateTime(), dt(2025, 3, 6, 11, 15));
+        QCOMPARE(fila.value("FINISH").toDateTime(), dt(2025, 3, 6, 11, 45));
+        QCOMPARE(fila.value("MENSAGE").toString(), nota.left(200));
+        QCOMPARE(fila.value("CAPTION").toString(), QString(200, QLatin1Char('x')));
     }
 
     // A weekly appointment made in the editor shows in each week; one occurrence changed alone.

@@ -558,6 +558,56 @@ private slots:
         }
     }
 
+    // The keys of the case file, as a clerk uses them: F5 and Alt+C cancel what was typed, F3
+    // and Alt+G save it, F10 asks to delete; none of them while its button is off.
+    void teclasDeLaFicha()
+    {
+        const int codigo = crearExpediente(kAno, 2, {11});
+        prueba::Respuestas r;
+        AbrirExpediente(codigo);
+        QWidget* marco = ventana()->window();
+        marco->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(marco));
+        auto* ref = hijo<QLineEdit>("edRefPropia");
+        QVERIFY(ref);
+        auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(ref, k, m); };
+        auto refEnBase = [&] { return enOtra("select refpropia from expedientes where codigo = :c", {{"c", codigo}}).toString(); };
+
+        tecla(Qt::Key_F3); // browsing: "&Grabar" and "&Cancelar" are off
+        tecla(Qt::Key_G, Qt::AltModifier);
+        tecla(Qt::Key_F5);
+        QVERIFY(!ventana()->enEdicion());
+        r << mrNo;
+        tecla(Qt::Key_F10);
+        QCOMPARE(r.textos(), QStringList{kBorrar});
+        QCOMPARE(enOtra("select count(*) from expedientes where codigo = :c", {{"c", codigo}}).toInt(), 1);
+
+        const struct {
+            const char* texto;
+            Qt::Key tecla;
+            Qt::KeyboardModifiers modificador;
+            QString pregunta;
+            bool graba;
+        } casos[] = {{"REF-F5", Qt::Key_F5, Qt::NoModifier, kCancelar, false},
+                     {"REF-F3", Qt::Key_F3, Qt::NoModifier, kGrabar, true},
+                     {"REF-ALT-C", Qt::Key_C, Qt::AltModifier, kCancelar, false},
+                     {"REF-ALT-G", Qt::Key_G, Qt::AltModifier, kGrabar, true}};
+        QString guardada;
+        for (const auto& c : casos) {
+            teclear("edRefPropia", c.texto);
+            QVERIFY2(ventana()->enEdicion(), c.texto);
+            r.olvidar();
+            r << mrSi;
+            ref->setFocus();
+            tecla(c.tecla, c.modificador);
+            QCOMPARE(r.textos(), QStringList{c.pregunta});
+            QVERIFY2(!ventana()->enEdicion(), c.texto);
+            if (c.graba) guardada = c.texto;
+            QCOMPARE(refEnBase(), guardada);
+            QCOMPARE(ref->text(), guardada);
+        }
+    }
+
     // "Borrar": refused with its own message when the case file has invoices; otherwise the
     // question, and the database refuses while actions, entries, pro-formas or mail refer to
     // it; a case file with only links goes with its links.

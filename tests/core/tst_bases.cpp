@@ -60,9 +60,12 @@ private slots:
 
     void barraYEstados_data();
     void barraYEstados();
-    void teclasDeTfrmHijoM();
+    void teclasDeFuncion_data();
+    void teclasDeFuncion();
     void sinTeclasDeFuncion_data();
     void sinTeclasDeFuncion();
+    void mnemonicosGrabarCancelar_data();
+    void mnemonicosGrabarCancelar();
     void grabar_data();
     void grabar();
     void hijo3MGrabaLaCeldaAbierta();
@@ -243,9 +246,17 @@ void TestBases::barraYEstados()
 
 // ---------------------------------------------------------------- function keys
 
-void TestBases::teclasDeTfrmHijoM()
+// The record windows inside the main window: F2, F3, F5 and F10, each only while its button is on.
+void TestBases::teclasDeFuncion_data()
 {
-    Ejemplo e = abrir(V::HijoM);
+    QTest::addColumn<V>("v");
+    for (V v : {V::HijoM, V::HijoMExp, V::HijoClientes, V::HijoMIguala}) QTest::newRow(nombre(v)) << v;
+}
+
+void TestBases::teclasDeFuncion()
+{
+    QFETCH(V, v);
+    Ejemplo e = abrir(v);
     QVERIFY(activar(e));
     auto tecla = [&](Qt::Key k) { QTest::keyClick(e.edTexto, k); };
     const int filas = e.qry->filasLeidas();
@@ -283,13 +294,23 @@ void TestBases::teclasDeTfrmHijoM()
     }
     QCOMPARE(e.qry->estado(), Consulta::Estado::Navegando);
     QCOMPARE(e.qry->filasLeidas(), filas);
+
+    // Typed and saved with F3: written for good.
+    QTest::keyClicks(e.edTexto, "TECLA F3");
+    {
+        prueba::Respuestas r({mrSi});
+        tecla(Qt::Key_F3);
+        QCOMPARE(r.textos(), QStringList{kGrabar});
+    }
+    QCOMPARE(e.qry->estado(), Consulta::Estado::Navegando);
+    QCOMPARE(filasConTexto(e, e.edTexto->text()), 1);
 }
 
+// The modal record windows have no function keys.
 void TestBases::sinTeclasDeFuncion_data()
 {
     QTest::addColumn<V>("v");
-    for (V v : kTodas)
-        if (v != V::HijoM) QTest::newRow(nombre(v)) << v;
+    for (V v : {V::HijoModal, V::Hijo3M}) QTest::newRow(nombre(v)) << v;
 }
 
 void TestBases::sinTeclasDeFuncion()
@@ -308,6 +329,49 @@ void TestBases::sinTeclasDeFuncion()
         for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5}) QTest::keyClick(e.edTexto, k);
     }
     QCOMPARE(e.qry->estado(), Consulta::Estado::Editando);
+}
+
+// Alt+G and Alt+C, the mnemonics of "&Grabar" and "&Cancelar", in every record window and only
+// while their buttons are on: Alt+C cancels what was typed, Alt+G saves it.
+void TestBases::mnemonicosGrabarCancelar_data()
+{
+    QTest::addColumn<V>("v");
+    for (V v : kTodas) QTest::newRow(nombre(v)) << v;
+}
+
+void TestBases::mnemonicosGrabarCancelar()
+{
+    QFETCH(V, v);
+    Ejemplo e = abrir(v);
+    QVERIFY(activar(e));
+    auto alt = [&](Qt::Key k) { QTest::keyClick(e.edTexto, k, Qt::AltModifier); };
+    {
+        prueba::Respuestas r; // browsing: both buttons off, and the keys type nothing either
+        alt(Qt::Key_G);
+        alt(Qt::Key_C);
+    }
+    QCOMPARE(e.qry->estado(), Consulta::Estado::Navegando);
+    const QString antes = e.edTexto->text();
+    QTest::keyClicks(e.edTexto, "CANCELADO");
+    QCOMPARE(e.qry->estado(), Consulta::Estado::Editando);
+    {
+        prueba::Respuestas r;
+        if (e.politica().preguntaCancelar) r << mrSi;
+        alt(Qt::Key_C);
+        if (e.politica().preguntaCancelar) QCOMPARE(r.textos(), QStringList{kCancelar});
+    }
+    QCOMPARE(e.qry->estado(), Consulta::Estado::Navegando);
+    QCOMPARE(e.edTexto->text(), antes);
+
+    QTest::keyClicks(e.edTexto, "GRABADO");
+    const QString tecleado = e.edTexto->text();
+    {
+        prueba::Respuestas r({mrSi});
+        alt(Qt::Key_G);
+        QCOMPARE(r.textos(), QStringList{kGrabar});
+    }
+    QCOMPARE(e.qry->estado(), Consulta::Estado::Navegando);
+    QCOMPARE(filasConTexto(e, tecleado), 1);
 }
 
 // ---------------------------------------------------------------- save and cancel

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -485,6 +486,104 @@ private slots:
         const QVariantMap f = dm->primeraFila("SELECT FECHA, IMPORTE FROM FICHAS_E");
         QCOMPARE(f["FECHA"].toDateTime().date(), QDate(2024, 2, 29));
         QCOMPARE(Currency::deDouble(f["IMPORTE"].toDouble()), Currency::deTexto("1234567.89"));
+    }
+
+    // A time box showing 09:00, entered by a click, by Tab, or put to the start with Ctrl+A or
+    // Home after a click: what is typed is the whole time, hours then minutes.
+    void horas_data()
+    {
+        QTest::addColumn<QString>("entrada"); // clic, tab, ctrl+a, inicio
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QTime>("hora");
+        const QStringList entradas{"clic", "tab", "ctrl+a", "inicio"};
+        const QList<std::pair<const char*, QTime>> casos{
+            {"1030", QTime(10, 30)}, {"10:30", QTime(10, 30)}, {"10.30", QTime(10, 30)}, {"930", QTime(9, 30)},
+            {"9:30", QTime(9, 30)},  {"0930", QTime(9, 30)},  {"8", QTime(8, 0)},        {"2359", QTime(23, 59)},
+            {"13", QTime(13, 0)},    {"1:5", QTime(1, 50)},   {"103", QTime(10, 30)},
+            {"2430", QTime(23, 0)},  // 24 does not exist: the 4 is not taken, 3 and 0 follow
+            {"1075", QTime(10, 50)}, // nor 70 minutes
+            {"123456", QTime(12, 34)}, // the time is whole after four digits
+        };
+        for (const QString& en : entradas)
+            for (const auto& [t, h] : casos) QTest::newRow(qPrintable(en + " " + t)) << en << QString(t) << h;
+    }
+    void horas()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(QString, tecleado);
+        QFETCH(QTime, hora);
+        QDialog d;
+        auto* antes = new QLineEdit(&d);
+        auto* caja = new EditorHora(&d);
+        auto* capa = new QVBoxLayout(&d);
+        capa->addWidget(antes);
+        capa->addWidget(caja);
+        caja->setTime(QTime(9, 0));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        // Clicked on the minutes, where the cursor then stands.
+        auto* linea = caja->findChild<QLineEdit*>();
+        QVERIFY(linea);
+        const QPoint minutos(linea->width() * 3 / 4, linea->height() / 2);
+        if (entrada == "tab") {
+            antes->setFocus();
+            QTest::keyClick(antes, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), caja);
+        } else {
+            QTest::mouseClick(linea, Qt::LeftButton, {}, minutos);
+            QCOMPARE(QApplication::focusWidget(), caja);
+            QTest::mouseClick(linea, Qt::LeftButton, {}, minutos); // again, in the box already
+            if (entrada == "ctrl+a") QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+            if (entrada == "inicio") QTest::keyClick(caja, Qt::Key_Home);
+        }
+        QTest::keyClicks(caja, tecleado);
+        QCOMPARE(caja->time(), hora);
+        QCOMPARE(caja->text(), hora.toString("HH:mm"));
+    }
+
+    // After the arrows, a digit changes the part of the time the cursor stands in, as usual;
+    // Backspace starts the whole time again.
+    void horasFlechasYRetroceso()
+    {
+        QDialog d;
+        auto* caja = new EditorHora(&d);
+        (new QVBoxLayout(&d))->addWidget(caja);
+        caja->setTime(QTime(9, 0));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        caja->setFocus();
+        QTest::keyClicks(caja, "11");
+        QTest::keyClick(caja, Qt::Key_Backspace);
+        QTest::keyClicks(caja, "1445");
+        QCOMPARE(caja->time(), QTime(14, 45));
+        caja->setCurrentSection(QDateTimeEdit::HourSection);
+        QTest::keyClick(caja, Qt::Key_Up);
+        QCOMPARE(caja->time(), QTime(15, 45));
+    }
+
+    // A text box of many lines limited to its column takes no more, typed or pasted, wherever
+    // the cursor stands; what was there stays.
+    void textoDeVariasLineasLimitado()
+    {
+        QDialog d;
+        auto* caja = new QPlainTextEdit(&d);
+        (new QVBoxLayout(&d))->addWidget(caja);
+        LimitarTexto(caja, 10);
+        d.show();
+        caja->setFocus();
+        QTest::keyClicks(caja, "abcdefghijKLM");
+        QCOMPARE(caja->toPlainText(), QString("abcdefghij"));
+        caja->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(caja, "XY");
+        QCOMPARE(caja->toPlainText(), QString("abcdefghij"));
+        QTest::keyClick(caja, Qt::Key_Delete);
+        QTest::keyClicks(caja, "XY");
+        QCOMPARE(caja->toPlainText(), QString("Xbcdefghij"));
+        caja->moveCursor(QTextCursor::End);
+        caja->insertPlainText("pegado");
+        QCOMPARE(caja->toPlainText(), QString("Xbcdefghij"));
     }
 };
 

@@ -423,6 +423,50 @@ private slots:
 
     // ------------------------------------------------------------ saving
 
+    // The keys of a directory window: a new opposing client typed and saved with F3, changed
+    // and given up with F5, changed and saved with Alt+G, changed and given up with Alt+C; no
+    // key acts while its button is off.
+    void teclasDeLaFicha()
+    {
+        TfrmPartes* f = nuevoContrario("RUIZ GÓMEZ, LUIS");
+        QVERIFY(f);
+        QWidget* marco = f->window();
+        marco->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(marco));
+        auto* nombre = hijo<QLineEdit>(f, "edNombre");
+        auto enBase = [&] { return enOtra("select apeynom from clientes_con").toString(); };
+        const struct {
+            const char* texto;
+            Qt::Key tecla;
+            Qt::KeyboardModifiers modificador;
+            bool graba;
+        } casos[] = {{nullptr, Qt::Key_F3, Qt::NoModifier, true},
+                     {"RUIZ GÓMEZ, LUISA", Qt::Key_F5, Qt::NoModifier, false},
+                     {"RUIZ GÓMEZ, LUIS ALBERTO", Qt::Key_G, Qt::AltModifier, true},
+                     {"OTRO NOMBRE", Qt::Key_C, Qt::AltModifier, false}};
+        QString guardado;
+        for (const auto& c : casos) {
+            if (c.texto) teclear(f, "edNombre", c.texto);
+            QVERIFY(f->qryDatos->editando());
+            const QString tecleado = nombre->text();
+            {
+                prueba::Respuestas r({mrSi});
+                nombre->setFocus();
+                QTest::keyClick(nombre, c.tecla, c.modificador);
+                QCOMPARE(r.textos().size(), 1);
+            }
+            QVERIFY(!f->qryDatos->editando());
+            if (c.graba) guardado = tecleado;
+            QCOMPARE(enBase(), guardado);
+            QCOMPARE(nombre->text(), guardado);
+            prueba::Respuestas nada; // browsing: F3, F5, Alt+G and Alt+C find their buttons off
+            for (const auto& k : {std::pair{Qt::Key_F3, Qt::KeyboardModifiers(Qt::NoModifier)}, {Qt::Key_F5, Qt::NoModifier},
+                                  {Qt::Key_G, Qt::AltModifier}, {Qt::Key_C, Qt::AltModifier}})
+                QTest::keyClick(nombre, k.first, k.second);
+            QVERIFY(!f->qryDatos->editando());
+        }
+    }
+
     void nombreObligatorio_data()
     {
         QTest::addColumn<int>("indice");

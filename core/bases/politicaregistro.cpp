@@ -111,12 +111,13 @@ PoliticaRegistro hijoMExp()
     return p;
 }
 
-// Own-client base: TfrmHijoM with a cancel that only cancels the edit and a
-// warning-kind delete question.
+// Own-client base: TfrmHijoM without function keys (its mnemonics stay), a cancel that only
+// cancels the edit and a warning-kind delete question.
 PoliticaRegistro hijoClientes()
 {
     PoliticaRegistro p = hijoM();
     p.clase = QStringLiteral("TfrmHijoClientes");
+    p.teclasFuncion = false;
     p.cancelarDescartaPendientes = false;
     p.tipoPreguntaBorrar = mtAtencion;
     return p;

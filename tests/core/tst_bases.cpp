@@ -250,7 +250,7 @@ void TestBases::barraYEstados()
 void TestBases::teclasDeFuncion_data()
 {
     QTest::addColumn<V>("v");
-    for (V v : {V::HijoM, V::HijoMExp, V::HijoClientes, V::HijoMIguala}) QTest::newRow(nombre(v)) << v;
+    for (V v : {V::HijoM, V::HijoMExp, V::HijoMIguala}) QTest::newRow(nombre(v)) << v;
 }
 
 void TestBases::teclasDeFuncion()
@@ -306,11 +306,11 @@ void TestBases::teclasDeFuncion()
     QCOMPARE(filasConTexto(e, e.edTexto->text()), 1);
 }
 
-// The modal record windows have no function keys.
+// The modal record windows and the own-client base have no function keys.
 void TestBases::sinTeclasDeFuncion_data()
 {
     QTest::addColumn<V>("v");
-    for (V v : {V::HijoModal, V::Hijo3M}) QTest::newRow(nombre(v)) << v;
+    for (V v : {V::HijoModal, V::Hijo3M, V::HijoClientes}) QTest::newRow(nombre(v)) << v;
 }
 
 void TestBases::sinTeclasDeFuncion()

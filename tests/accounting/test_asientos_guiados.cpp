@@ -675,7 +675,7 @@ TEST(AsientosGuiados, LaCajaDeCuentaSeVaciaAntesDelSelector)
                     SCOPED_TRACE(aceptar ? "aceptado" : "cancelado");
                     cuentaBox->setCuenta(c.antes);
                     emit cuentaBox->cuentaEditada(cuentaBox->cuenta());
-                    if (*c.descripcion) EXPECT_FALSE(caja<QLineEdit>(w, c.descripcion)->text().isEmpty());
+                    if (*c.descripcion) { EXPECT_FALSE(caja<QLineEdit>(w, c.descripcion)->text().isEmpty()); }
                     QString alAbrir = "sin abrir";
                     prueba::alAparecer<TfrmListadoCuentas>([&](TfrmListadoCuentas* l) {
                         // The box is already empty while the picker is open.
@@ -693,11 +693,12 @@ TEST(AsientosGuiados, LaCajaDeCuentaSeVaciaAntesDelSelector)
                     EXPECT_EQ(alAbrir, "-");
                     if (aceptar) {
                         EXPECT_EQ(cuentaBox->cuenta(), c.elegida);
-                        if (*c.descripcion)
+                        if (*c.descripcion) {
                             EXPECT_EQ(caja<QLineEdit>(w, c.descripcion)->text(), QString("CUENTA ") + c.elegida);
+                        }
                     } else {
                         EXPECT_TRUE(cuentaBox->vacia()) << cuentaBox->cuenta().toStdString();
-                        if (*c.descripcion) EXPECT_TRUE(caja<QLineEdit>(w, c.descripcion)->text().isEmpty());
+                        if (*c.descripcion) { EXPECT_TRUE(caja<QLineEdit>(w, c.descripcion)->text().isEmpty()); }
                     }
                 }
                 caja<QPushButton>(w, "btnCerrar")->click();

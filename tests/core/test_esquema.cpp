@@ -42,7 +42,8 @@ TEST(Esquema, UnaBaseAntiguaSeActualizaYQuedaIgualQueUnaNueva)
     }
     const QList<Esquema::Script> lista = Esquema::scripts(Esquema::Principal);
     const int ultima = Esquema::ultimaVersion(Esquema::Principal);
-    QSet<int> elegidas;
+    // The first version, the one offices were found on (69), every sixth and the last twelve.
+    QSet<int> elegidas{1, 69};
     for (int i = 0; i < lista.size() - 1; ++i)
         if (i % 6 == 0 || i >= lista.size() - 12) elegidas.insert(lista.at(i).version);
     const QString raiz = prueba::carpetaTemporal() + "/versiones";

@@ -752,10 +752,24 @@ bool Consulta::refrescar()
     if (habiaFila)
         for (const QString& c : camposClave())
             if (tieneCampo(c)) buscados.insert(c, valor(c));
-    reabrir();
-    if (!habiaFila) return true;
-    if (!buscados.isEmpty()) return localizar(buscados);
-    return irAFila(pos);
+    if (!habiaFila) {
+        reabrir();
+        return true;
+    }
+    if (buscados.isEmpty()) {
+        reabrir();
+        return irAFila(pos);
+    }
+    // Near the top the list is read down to the row at once; further down the row is read by
+    // its key and the list behind it while the program idles, as when it is opened on a row.
+    if (pos < RellenoInmediato || m_memoria) {
+        reabrir();
+        return localizar(buscados);
+    }
+    cerrar();
+    bool hallada = false;
+    if (abrirInterno(&buscados, &hallada)) return hallada;
+    return localizar(buscados);
 }
 
 Consulta::PFila Consulta::leerFila()

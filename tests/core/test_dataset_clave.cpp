@@ -262,3 +262,48 @@ TEST_F(DataSetPorClave, IrAClave)
     EXPECT_EQ(q.valor("CODIGO").toInt(), todas.at(599));
     EXPECT_EQ(q.cambiosPendientes(), 1);
 }
+
+// A refresh far down the list (what every window does after a save, a delete or a change made in
+// another window) stands on the same row by its key: that row at once, with another
+// workstation's change in it, the list behind it read while the program idles, ending where a
+// reading from the start would; a row deleted elsewhere leaves the list on its first row without
+// reading it down. Near the top the list is read down to the row at once.
+TEST_F(DataSetPorClave, RefrescarLejosSeQuedaEnLaFilaSinLeerLaListaHastaElla)
+{
+    auto otra = bd->segundaConexion();
+    for (const int posicion : {3, 540}) {
+        SCOPED_TRACE(posicion);
+        const int codigo = todas.at(posicion);
+        Consulta q;
+        configurar(q);
+        q.abrir();
+        ASSERT_TRUE(q.irAFila(posicion));
+        ASSERT_EQ(q.valor("CODIGO").toInt(), codigo);
+        otra->ejecutar("UPDATE LISTA SET NOTA = :N WHERE CODIGO = :C", {{"N", QString("R%1").arg(posicion)}, {"C", codigo}});
+        ASSERT_TRUE(q.refrescar());
+        EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
+        EXPECT_EQ(q.valor("NOTA").toString(), QString("R%1").arg(posicion));
+        if (posicion < 256) {
+            EXPECT_FALSE(q.rellenando());
+        } else {
+            EXPECT_TRUE(q.rellenando());
+            EXPECT_LT(q.filasLeidas(), posicion);
+        }
+        ASSERT_TRUE(esperarRelleno(q));
+        EXPECT_EQ(q.filaActual(), posicion);
+        EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
+        q.leerTodo();
+        EXPECT_EQ(codigos(q), todas);
+    }
+
+    Consulta q;
+    configurar(q);
+    q.abrir();
+    ASSERT_TRUE(q.irAFila(560));
+    otra->ejecutar("DELETE FROM LISTA WHERE CODIGO = :C", {{"C", todas.at(560)}});
+    EXPECT_FALSE(q.refrescar());
+    EXPECT_EQ(q.filaActual(), 0);
+    EXPECT_EQ(q.valor("CODIGO").toInt(), todas.first());
+    EXPECT_FALSE(q.rellenando());
+    EXPECT_LT(q.filasLeidas(), 560);
+}

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 struct FilaConsulta {
     QVariantList valores;     // one per field, calculated ones included
@@ -893,15 +894,30 @@ Consulta::Resumen Consulta::resumir(const QStringList& campos)
     if (!activa()) return resultado();
 
     if (!enMemoria) {
+        // Amounts are added by the database in ten-thousandths, each row rounded as Currency
+        // rounds it, so that the sum is exact; the list's own order is no work for a sum.
         QStringList columnas{QStringLiteral("COUNT(*)")};
-        for (int i : indices) columnas.append(QStringLiteral("SUM(%1)").arg(m_campos[static_cast<size_t>(i)].nombre));
+        for (int i : indices) {
+            const DefCampo& d = m_campos[static_cast<size_t>(i)];
+            columnas.append(d.tipo == fb::Tipo::Flotante ? QStringLiteral("SUM(ROUND(%1 * 10000, 0))").arg(d.nombre)
+                                                         : QStringLiteral("SUM(%1)").arg(d.nombre));
+        }
+        const QString sinOrden = sinOrdenExterior(m_sql);
         try {
-            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT %1 FROM (%2) PLEITORA_T").arg(columnas.join(QStringLiteral(", ")), m_sql));
+            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT %1 FROM (%2) PLEITORA_T")
+                                            .arg(columnas.join(QStringLiteral(", ")), sinOrden.trimmed().isEmpty() ? m_sql : sinOrden));
             s.setParams(m_paramsAbiertos);
             s.ejecutar();
             if (s.siguiente()) {
                 filas = s.valor(0).toLongLong();
-                for (size_t k = 0; k < indices.size(); ++k) acumular(k, s.valor(static_cast<int>(k) + 1), 1);
+                for (size_t k = 0; k < indices.size(); ++k) {
+                    const QVariant v = s.valor(static_cast<int>(k) + 1);
+                    if (m_campos[static_cast<size_t>(indices[k])].tipo == fb::Tipo::Flotante) {
+                        if (!v.isNull()) monedas[k] += Currency::deDiezmilesimas(std::llround(v.toDouble()));
+                    } else {
+                        acumular(k, v, 1);
+                    }
+                }
             }
             s.cerrarCursor();
         } catch (const fb::ErrorBD&) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,9 @@ constexpr int PaqueteLectura = 100;
 constexpr int RellenoInmediato = 256;
 // Milliseconds of reading at a time behind that row, while the program idles.
 constexpr qint64 RellenoPorPaso = 8;
+// Rows of a closed list from which they are let go of in a thread of their own: freeing a few
+// hundred thousand rows takes a tenth of a second or more the user would wait for.
+constexpr size_t FilasSoltarAparte = 20000;
 
 bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
 
@@ -721,6 +725,11 @@ void Consulta::cerrar()
     dejarRelleno();
     if (m_sel) m_sel->cerrarCursor();
     quitarAvisoUnidad();
+    if (m_filas.size() >= FilasSoltarAparte) {
+        // Plain values only (texts, numbers, dates), which no other thread or object holds.
+        auto filas = std::make_shared<std::vector<PFila>>(std::move(m_filas));
+        QThreadPool::globalInstance()->start([filas] { filas->clear(); });
+    }
     m_filas.clear();
     m_pendientes.clear();
     m_clavesEscritas.clear();

@@ -3,7 +3,9 @@
 
 #include "core/data/dm.h"
 #include "core/ui/mensajes.h"
+#include "core/ui/ventanas.h"
 
+#include <QApplication>
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -39,6 +41,8 @@ constexpr qint64 RellenoPorPaso = 8;
 // Rows of a closed list from which they are let go of in a thread of their own: freeing a few
 // hundred thousand rows takes a tenth of a second or more the user would wait for.
 constexpr size_t FilasSoltarAparte = 20000;
+// Milliseconds of a step the user waits for before the wait window shows.
+constexpr qint64 EsperaVisible = 700;
 
 bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
 
@@ -652,7 +656,17 @@ void Consulta::programarRelleno()
 
 void Consulta::completarRelleno()
 {
-    if (m_relleno) pasoRelleno(-1);
+    // What is left of the list is read now; when that takes a while (a row far down a long
+    // list), the wait window shows, as for the other long steps.
+    QElapsedTimer reloj;
+    reloj.start();
+    std::unique_ptr<TfrmProceso> espera;
+    while (m_relleno && !pasoRelleno(50)) {
+        if (!espera && reloj.elapsed() >= EsperaVisible && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            espera = std::make_unique<TfrmProceso>();
+            espera->mostrar();
+        }
+    }
 }
 
 void Consulta::dejarRelleno()

@@ -185,17 +185,17 @@ protected:
     }
 
     // After a step: the program answers (worst lateness of the pulse while its windows settle
-    // under a second) and then stays idle (under a fifth of a core over 800 ms).
+    // under a second) and then stays idle (under a fifth of a core over half a second).
     void comprobarQueResponde(const QString& paso)
     {
         pulso.paso(paso);
         pulso.reiniciar();
-        QTest::qWait(500);
+        QTest::qWait(300);
         EXPECT_LT(pulso.peor(), 1000) << paso.toStdString() << ": el programa tarda en responder";
         const double cpu0 = cpuProcesoMs();
         QElapsedTimer reloj;
         reloj.start();
-        QTest::qWait(800);
+        QTest::qWait(500);
         const double cpu = (cpuProcesoMs() - cpu0) / double(reloj.elapsed());
         EXPECT_LT(cpu, 0.2) << paso.toStdString() << ": el programa sigue trabajando sin nada que hacer ("
                             << int(cpu * 100) << " % de un núcleo)";
@@ -246,9 +246,9 @@ TEST_F(EnPantallaX, AgendaDiarioYClientesMaximizados)
     comprobarQueResponde("Clientes Propios");
 }
 
-// Every window: the case file and the ledger first, maximized, then the journal and all the
-// others over them; then the same again in normal size.
-TEST_F(EnPantallaX, TodasLasVentanasMaximizadasYNormales)
+// Every window maximized: the case file and the ledger first, then the journal and all the
+// others over them.
+TEST_F(EnPantallaX, TodasLasVentanasMaximizadas)
 {
     pulso.paso("Expediente");
     AbrirExpediente(1);
@@ -258,14 +258,19 @@ TEST_F(EnPantallaX, TodasLasVentanasMaximizadasYNormales)
     pulso.paso("Mayor");
     AbreMayor();
     comprobarQueResponde("Listado del Mayor");
+    ASSERT_TRUE(area->activeSubWindow() && area->activeSubWindow()->isMaximized());
     EXPECT_GE(abrirTodas("maximizadas"), 40);
-    ASSERT_FALSE(HasFailure());
+}
 
-    CerrarVentanasHijas();
-    ASSERT_TRUE(QTest::qWaitFor([] { return VentanasHijas().isEmpty(); }, 5000));
-    pulso.paso("Expediente en tamaño normal");
+// The same in normal size.
+TEST_F(EnPantallaX, TodasLasVentanasEnTamanoNormal)
+{
+    pulso.paso("Expediente");
     AbrirExpediente(1);
     comprobarQueResponde("Expediente en tamaño normal");
     ASSERT_TRUE(area->activeSubWindow() && !area->activeSubWindow()->isMaximized());
+    pulso.paso("Mayor");
+    AbreMayor();
+    comprobarQueResponde("Listado del Mayor");
     EXPECT_GE(abrirTodas("normales"), 40);
 }

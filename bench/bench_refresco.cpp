@@ -268,6 +268,11 @@ int main(int argc, char** argv)
         }
         s.cerrarCursor();
         std::printf("%-52s %10.1f\n", "ledger: its first 100 lines read raw", ms(c));
+        c.restart();
+        dm->primeraFila("SELECT COUNT(*), SUM(IMPORTE_DEBE), SUM(IMPORTE_HABER) FROM DIARIO "
+                        "WHERE CUENTA_DEBE = :CUENTA OR CUENTA_HABER = :CUENTA",
+                        {{"CUENTA", "629-0000001"}});
+        std::printf("%-52s %10.1f\n", "ledger: one sum of its lines raw", ms(c));
         criterio("ledger", cien, mil);
     }
     return 0;

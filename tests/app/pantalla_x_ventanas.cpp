@@ -11,6 +11,7 @@
 #include "accounting/mayor.h"
 #include "app/comandos.h"
 #include "casefiles/expedientes.h"
+#include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
 
@@ -18,9 +19,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -202,6 +205,27 @@ protected:
         EXPECT_LT(pulso.peor(), 1000) << paso.toStdString() << ": el programa tarda en responder";
     }
 
+    // Every footer of a grid the active window shows: inside the grid, clear of its header, rows
+    // and scroll bars, as wide as the rows.
+    void comprobarPies(const QString& paso)
+    {
+        QMdiSubWindow* sw = area->activeSubWindow();
+        if (!sw) return;
+        for (RejillaDatos* g : sw->findChildren<RejillaDatos*>()) {
+            if (!g->isVisible() || !g->tienePie()) continue;
+            auto* pie = g->findChild<QWidget*>("pieRejilla");
+            ASSERT_TRUE(pie);
+            const auto en = [&](const QWidget* w) { return QRect(w->mapTo(g, QPoint(0, 0)), w->size()); };
+            const QRect zona = en(pie);
+            EXPECT_TRUE(pie->isVisible() && g->rect().contains(zona)) << paso.toStdString() << " " << g->objectName().toStdString();
+            EXPECT_FALSE(zona.intersects(en(g->horizontalHeader())) || zona.intersects(en(g->viewport()))
+                         || (g->horizontalScrollBar()->isVisible() && zona.intersects(en(g->horizontalScrollBar()))))
+                << paso.toStdString() << " " << g->objectName().toStdString();
+            EXPECT_EQ(zona.left(), en(g->viewport()).left()) << paso.toStdString();
+            EXPECT_EQ(zona.width(), g->viewport()->width()) << paso.toStdString();
+        }
+    }
+
     // Opens every window of the menus, one after another, without closing any.
     int abrirTodas(const QString& modo)
     {
@@ -214,6 +238,7 @@ protected:
             accion->trigger();
             ++abiertas;
             comprobarQueResponde(modo + ": " + c.texto());
+            comprobarPies(modo + ": " + c.texto());
             if (HasFailure()) break;
         }
         return abiertas;
@@ -240,6 +265,7 @@ TEST_F(EnPantallaX, AgendaDiarioYClientesMaximizados)
     pulso.paso("Diario Operaciones");
     p.orden("acDiarioOperaciones")->trigger();
     comprobarQueResponde("Diario Operaciones");
+    comprobarPies("Diario Operaciones");
     ASSERT_TRUE(area->activeSubWindow() && area->activeSubWindow()->isMaximized());
     pulso.paso("Clientes Propios");
     p.orden("acClientesPropios")->trigger();

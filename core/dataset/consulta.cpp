@@ -739,8 +739,11 @@ void Consulta::cerrar()
     dejarRelleno();
     if (m_sel) m_sel->cerrarCursor();
     quitarAvisoUnidad();
-    if (m_filas.size() >= FilasSoltarAparte) {
-        // Plain values only (texts, numbers, dates), which no other thread or object holds.
+    // Only rows of plain values (texts, numbers, dates), which no other thread or object holds: a
+    // calculated field of another kind (an icon) is let go of here.
+    const bool sencillas = std::none_of(m_calculados.begin(), m_calculados.end(),
+                                        [](const Calculado& c) { return c.def.tipo == fb::Tipo::Otro; });
+    if (sencillas && m_filas.size() >= FilasSoltarAparte) {
         auto filas = std::make_shared<std::vector<PFila>>(std::move(m_filas));
         QThreadPool::globalInstance()->start([filas] { filas->clear(); });
     }

@@ -18,7 +18,6 @@
 
 #include <QMdiSubWindow>
 
-
 namespace {
 
 const QString kNombre = QStringLiteral("frmMayor");

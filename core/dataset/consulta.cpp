@@ -684,6 +684,8 @@ bool Consulta::pasoRelleno(qint64 msMaximo, int filasMaximas)
             m_sel->setParams(m_paramsAbiertos);
             m_sel->ejecutar();
             r.ejecutado = true;
+            // Opened inside a unit of work, the cursor ends with it: the list is read again then.
+            vigilarCursor();
         }
         QElapsedTimer reloj;
         reloj.start();

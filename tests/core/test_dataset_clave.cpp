@@ -2,6 +2,7 @@
 // list read behind it, and then the same list, order and position a locate reading down gives;
 // edits made while the list is still being read; queries that cannot be read by their key.
 #include "support/entorno.h"
+#include "support/respuestas.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/modeloconsulta.h"
@@ -306,4 +307,30 @@ TEST_F(DataSetPorClave, RefrescarLejosSeQuedaEnLaFilaSinLeerLaListaHastaElla)
     EXPECT_EQ(q.valor("CODIGO").toInt(), todas.first());
     EXPECT_FALSE(q.rellenando());
     EXPECT_LT(q.filasLeidas(), 560);
+}
+
+// A refresh far down made inside a unit of work (a window that reads its list again before its
+// change is committed): the list behind the row, whose cursor ends with the unit, is read again
+// once the unit has committed, at the same row, with the change in it.
+TEST_F(DataSetPorClave, RefrescarDentroDeUnaUnidadTerminaTrasElla)
+{
+    prueba::Respuestas ningunMensaje;
+    const int codigo = todas.at(500);
+    Consulta q;
+    configurar(q);
+    q.abrir();
+    ASSERT_TRUE(q.irAFila(500));
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE LISTA SET NOTA = 'EN UNIDAD' WHERE CODIGO = :C", {{"C", codigo}});
+        ASSERT_TRUE(q.refrescar());
+        EXPECT_EQ(q.valor("NOTA").toString(), "EN UNIDAD");
+        u.confirmar();
+    }
+    ASSERT_TRUE(esperarRelleno(q));
+    EXPECT_EQ(q.filaActual(), 500);
+    EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
+    EXPECT_EQ(q.valor("NOTA").toString(), "EN UNIDAD");
+    q.leerTodo();
+    EXPECT_EQ(codigos(q), todas);
 }

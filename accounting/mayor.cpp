@@ -18,8 +18,6 @@
 
 #include <QMdiSubWindow>
 
-#include <cmath>
-
 namespace {
 
 const QString kNombre = QStringLiteral("frmMayor");
@@ -144,8 +142,11 @@ TfrmMayor::TfrmMayor(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     });
     ui->grDatos->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    connect(qryCuentas, &Consulta::desplazada, this, [this] { ejecutarConAviso([this] { actualizarCabecera(); }); });
-    connect(qryCuentas, &Consulta::reiniciada, this, [this] { ejecutarConAviso([this] { actualizarCabecera(); }); });
+    // The account's code and name follow the accounts; its totals follow its lines, read again
+    // when the account changes.
+    connect(qryCuentas, &Consulta::desplazada, this, [this] { actualizarCuenta(); });
+    connect(qryCuentas, &Consulta::reiniciada, this, [this] { actualizarCuenta(); });
+    connect(qryDatos, &Consulta::reiniciada, this, [this] { ejecutarConAviso([this] { actualizarTotales(); }); });
     connect(ui->bAnterior, &QAbstractButton::clicked, this, [this] { ejecutarConAviso([this] { bAnteriorClick(); }); });
     connect(ui->bSiguiente, &QAbstractButton::clicked, this, [this] { ejecutarConAviso([this] { bSiguienteClick(); }); });
     connect(ui->bBuscar, &QAbstractButton::clicked, this, [this] { ejecutarConAviso([this] { bBuscarClick(); }); });
@@ -188,21 +189,32 @@ bool TfrmMayor::irACuenta(const QString& cuenta)
     return hallada;
 }
 
-void TfrmMayor::actualizarCabecera()
+void TfrmMayor::actualizarCuenta()
 {
     const bool conCuenta = qryCuentas->activa() && !qryCuentas->vacia();
     ui->edCuenta->setText(conCuenta ? qryCuentas->valor(QStringLiteral("CUENTA")).toString().trimmed() : QString());
     ui->edDescripcion->setText(conCuenta ? qryCuentas->valor(QStringLiteral("DESCRIPCION")).toString() : QString());
+}
+
+void TfrmMayor::actualizarCabecera()
+{
+    actualizarCuenta();
+    actualizarTotales();
+}
+
+void TfrmMayor::actualizarTotales()
+{
     m_totales = {};
-    if (conCuenta) {
-        // The sums of the account's lines (the grid's footer), each line in ten-thousandths, which
-        // the database adds exactly.
-        const QVariantMap f = dm->primeraFila(
-            QStringLiteral("SELECT SUM(ROUND(IMPORTE_DEBE * 10000, 0)) AS DEBE, SUM(ROUND(IMPORTE_HABER * 10000, 0)) AS HABER"
-                           " FROM DIARIO WHERE CUENTA_DEBE = :CUENTA OR CUENTA_HABER = :CUENTA"),
-            {{QStringLiteral("CUENTA"), qryCuentas->valor(QStringLiteral("CUENTA"))}});
-        m_totales.debe = Currency::deDiezmilesimas(std::llround(f.value(QStringLiteral("DEBE")).toDouble()));
-        m_totales.haber = Currency::deDiezmilesimas(std::llround(f.value(QStringLiteral("HABER")).toDouble()));
+    // The sums of the account's lines are the grid's footer: one statement over the lines,
+    // computed once for each time they are read (the footer shows the same values).
+    const bool conCuenta = qryCuentas->activa() && !qryCuentas->vacia();
+    ModeloConsulta* m = ui->grDatos->modelo();
+    if (conCuenta && m && qryDatos->activa()) {
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString campo = m->columnas().value(c).campo.toUpper();
+            if (campo == QLatin1String("IMPORTE_DEBE")) m_totales.debe = m->resumen(c).value<Currency>();
+            else if (campo == QLatin1String("IMPORTE_HABER")) m_totales.haber = m->resumen(c).value<Currency>();
+        }
     }
     ui->edTotalDebe->setImporte(m_totales.debe);
     ui->edTotalHaber->setImporte(m_totales.haber);

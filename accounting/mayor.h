@@ -102,6 +102,8 @@ public:
 
 private:
     void actualizarCabecera();
+    void actualizarCuenta();
+    void actualizarTotales();
 
     std::unique_ptr<Ui::TfrmMayor> ui;
     RangoMayor m_rango;

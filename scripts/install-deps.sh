@@ -8,7 +8,7 @@ PKGS=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-translations-l10n
   libxlsxwriter-dev libzip-dev libpugixml-dev libcurl4-openssl-dev libsane-dev sane-utils
   zlib1g-dev libjpeg62-turbo-dev libsodium-dev libical-dev libgtest-dev libgmock-dev
-  fonts-dejavu-core poppler-utils python3-aiosmtpd openssl xdg-utils xvfb xauth x11-apps x11-utils imagemagick
+  fonts-dejavu-core poppler-utils python3-aiosmtpd openssl xdg-utils xvfb xauth x11-apps x11-utils imagemagick openbox
   python3-openpyxl python3-icalendar tzdata
 )
 missing=()

@@ -3,13 +3,17 @@
 
 #include "core/data/dm.h"
 #include "core/ui/mensajes.h"
+#include "core/ui/ventanas.h"
 
+#include <QApplication>
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 struct FilaConsulta {
     QVariantList valores;     // one per field, calculated ones included
@@ -37,6 +41,11 @@ constexpr int PaqueteLectura = 100;
 constexpr int RellenoInmediato = 256;
 // Milliseconds of reading at a time behind that row, while the program idles.
 constexpr qint64 RellenoPorPaso = 8;
+// Rows of a closed list from which they are let go of in a thread of their own: freeing a few
+// hundred thousand rows takes a tenth of a second or more the user would wait for.
+constexpr size_t FilasSoltarAparte = 20000;
+// Milliseconds of a step the user waits for before the wait window shows.
+constexpr qint64 EsperaVisible = 700;
 
 bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
 
@@ -650,7 +659,17 @@ void Consulta::programarRelleno()
 
 void Consulta::completarRelleno()
 {
-    if (m_relleno) pasoRelleno(-1);
+    // What is left of the list is read now; when that takes a while (a row far down a long
+    // list), the wait window shows, as for the other long steps.
+    QElapsedTimer reloj;
+    reloj.start();
+    std::unique_ptr<TfrmProceso> espera;
+    while (m_relleno && !pasoRelleno(50)) {
+        if (!espera && reloj.elapsed() >= EsperaVisible && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            espera = std::make_unique<TfrmProceso>();
+            espera->mostrar();
+        }
+    }
 }
 
 void Consulta::dejarRelleno()
@@ -668,6 +687,8 @@ bool Consulta::pasoRelleno(qint64 msMaximo, int filasMaximas)
             m_sel->setParams(m_paramsAbiertos);
             m_sel->ejecutar();
             r.ejecutado = true;
+            // Opened inside a unit of work, the cursor ends with it: the list is read again then.
+            vigilarCursor();
         }
         QElapsedTimer reloj;
         reloj.start();
@@ -723,6 +744,14 @@ void Consulta::cerrar()
     dejarRelleno();
     if (m_sel) m_sel->cerrarCursor();
     quitarAvisoUnidad();
+    // Only rows of plain values (texts, numbers, dates), which no other thread or object holds: a
+    // calculated field of another kind (an icon) is let go of here.
+    const bool sencillas = std::none_of(m_calculados.begin(), m_calculados.end(),
+                                        [](const Calculado& c) { return c.def.tipo == fb::Tipo::Otro; });
+    if (sencillas && m_filas.size() >= FilasSoltarAparte) {
+        auto filas = std::make_shared<std::vector<PFila>>(std::move(m_filas));
+        QThreadPool::globalInstance()->start([filas] { filas->clear(); });
+    }
     m_filas.clear();
     m_pendientes.clear();
     m_clavesEscritas.clear();
@@ -755,10 +784,24 @@ bool Consulta::refrescar()
     if (habiaFila)
         for (const QString& c : camposClave())
             if (tieneCampo(c)) buscados.insert(c, valor(c));
-    reabrir();
-    if (!habiaFila) return true;
-    if (!buscados.isEmpty()) return localizar(buscados);
-    return irAFila(pos);
+    if (!habiaFila) {
+        reabrir();
+        return true;
+    }
+    if (buscados.isEmpty()) {
+        reabrir();
+        return irAFila(pos);
+    }
+    // Near the top the list is read down to the row at once; further down the row is read by
+    // its key and the list behind it while the program idles, as when it is opened on a row.
+    if (pos < RellenoInmediato || m_memoria) {
+        reabrir();
+        return localizar(buscados);
+    }
+    cerrar();
+    bool hallada = false;
+    if (abrirInterno(&buscados, &hallada)) return hallada;
+    return localizar(buscados);
 }
 
 Consulta::PFila Consulta::leerFila()
@@ -882,15 +925,30 @@ Consulta::Resumen Consulta::resumir(const QStringList& campos)
     if (!activa()) return resultado();
 
     if (!enMemoria) {
+        // Amounts are added by the database in ten-thousandths, each row rounded as Currency
+        // rounds it, so that the sum is exact; the list's own order is no work for a sum.
         QStringList columnas{QStringLiteral("COUNT(*)")};
-        for (int i : indices) columnas.append(QStringLiteral("SUM(%1)").arg(m_campos[static_cast<size_t>(i)].nombre));
+        for (int i : indices) {
+            const DefCampo& d = m_campos[static_cast<size_t>(i)];
+            columnas.append(d.tipo == fb::Tipo::Flotante ? QStringLiteral("SUM(ROUND(%1 * 10000, 0))").arg(d.nombre)
+                                                         : QStringLiteral("SUM(%1)").arg(d.nombre));
+        }
+        const QString sinOrden = sinOrdenExterior(m_sql);
         try {
-            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT %1 FROM (%2) PLEITORA_T").arg(columnas.join(QStringLiteral(", ")), m_sql));
+            fb::Sentencia s(bd(), tr(), QStringLiteral("SELECT %1 FROM (%2) PLEITORA_T")
+                                            .arg(columnas.join(QStringLiteral(", ")), sinOrden.trimmed().isEmpty() ? m_sql : sinOrden));
             s.setParams(m_paramsAbiertos);
             s.ejecutar();
             if (s.siguiente()) {
                 filas = s.valor(0).toLongLong();
-                for (size_t k = 0; k < indices.size(); ++k) acumular(k, s.valor(static_cast<int>(k) + 1), 1);
+                for (size_t k = 0; k < indices.size(); ++k) {
+                    const QVariant v = s.valor(static_cast<int>(k) + 1);
+                    if (m_campos[static_cast<size_t>(indices[k])].tipo == fb::Tipo::Flotante) {
+                        if (!v.isNull()) monedas[k] += Currency::deDiezmilesimas(std::llround(v.toDouble()));
+                    } else {
+                        acumular(k, v, 1);
+                    }
+                }
             }
             s.cerrarCursor();
         } catch (const fb::ErrorBD&) {

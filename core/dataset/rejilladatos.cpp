@@ -10,7 +10,10 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -41,6 +44,49 @@ protected:
 private:
     RejillaDatos* m_r;
 };
+
+// The grid's frame holds the footer's strip: for a grid the style gives the frame a bottom edge
+// as tall as the footer more. The scroll area sets its frame to the whole widget at every
+// layout and lays the header, rows and scroll bars out in what the frame leaves inside, so each
+// layout leaves the strip free by itself, and nothing has to set the margins back afterwards
+// (which would start another layout, and from an event handler, another event).
+class EstiloRejilla : public QProxyStyle {
+public:
+    explicit EstiloRejilla(QStyle* base) : QProxyStyle(base) {}
+
+    QRect subElementRect(SubElement elemento, const QStyleOption* opcion, const QWidget* w) const override
+    {
+        QRect r = QProxyStyle::subElementRect(elemento, opcion, w);
+        if (elemento == SE_ShapedFrameContents || elemento == SE_FrameContents)
+            if (const auto* g = qobject_cast<const RejillaDatos*>(w)) r.setBottom(r.bottom() - g->m_altoPie);
+        return r;
+    }
+
+    int styleHint(StyleHint h, const QStyleOption* opcion, const QWidget* w, QStyleHintReturn* datos) const override
+    {
+        // The frame goes round the whole grid (scroll bars and footer inside), on every style.
+        if (h == SH_ScrollView_FrameOnlyAroundContents && qobject_cast<const RejillaDatos*>(w)) return 0;
+        return QProxyStyle::styleHint(h, opcion, w, datos);
+    }
+};
+
+namespace {
+
+// One for every grid, over the application's style; it lives as long as the program.
+QStyle* estiloRejilla()
+{
+    static QPointer<QStyle> estilo;
+    static QString base;
+    const QString nombre = QApplication::style()->name();
+    if (!estilo || base != nombre) {
+        QStyle* s = QStyleFactory::create(nombre);
+        estilo = new EstiloRejilla(s ? s : QStyleFactory::create(QStringLiteral("Fusion")));
+        base = nombre;
+    }
+    return estilo;
+}
+
+} // namespace
 
 // Paints the selected row in the row's own selection colours (or the program's), keeps the
 // first line of a row for the cells when there is a preview line, and edits cells with the
@@ -163,6 +209,7 @@ RejillaDatos::RejillaDatos(QWidget* padre) : QTableView(padre)
         p.setColor(g, QPalette::HighlightedText, colorTextoSeleccion());
     }
     setPalette(p);
+    setStyle(estiloRejilla());
     m_pie = new PieRejilla(this);
     m_pie->setObjectName(QStringLiteral("pieRejilla"));
     m_pie->hide();
@@ -302,34 +349,24 @@ bool RejillaDatos::tienePie() const
 void RejillaDatos::colocarPie()
 {
     const bool con = tienePie();
-    m_altoPie = con ? m_pie->altura() : 0;
+    const int alto = con ? m_pie->altura() : 0;
     m_pie->setVisible(con);
-    reservarFranjaPie();
-    // Lays the header, rows and scroll bars out again above the strip.
-    setViewportMargins(viewportMargins());
+    if (alto != m_altoPie) {
+        m_altoPie = alto;
+        // The frame asks the style for its edges again (see EstiloRejilla): the contents
+        // rectangle, and with it the header, rows and scroll bars, end above the new strip.
+        setFrameStyle(frameStyle());
+    }
     situarPie();
-}
-
-void RejillaDatos::reservarFranjaPie()
-{
-    // The footer has a strip of its own under the grid's frame: the view lays out its header,
-    // rows and scroll bars inside the contents rectangle, unlike the viewport margins, which
-    // the table recomputes at every layout. The scroll area sets that rectangle to the whole
-    // widget at the start of each layout and reads it back afterwards; the strip is put back
-    // in between (see event()).
-    QMargins m = contentsMargins();
-    const int abajo = m.top() + m_altoPie;
-    if (m.bottom() == abajo) return;
-    m.setBottom(abajo);
-    setContentsMargins(m);
 }
 
 void RejillaDatos::situarPie()
 {
     if (m_altoPie == 0) return;
-    // Aligned with the columns: it starts where the rows start and is as wide as they are.
+    // Under the rows, inside the frame, aligned with the columns: it starts where the rows
+    // start and is as wide as they are.
     const QRect v = viewport()->geometry();
-    m_pie->setGeometry(v.left(), height() - m_altoPie, v.width(), m_altoPie);
+    m_pie->setGeometry(v.left(), contentsRect().bottom() + 1, v.width(), m_altoPie);
 }
 
 void RejillaDatos::updateGeometries()
@@ -342,12 +379,6 @@ void RejillaDatos::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
     if (m_pie) situarPie();
-}
-
-bool RejillaDatos::event(QEvent* e)
-{
-    if (e->type() == QEvent::ContentsRectChange && m_pie) reservarFranjaPie();
-    return QTableView::event(e);
 }
 
 void RejillaDatos::changeEvent(QEvent* e)

@@ -57,13 +57,11 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     void seguirConsulta();
     void aplicarAnchos();
     void colocarPie();
-    void reservarFranjaPie();
     void situarPie();
 
     ModeloConsulta* m_modelo = nullptr;
@@ -78,4 +76,5 @@ private:
     QList<QMetaObject::Connection> m_conexiones;
     friend class PieRejilla;
     friend class DelegadoRejilla;
+    friend class EstiloRejilla;
 };

@@ -2,6 +2,7 @@
 // list read behind it, and then the same list, order and position a locate reading down gives;
 // edits made while the list is still being read; queries that cannot be read by their key.
 #include "support/entorno.h"
+#include "support/respuestas.h"
 #include "core/data/dm.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/modeloconsulta.h"
@@ -261,4 +262,75 @@ TEST_F(DataSetPorClave, IrAClave)
     EXPECT_FALSE(q.rellenando());
     EXPECT_EQ(q.valor("CODIGO").toInt(), todas.at(599));
     EXPECT_EQ(q.cambiosPendientes(), 1);
+}
+
+// A refresh far down the list (what every window does after a save, a delete or a change made in
+// another window) stands on the same row by its key: that row at once, with another
+// workstation's change in it, the list behind it read while the program idles, ending where a
+// reading from the start would; a row deleted elsewhere leaves the list on its first row without
+// reading it down. Near the top the list is read down to the row at once.
+TEST_F(DataSetPorClave, RefrescarLejosSeQuedaEnLaFilaSinLeerLaListaHastaElla)
+{
+    auto otra = bd->segundaConexion();
+    for (const int posicion : {3, 540}) {
+        SCOPED_TRACE(posicion);
+        const int codigo = todas.at(posicion);
+        Consulta q;
+        configurar(q);
+        q.abrir();
+        ASSERT_TRUE(q.irAFila(posicion));
+        ASSERT_EQ(q.valor("CODIGO").toInt(), codigo);
+        otra->ejecutar("UPDATE LISTA SET NOTA = :N WHERE CODIGO = :C", {{"N", QString("R%1").arg(posicion)}, {"C", codigo}});
+        ASSERT_TRUE(q.refrescar());
+        EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
+        EXPECT_EQ(q.valor("NOTA").toString(), QString("R%1").arg(posicion));
+        if (posicion < 256) {
+            EXPECT_FALSE(q.rellenando());
+        } else {
+            EXPECT_TRUE(q.rellenando());
+            EXPECT_LT(q.filasLeidas(), posicion);
+        }
+        ASSERT_TRUE(esperarRelleno(q));
+        EXPECT_EQ(q.filaActual(), posicion);
+        EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
+        q.leerTodo();
+        EXPECT_EQ(codigos(q), todas);
+    }
+
+    Consulta q;
+    configurar(q);
+    q.abrir();
+    ASSERT_TRUE(q.irAFila(560));
+    otra->ejecutar("DELETE FROM LISTA WHERE CODIGO = :C", {{"C", todas.at(560)}});
+    EXPECT_FALSE(q.refrescar());
+    EXPECT_EQ(q.filaActual(), 0);
+    EXPECT_EQ(q.valor("CODIGO").toInt(), todas.first());
+    EXPECT_FALSE(q.rellenando());
+    EXPECT_LT(q.filasLeidas(), 560);
+}
+
+// A refresh far down made inside a unit of work (a window that reads its list again before its
+// change is committed): the list behind the row, whose cursor ends with the unit, is read again
+// once the unit has committed, at the same row, with the change in it.
+TEST_F(DataSetPorClave, RefrescarDentroDeUnaUnidadTerminaTrasElla)
+{
+    prueba::Respuestas ningunMensaje;
+    const int codigo = todas.at(500);
+    Consulta q;
+    configurar(q);
+    q.abrir();
+    ASSERT_TRUE(q.irAFila(500));
+    {
+        UnidadTrabajo u;
+        dm->ejecutar("UPDATE LISTA SET NOTA = 'EN UNIDAD' WHERE CODIGO = :C", {{"C", codigo}});
+        ASSERT_TRUE(q.refrescar());
+        EXPECT_EQ(q.valor("NOTA").toString(), "EN UNIDAD");
+        u.confirmar();
+    }
+    ASSERT_TRUE(esperarRelleno(q));
+    EXPECT_EQ(q.filaActual(), 500);
+    EXPECT_EQ(q.valor("CODIGO").toInt(), codigo);
+    EXPECT_EQ(q.valor("NOTA").toString(), "EN UNIDAD");
+    q.leerTodo();
+    EXPECT_EQ(codigos(q), todas);
 }

@@ -1,6 +1,8 @@
 // Schema scripts and their application; see esquema.h.
 #include "esquema.h"
 
+#include "platform/ficheroentero.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <ibase.h>
 #include <unistd.h>
 
@@ -230,6 +234,8 @@ int versionDe(fb::BaseDatos& bd)
 
 // isc_already_opened: "Database already opened with engine instance, incompatible with current".
 constexpr long codigoYaAbierta = 335545107L;
+// isc_no_priv: "no permission for read-write access to database" (a read-only file or folder).
+constexpr long codigoSinPermiso = 335544352L;
 
 static bool esLocalYFalta(const QString& nombre)
 {
@@ -244,22 +250,45 @@ QString nombreCopia(const QString& nombreBase, int desde)
 
 // ---------------------------------------------------------------- the copy before upgrading
 
+// Copies a file, synced to disk. A failure throws its reason in the office's words (no room on
+// the disk, a read-only folder, no permission...).
 static void copiarFichero(const QString& origen, const QString& destino)
 {
-    QFile de(origen);
-    if (!de.open(QIODevice::ReadOnly)) throw std::runtime_error(de.errorString().toStdString());
-    QFile a(destino);
-    if (!a.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(a.errorString().toStdString());
-    QByteArray bloque;
-    for (;;) {
-        bloque = de.read(1 << 20);
-        if (bloque.isEmpty()) break;
-        if (a.write(bloque) != bloque.size()) throw std::runtime_error(a.errorString().toStdString());
+    auto motivo = [] { return std::runtime_error(plataforma::MotivoEscritura(errno).toStdString()); };
+    const int de = ::open(QFile::encodeName(origen).constData(), O_RDONLY | O_CLOEXEC);
+    if (de < 0) throw motivo();
+    const int a = ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (a < 0) {
+        const auto e = motivo();
+        ::close(de);
+        throw e;
     }
-    if (de.error() != QFileDevice::NoError) throw std::runtime_error(de.errorString().toStdString());
-    // On the disk before the upgrade touches the database: a power cut must not leave half a copy.
-    if (!a.flush() || ::fsync(a.handle()) != 0) throw std::runtime_error(a.errorString().toStdString());
-    a.close();
+    auto copiar = [&] {
+        QByteArray bloque(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t leidos = ::read(de, bloque.data(), static_cast<size_t>(bloque.size()));
+            if (leidos < 0 && errno == EINTR) continue;
+            if (leidos < 0) throw motivo();
+            if (leidos == 0) break;
+            for (ssize_t hecho = 0; hecho < leidos;) {
+                const ssize_t n = ::write(a, bloque.constData() + hecho, static_cast<size_t>(leidos - hecho));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) throw motivo();
+                hecho += n;
+            }
+        }
+        // On the disk before the upgrade touches the database: a power cut must not leave half a copy.
+        if (::fsync(a) != 0 && errno != EINVAL) throw motivo();
+    };
+    try {
+        copiar();
+    } catch (...) {
+        ::close(de);
+        ::close(a);
+        throw;
+    }
+    ::close(de);
+    if (::close(a) != 0) throw motivo();
 }
 
 // Copies the file of a local database before its upgrade, detached for the time of the copy so
@@ -285,7 +314,8 @@ static QString hacerCopia(fb::BaseDatos& bd, Base base, int desde)
     if (!fallo.isEmpty())
         throw fb::ErrorBD(QStringLiteral("No se ha podido guardar una copia de la base de datos %1 en %2 antes de "
                                          "actualizarla: %3.\n\nLa base de datos no se ha actualizado. Deje sitio en "
-                                         "el disco (la copia ocupa lo que la base de datos) y vuelva a arrancar el programa.")
+                                         "el disco (la copia ocupa lo que la base de datos) o permita escribir en su "
+                                         "carpeta, y vuelva a arrancar el programa.")
                               .arg(bd.nombre(), nombreCopia(bd.nombre(), desde), fallo),
                           0, {});
     avisar(base, Paso::CopiaEmpezada);
@@ -352,6 +382,13 @@ void prepararBase(fb::BaseDatos& bd, Base base, bool crear, int hasta)
             } catch (const fb::ErrorBD& e) {
                 // The embedded engine lets one process have a file: another start of the program
                 // on this machine (maybe upgrading it) or a Firebird server has it.
+                if (e.tieneCodigo(codigoSinPermiso) && !fb::BaseDatos::esRemota(bd.nombre()))
+                    throw fb::ErrorBD(QStringLiteral("La base de datos %1 no se puede abrir para trabajar en ella: el "
+                                                     "fichero o su carpeta son de solo lectura, o este usuario no tiene "
+                                                     "permiso para escribir en ellos. Permita escribir en la carpeta de "
+                                                     "datos y vuelva a arrancar el programa.\n%2")
+                                          .arg(bd.nombre(), e.mensaje()),
+                                      e.sqlcode(), e.codigos());
                 if (!e.tieneCodigo(codigoYaAbierta)) throw;
                 throw fb::ErrorBD(QStringLiteral("La base de datos %1 está abierta en otro programa de este equipo (otra "
                                                  "sesión del programa, que quizá la esté actualizando, o un servidor "

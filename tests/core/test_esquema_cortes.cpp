@@ -2,6 +2,7 @@
 // two workstations at once: the next start finishes it, no row is lost, the schema ends equal to
 // a new database's, and the file kept before the first script holds the office as it was.
 #include "esquema_comun.h"
+#include "platform/disco_prueba.h"
 #include "support/respuestas.h"
 #include "core/startup/arranque.h"
 #include "core/state/globales.h"
@@ -424,4 +425,61 @@ TEST(EsquemaCortes, UnaSentenciaRechazadaUnaVezSeIntentaOtra)
     Esquema::setAvisoPaso({});
     EXPECT_EQ(veces, 2);
     comprobarTerminada(carpeta);
+}
+
+// An office whose folder has no room for the copy, or cannot be written (the engine then refuses
+// to open the file at all): the upgrade is refused before anything is written, with the reason
+// in Spanish, and leaves no half copy; once there is room the next start upgrades it.
+TEST(EsquemaCortes, SinSitioParaLaCopiaNoSeTocaLaBase)
+{
+    const Referencias& ref = referencias();
+    const QString origen = Tdm::nombreDatos(ref.antigua);
+    const qint64 tamano = QFileInfo(origen).size();
+    prueba::DiscoPrueba disco(tamano + 8 * 1024 * 1024);
+    if (!disco.montado()) GTEST_SKIP() << disco.motivo().toStdString();
+    const QString base = disco.ruta("DatxSP77.IB");
+    ASSERT_TRUE(QFile::copy(origen, base));
+    const struct {
+        bool soloLectura;
+        const char* mensaje;
+        const char* motivo;
+    } casos[] = {{false, "No se ha podido guardar una copia de la base de datos", "no queda espacio en el disco"},
+                 {true, "no se puede abrir para trabajar en ella", "son de solo lectura"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        if (c.soloLectura) {
+            ASSERT_TRUE(disco.soloLectura(true));
+        } else {
+            disco.llenar(tamano / 2);
+        }
+        fb::BaseDatos bd;
+        bd.setNombre(base);
+        try {
+            Esquema::prepararBase(bd, Esquema::Principal, false);
+            ADD_FAILURE() << "the upgrade should have been refused";
+        } catch (const fb::ErrorBD& e) {
+            EXPECT_TRUE(e.mensaje().contains(c.mensaje)) << e.mensaje().toStdString();
+            EXPECT_TRUE(e.mensaje().contains(c.motivo)) << e.mensaje().toStdString();
+        }
+        if (bd.conectada()) {
+            EXPECT_EQ(Esquema::versionDe(bd), versionAntigua);
+            bd.cerrar();
+        }
+        EXPECT_EQ(disco.nombres(), QSet<QString>{"DatxSP77.IB"});
+        if (c.soloLectura) {
+            ASSERT_TRUE(disco.soloLectura(false));
+        }
+        QFile::remove(disco.ruta(".relleno"));
+    }
+    // With room, the next start upgrades it and keeps the copy of the old office.
+    {
+        fb::BaseDatos bd;
+        bd.setNombre(base);
+        ASSERT_NO_THROW(Esquema::prepararBase(bd, Esquema::Principal, false));
+        EXPECT_EQ(Esquema::versionDe(bd), Esquema::ultimaVersion(Esquema::Principal));
+        bd.cerrar();
+    }
+    ep::Abierta copia(Esquema::nombreCopia(base, versionAntigua));
+    EXPECT_EQ(Esquema::versionDe(copia.bd), versionAntigua);
+    EXPECT_TRUE(ep::contenido(copia.bd) == ref.contenidoAntiguo);
 }

@@ -27,6 +27,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThreadPool>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +62,16 @@ struct Medida {
     double total = 0;   // until the list behind the row is read
     int leidas = 0;     // rows held when the call returned
     double pico = 0;    // peak memory during the step, MB
+    double despues = 0; // resident memory once the step is over and freed memory is given back, MB
 };
+
+// Resident memory once the rows let go of are freed and the allocator gives back what it can.
+double residenteTrasSoltar()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    return memoria("VmRSS:");
+}
 
 // The median of three runs of the step at that row (-1: the last one).
 Medida refrescarEn(Consulta* q, QWidget* vista, int fila, const std::function<void()>& antes = {})
@@ -81,6 +93,7 @@ Medida refrescarEn(Consulta* q, QWidget* vista, int fila, const std::function<vo
         while (q->rellenando()) QCoreApplication::processEvents();
         r.total = ms(t);
         r.pico = memoria("VmHWM:");
+        r.despues = residenteTrasSoltar();
         m.push_back(r);
     }
     std::sort(m.begin(), m.end(), [](const Medida& a, const Medida& b) { return a.usuario < b.usuario; });
@@ -89,11 +102,11 @@ Medida refrescarEn(Consulta* q, QWidget* vista, int fila, const std::function<vo
 
 void cabecera()
 {
-    std::printf("%-52s %10s %10s %9s %9s\n", "step (median of 3)", "wait ms", "idle ms", "rows", "peak MB");
+    std::printf("%-52s %10s %10s %9s %9s %9s\n", "step (median of 3)", "wait ms", "idle ms", "rows", "peak MB", "after MB");
 }
 void linea(const char* nombre, const Medida& m)
 {
-    std::printf("%-52s %10.1f %10.1f %9d %9.0f\n", nombre, m.usuario, m.total, m.leidas, m.pico);
+    std::printf("%-52s %10.1f %10.1f %9d %9.0f %9.0f\n", nombre, m.usuario, m.total, m.leidas, m.pico, m.despues);
     std::fflush(stdout);
 }
 void criterio(const char* paso, const Medida& arriba, const Medida& abajo)
@@ -176,6 +189,23 @@ int main(int argc, char** argv)
         w.resize(1200, 800);
         w.show();
         w.abrir();
+        {
+            // "Último" from the top of the list, as the toolbar's button and Ctrl+End of a record do.
+            w.qryDatos->primero();
+            residenteTrasSoltar();
+            reiniciarPico();
+            Medida r;
+            QElapsedTimer c;
+            c.start();
+            w.qryDatos->ultimo();
+            w.grDatos()->repaint();
+            r.usuario = r.total = ms(c);
+            r.leidas = w.qryDatos->filasLeidas();
+            r.pico = memoria("VmHWM:");
+            r.despues = residenteTrasSoltar();
+            linea("journal: last line from the top (Ultimo)", r);
+            w.qryDatos->primero();
+        }
         const Medida arriba = refrescarEn(w.qryDatos, w.grDatos(), 10);
         linea("journal: refreshed at row 10", arriba);
         const Medida abajo = refrescarEn(w.qryDatos, w.grDatos(), -1);

@@ -33,6 +33,48 @@ struct Consulta::Relleno {
     bool ejecutado = false;
 };
 
+// One side of the rows held around a row: the statements that read it, nearest row first, one
+// after the other (where nulls come last in that direction, the rows with no value in the
+// order's first field come by a statement of their own, so that each reads from an index); each
+// runs when the one before it has given its last row.
+struct TramoVentana {
+    std::vector<std::unique_ptr<fb::Sentencia>> sentencias;
+    size_t actual = 0;
+    bool ejecutada = false;
+    bool vacio() const { return actual >= sentencias.size(); }
+    // Positions on the next row, in the statement it returns; nullptr when none is left.
+    fb::Sentencia* siguiente()
+    {
+        while (actual < sentencias.size()) {
+            fb::Sentencia& s = *sentencias[actual];
+            if (!ejecutada) {
+                s.ejecutar();
+                ejecutada = true;
+            }
+            if (s.siguiente()) return &s;
+            s.cerrarCursor();
+            ++actual;
+            ejecutada = false;
+        }
+        return nullptr;
+    }
+    // The statement whose cursor is open now, if any.
+    const fb::Sentencia* abierta() const { return !vacio() && ejecutada ? sentencias[actual].get() : nullptr; }
+    void cerrar()
+    {
+        for (auto& s : sentencias) s->cerrarCursor();
+        actual = sentencias.size();
+        ejecutada = false;
+    }
+};
+
+// The rows held around a row read by its key: the rows before them, read backwards, and the
+// rows after them, each from where the row stands in the list's order.
+struct Consulta::Ventana {
+    TramoVentana antes; // empty once read up to the list's first row
+    TramoVentana tras;
+};
+
 namespace {
 
 constexpr int PaqueteLectura = 100;
@@ -46,6 +88,10 @@ constexpr qint64 RellenoPorPaso = 8;
 constexpr size_t FilasSoltarAparte = 20000;
 // Milliseconds of a step the user waits for before the wait window shows.
 constexpr qint64 EsperaVisible = 700;
+// Rows read at once on each side of a row shown with the rows around it.
+constexpr int FilasAlrededor = 100;
+// Rows read at a time before those held, when everything before them is needed.
+constexpr int PaqueteAntes = 2000;
 
 bool esTexto(fb::Tipo t) { return t == fb::Tipo::Texto || t == fb::Tipo::BlobTexto; }
 
@@ -134,6 +180,64 @@ bool esIdentificador(const QString& nombre)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     return re.match(nombre).hasMatch();
+}
+
+// The items of the outermost ORDER BY ("A.FECHA DESC", "2"...), each as its expression and
+// whether it is descending; false when the query has none, limits its rows, or orders by
+// anything but plain columns or column numbers (an expression, a collation, NULLS FIRST...).
+struct ItemOrden {
+    QString expresion; // upper case
+    bool descendente = false;
+};
+bool ordenExterior(const QString& sql, std::vector<ItemOrden>& items)
+{
+    const QString base = sinOrdenExterior(sql);
+    if (base.trimmed().isEmpty() || base.size() >= sql.size()) return false;
+    QString resto = sql.mid(base.size()).trimmed();
+    static const QRegularExpression inicio(QStringLiteral("^ORDER\\s+BY\\s+"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = inicio.match(resto);
+    if (!m.hasMatch()) return false;
+    resto = resto.mid(m.capturedLength());
+    if (resto.contains(QLatin1Char('(')) || resto.contains(QLatin1Char('"')) || resto.contains(QLatin1Char('\''))
+        || resto.contains(QLatin1String("--")) || resto.contains(QLatin1String("/*")))
+        return false;
+    static const QRegularExpression item(
+        QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$]*(?:\\.[A-Za-z][A-Za-z0-9_$]*)?|[0-9]+)\\s*(ASC|ASCENDING|DESC|DESCENDING)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    items.clear();
+    for (const QString& parte : resto.split(QLatin1Char(','))) {
+        const auto mi = item.match(parte);
+        if (!mi.hasMatch()) return false;
+        items.push_back({mi.captured(1).toUpper(), mi.captured(2).toUpper().startsWith(QLatin1String("DESC"))});
+    }
+    return !items.empty();
+}
+
+// The table an alias of the query's FROM stands for ("A" in "... join EXPEDIENTES_ACTUACIONES A
+// on ..."); the alias itself when it is used as no alias (a table named in full). Empty when
+// the text does not say.
+QString tablaDeAlias(const QString& sql, const QString& alias)
+{
+    static const QStringList palabras{QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("JOIN"),
+                                      QStringLiteral("ON"), QStringLiteral("AND"), QStringLiteral("OR"),
+                                      QStringLiteral("WHERE"), QStringLiteral("BY"), QStringLiteral("NOT"),
+                                      QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("INNER"),
+                                      QStringLiteral("OUTER"), QStringLiteral("FULL"), QStringLiteral("AS"),
+                                      QStringLiteral("IN"), QStringLiteral("IS"), QStringLiteral("NULL"),
+                                      QStringLiteral("DISTINCT"), QStringLiteral("ALL"), QStringLiteral("THEN"),
+                                      QStringLiteral("ELSE"), QStringLiteral("WHEN"), QStringLiteral("END"),
+                                      QStringLiteral("CROSS"), QStringLiteral("NATURAL"), QStringLiteral("UNION")};
+    const QRegularExpression re(QStringLiteral("\\b([A-Za-z][A-Za-z0-9_$]*)\\s+(?:AS\\s+)?%1\\b(?!\\s*\\.)")
+                                    .arg(QRegularExpression::escape(alias)),
+                                QRegularExpression::CaseInsensitiveOption);
+    QString tabla;
+    for (auto it = re.globalMatch(sql); it.hasNext();) {
+        const QString t = it.next().captured(1).toUpper();
+        if (palabras.contains(t)) continue;
+        if (!tabla.isEmpty() && tabla != t) return {}; // the same alias twice: no telling
+        tabla = t;
+    }
+    return tabla.isEmpty() ? alias.toUpper() : tabla;
 }
 
 QStringList nombresUnicos(const QString& sql)
@@ -286,21 +390,30 @@ void Consulta::vigilarCursor()
     // any other one is read again, at its row, once the unit has ended (a long list is not read
     // whole for that).
     quitarAvisoUnidad();
-    if (m_todoLeido || m_bd || m_tr || !m_sel) return;
+    if (!cursoresAbiertos() || m_bd || m_tr || !m_sel) return;
     Tdm* m = moduloDatos();
-    if (!m->enUnidad() || !m->esTransaccionDeUnidad(m_sel->transaccionCursor())) return;
+    const fb::Sentencia* cursor = m_sel.get();
+    if (m_ventana) {
+        cursor = m_ventana->antes.abierta();
+        if (!cursor) cursor = m_ventana->tras.abierta();
+        if (!cursor) return;
+    }
+    if (!m->enUnidad() || !m->esTransaccionDeUnidad(cursor->transaccionCursor())) return;
     m_moduloAviso = m;
     m_avisoUnidad = m->alTerminarUnidad([this, m] {
         m_avisoUnidad = 0;
         m_moduloAviso = nullptr;
-        if (m_todoLeido) return;
+        if (!cursoresAbiertos()) return;
         if (editando() || hayCambiosPendientes()) {
+            completarRelleno();
             leerTodo();
             return;
         }
         m_sel->cerrarCursor();
+        m_ventana.reset();
+        m_todoLeido = true;
         m->despuesDeUnidad([yo = QPointer<Consulta>(this)](bool) {
-            if (!yo || !yo->activa() || yo->todoLeido()) return;
+            if (!yo || !yo->activa()) return;
             try {
                 yo->refrescar();
             } catch (...) {
@@ -466,7 +579,7 @@ bool Consulta::irAClave(const QVariantMap& valores)
             return true;
         }
     // Changes not applied yet would go with the rows: the list is read down to the row instead.
-    if (m_memoria || (m_todoLeido && !m_relleno && hayCambiosPendientes())) return false;
+    if (m_memoria || (!cursoresAbiertos() && !m_relleno && hayCambiosPendientes())) return false;
     if (hayCambiosPendientes()) return localizar(valores);
     QVariantList fila;
     switch (leerPorClave(valores, m_paramsAbiertos, fila)) {
@@ -477,8 +590,9 @@ bool Consulta::irAClave(const QVariantMap& valores)
     return abrirEn(valores);
 }
 
-Consulta::PorClave Consulta::leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila)
+Consulta::PorClave Consulta::leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila, bool* unica)
 {
+    if (unica) *unica = false;
     const QString base = sinOrdenExterior(m_sql);
     if (base.trimmed().isEmpty() || valores.isEmpty() || !m_sel) return PorClave::Imposible;
     QStringList condiciones;
@@ -506,6 +620,7 @@ Consulta::PorClave Consulta::leerPorClave(const QVariantMap& valores, const QVar
         if (!s.siguiente()) return PorClave::Ninguna;
         fila.clear();
         for (size_t i = 0; i < cols.size(); ++i) fila.append(s.valor(static_cast<int>(i)));
+        if (unica) *unica = !s.siguiente();
         s.cerrarCursor();
         return PorClave::Hallada;
     } catch (const fb::ErrorBD&) {
@@ -523,6 +638,8 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
     QVariantMap valores = m_params;
     QVariantList filaClave;
     bool porClave = false;
+    bool claveUnica = false;
+    PFila filaPorClave;
     bool resuelta = false;
     if (memoria) {
         if (m_definidos.empty()) throw ErrorConsulta(QStringLiteral("%1: la consulta no tiene SQL").arg(objectName()));
@@ -536,7 +653,7 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
         if (clave) {
             if (!m_sel->preparada()) m_sel->preparar();
             if (m_sel->esSelect()) {
-                const PorClave r = leerPorClave(*clave, valores, filaClave);
+                const PorClave r = leerPorClave(*clave, valores, filaClave, &claveUnica);
                 porClave = r == PorClave::Hallada;
                 resuelta = r != PorClave::Imposible;
             }
@@ -562,6 +679,7 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
     for (size_t i = 0; i < m_campos.size(); ++i)
         if (!m_indice.contains(m_campos[i].nombre.toUpper())) m_indice.insert(m_campos[i].nombre.toUpper(), static_cast<int>(i));
     m_filas.clear();
+    m_ventana.reset();
     m_pendientes.clear();
     m_clavesEscritas.clear();
     m_paramsAbiertos = valores;
@@ -576,12 +694,17 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
         while (f->valores.size() < static_cast<qsizetype>(m_campos.size())) f->valores.append(QVariant());
         calcular(*f);
         f->originales = f->valores;
-        m_relleno = std::make_unique<Relleno>();
-        for (auto it = clave->cbegin(); it != clave->cend(); ++it) {
-            const int i = indiceCampo(it.key());
-            m_relleno->clave.emplace_back(i, f->valores.value(i));
+        filaPorClave = f;
+        m_filas.push_back(f);
+        // The rows around it at once, when the list's order says where they are; else the list
+        // is read behind it.
+        if (!claveUnica || !abrirVentana()) {
+            m_relleno = std::make_unique<Relleno>();
+            for (auto it = clave->cbegin(); it != clave->cend(); ++it) {
+                const int i = indiceCampo(it.key());
+                m_relleno->clave.emplace_back(i, f->valores.value(i));
+            }
         }
-        m_filas.push_back(std::move(f));
     } else {
         try {
             if (PFila f = leerFila()) m_filas.push_back(f);
@@ -593,10 +716,10 @@ bool Consulta::abrirInterno(const QVariantMap* clave, bool* hallada)
             throw;
         }
     }
-    m_actual = m_filas.empty() ? -1 : 0;
-    m_bof = true;
+    m_actual = filaPorClave ? posicionDe(filaPorClave.get()) : (m_filas.empty() ? -1 : 0);
+    m_bof = m_actual <= 0 && !hayFilasAntes();
     m_eof = m_filas.empty();
-    if (!porClave) vigilarCursor();
+    if (!porClave || !m_relleno) vigilarCursor();
     if (emitir()) {
         emit reiniciada();
         emit estadoCambiado(m_estado);
@@ -630,7 +753,7 @@ void Consulta::soltarFilasLeidas()
     comprobarActiva();
     if (editando() || hayCambiosPendientes())
         throw ErrorConsulta(QStringLiteral("%1: hay cambios sin grabar").arg(objectName()));
-    if (m_relleno) completarRelleno();
+    completarRelleno();
     if (emitir()) emit antesDeReiniciar();
     m_filas.clear();
     m_actual = -1;
@@ -664,12 +787,44 @@ void Consulta::completarRelleno()
     QElapsedTimer reloj;
     reloj.start();
     std::unique_ptr<TfrmProceso> espera;
-    while (m_relleno && !pasoRelleno(50)) {
+    auto esperar = [&] {
         if (!espera && reloj.elapsed() >= EsperaVisible && qobject_cast<QApplication*>(QCoreApplication::instance())) {
             espera = std::make_unique<TfrmProceso>();
             espera->mostrar();
         }
+    };
+    while (m_relleno && !pasoRelleno(50)) esperar();
+    if (!hayFilasAntes() || m_leyendo) return;
+    // The rows before those held around a row: read a block at a time, put in place at once.
+    std::vector<PFila> nuevas;
+    try {
+        while (fb::Sentencia* c = m_ventana->antes.siguiente()) {
+            PFila f = filaDelCursor(c);
+            if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
+            nuevas.push_back(std::move(f));
+            if (nuevas.size() % 64 == 0) esperar();
+        }
+    } catch (...) {
+        m_ventana->antes.cerrar();
+        throw;
     }
+    if (m_todoLeido) m_ventana.reset();
+    if (nuevas.empty()) return;
+    std::reverse(nuevas.begin(), nuevas.end());
+    const int k = static_cast<int>(nuevas.size());
+    m_leyendo = true;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{m_leyendo};
+    if (emitir()) emit filasAInsertar(0, k - 1);
+    nuevas.insert(nuevas.end(), m_filas.begin(), m_filas.end());
+    m_filas = std::move(nuevas);
+    if (m_actual >= 0) m_actual += k;
+    m_bof = false;
+    for (const PFila& f : m_pendientes)
+        if (f->cambio == Cambio::Borrada && f->posicionBorrada >= 0) f->posicionBorrada += k;
+    if (emitir()) emit filasInsertadas(0, k - 1);
 }
 
 void Consulta::dejarRelleno()
@@ -736,12 +891,269 @@ void Consulta::terminarRelleno(bool hallada)
     }
 }
 
+// ---------------------------------------------------------------- the rows around a row
+
+bool Consulta::hayFilasAntes() const { return m_ventana && !m_ventana->antes.vacio(); }
+
+bool Consulta::ordenDeLista(std::vector<std::pair<int, bool>>& orden, int& deLista) const
+{
+    // The list's order as fields of the data set (each column of it named once in the list, of
+    // a type the database compares), then the key's fields not in it: every row has one place.
+    std::vector<ItemOrden> items;
+    if (!m_sel || !ordenExterior(m_sql, items)) return false;
+    const auto& cols = m_sel->columnas();
+    const int nsql = static_cast<int>(cols.size());
+    orden.clear();
+    auto anadir = [&](int i, bool desc) {
+        if (i < 0 || i >= nsql || !esIdentificador(cols[static_cast<size_t>(i)].nombre)) return false;
+        const fb::Tipo t = cols[static_cast<size_t>(i)].tipo;
+        if (t == fb::Tipo::Blob || t == fb::Tipo::BlobTexto || t == fb::Tipo::Otro) return false;
+        for (const auto& o : orden)
+            if (o.first == i) return true;
+        orden.emplace_back(i, desc);
+        return true;
+    };
+    for (const ItemOrden& it : items) {
+        int indice = -1;
+        bool numero = false;
+        const int n = it.expresion.toInt(&numero);
+        if (numero) {
+            indice = n - 1;
+        } else if (const int punto = static_cast<int>(it.expresion.indexOf(QLatin1Char('.'))); punto > 0) {
+            const QString tabla = tablaDeAlias(sinOrdenExterior(m_sql), it.expresion.left(punto));
+            const QString columna = it.expresion.mid(punto + 1);
+            for (int i = 0; i < nsql; ++i) {
+                const auto& c = cols[static_cast<size_t>(i)];
+                if (c.tabla.compare(tabla, Qt::CaseInsensitive) != 0 || c.campo.compare(columna, Qt::CaseInsensitive) != 0) continue;
+                if (indice >= 0) return false; // the same column twice in the list: no telling which
+                indice = i;
+            }
+        } else {
+            for (int i = 0; i < nsql; ++i) {
+                if (cols[static_cast<size_t>(i)].nombre.compare(it.expresion, Qt::CaseInsensitive) != 0) continue;
+                if (indice >= 0) return false;
+                indice = i;
+            }
+        }
+        if (!anadir(indice, it.descendente)) return false;
+    }
+    deLista = static_cast<int>(orden.size());
+    const QStringList clave = camposClave();
+    if (clave.isEmpty()) return false;
+    for (const QString& c : clave)
+        if (!anadir(indiceCampo(c), false)) return false;
+    return true;
+}
+
+bool Consulta::tramoVentana(const std::vector<std::pair<int, bool>>& orden, int deLista, const FilaConsulta* fila, bool haciaAtras,
+                            TramoVentana& tramo)
+{
+    // The rows after the row (or before it, read backwards) in the list's order, as statements
+    // over the list: "after" is a greater value of the first field of the order, or the same and
+    // after by the next ones, the key last. Nulls come first in an ascending order, as the
+    // database sorts them. The key orders only rows that are alike in the list's own order, so
+    // that an index of that order serves; the first field bounds where the index is entered.
+    QVariantMap p = m_paramsAbiertos;
+    const int n = static_cast<int>(orden.size());
+    auto columna = [&](int k) {
+        return QStringLiteral("PLEITORA_V.") + m_campos[static_cast<size_t>(orden[static_cast<size_t>(k)].first)].nombre.toUpper();
+    };
+    auto descendente = [&](int k) { return orden[static_cast<size_t>(k)].second != haciaAtras; };
+    auto parametro = [&](int k) {
+        const QVariant v = fila->valores.value(orden[static_cast<size_t>(k)].first);
+        const QString par = QStringLiteral("PLEITORA_V_%1").arg(k + 1);
+        if (!v.isNull()) p.insert(par, v);
+        return std::make_pair(v.isNull(), QLatin1Char(':') + par);
+    };
+    // The fields from k on: beyond the row, or alike and beyond by the next ones.
+    std::function<QString(int)> mas = [&](int k) -> QString {
+        const QString col = columna(k);
+        const auto [nulo, par] = parametro(k);
+        const QString pasado = nulo ? (descendente(k) ? QStringLiteral("1 = 0") : QStringLiteral("%1 IS NOT NULL").arg(col))
+                                    : (descendente(k) ? QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(col, par)
+                                                      : QStringLiteral("%1 > %2").arg(col, par));
+        if (k == n - 1) return pasado;
+        const QString igual = nulo ? QStringLiteral("%1 IS NULL").arg(col) : QStringLiteral("%1 = %2").arg(col, par);
+        return QStringLiteral("(%1 OR (%2 AND %3))").arg(pasado, igual, mas(k + 1));
+    };
+    QStringList partes;
+    if (!fila) {
+        partes << QStringLiteral("1 = 1"); // the whole list, from its end when read backwards
+    } else {
+        const QString col = columna(0);
+        const auto [nulo, par] = parametro(0);
+        const QString resto = n > 1 ? mas(1) : QString();
+        if (!nulo && !descendente(0)) {
+            partes << (n > 1 ? QStringLiteral("%1 >= %2 AND (%1 > %2 OR (%1 = %2 AND %3))").arg(col, par, resto)
+                             : QStringLiteral("%1 > %2").arg(col, par));
+        } else if (!nulo) {
+            partes << (n > 1 ? QStringLiteral("%1 <= %2 AND (%1 < %2 OR (%1 = %2 AND %3))").arg(col, par, resto)
+                             : QStringLiteral("%1 < %2").arg(col, par))
+                   << QStringLiteral("%1 IS NULL").arg(col);
+        } else if (!descendente(0)) {
+            if (n > 1) partes << QStringLiteral("%1 IS NULL AND %2").arg(col, resto);
+            partes << QStringLiteral("%1 IS NOT NULL").arg(col);
+        } else if (n > 1) {
+            partes << QStringLiteral("%1 IS NULL AND %2").arg(col, resto);
+        }
+    }
+    QStringList porden;
+    for (int k = 0; k < n && k < deLista; ++k)
+        porden.append(columna(k) + (descendente(k) ? QStringLiteral(" DESC") : QString()));
+    tramo = TramoVentana();
+    for (const QString& condicion : std::as_const(partes)) {
+        auto s = std::make_unique<fb::Sentencia>(bd(), tr(), QStringLiteral("SELECT * FROM (%1) PLEITORA_V WHERE %2 ORDER BY %3")
+                                                                 .arg(sinOrdenExterior(m_sql), condicion, porden.join(QStringLiteral(", "))));
+        s->setParams(p);
+        s->preparar();
+        // The derived table must give the very columns of the list, in its order.
+        const auto& cols = s->columnas();
+        const auto& lista = m_sel->columnas();
+        bool mismas = cols.size() == lista.size();
+        for (size_t i = 0; mismas && i < cols.size(); ++i) mismas = cols[i].nombre == lista[i].nombre;
+        if (!mismas) return false;
+        tramo.sentencias.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool Consulta::abrirVentana()
+{
+    // The one row read by its key is m_filas' only row; the rows around it come before and
+    // after it. A list the database will not read this way is read behind the row instead.
+    std::vector<std::pair<int, bool>> orden;
+    int deLista = 0;
+    if (m_filas.size() != 1 || !ordenDeLista(orden, deLista)) return false;
+    const PFila fila = m_filas.front();
+    auto v = std::make_unique<Ventana>();
+    std::vector<PFila> antes;
+    try {
+        if (!tramoVentana(orden, deLista, fila.get(), true, v->antes)) return false;
+        if (!tramoVentana(orden, deLista, fila.get(), false, v->tras)) return false;
+        while (static_cast<int>(antes.size()) < FilasAlrededor)
+            if (fb::Sentencia* c = v->antes.siguiente()) antes.push_back(filaDelCursor(c));
+            else break;
+        m_ventana = std::move(v);
+        m_todoLeido = false;
+        std::vector<PFila> tras;
+        while (static_cast<int>(tras.size()) < FilasAlrededor)
+            if (PFila f = leerFila()) tras.push_back(std::move(f));
+            else break;
+        std::reverse(antes.begin(), antes.end());
+        antes.push_back(fila);
+        antes.insert(antes.end(), tras.begin(), tras.end());
+        m_filas = std::move(antes);
+        if (m_todoLeido && !hayFilasAntes()) m_ventana.reset();
+        return true;
+    } catch (const fb::ErrorBD&) {
+        // Not a statement the database takes over this list (a type it cannot compare...).
+        m_ventana.reset();
+        m_filas = {fila};
+        m_todoLeido = false;
+        return false;
+    }
+}
+
+bool Consulta::irAlFinalPorOrden()
+{
+    // A long list's last rows are read backwards from its end, instead of the whole list down to
+    // them; the data set then holds those rows, as it holds the rows around a row opened by its
+    // key. A short list, or one holding changes, is read down.
+    if (m_memoria || m_todoLeido || editando() || hayCambiosPendientes() || !m_sel) return false;
+    if (hayFilasAntes()) return false; // already held around a row: what follows is read on
+    leerMas(PaqueteAntes);
+    if (m_todoLeido) return false;
+    std::vector<std::pair<int, bool>> orden;
+    int deLista = 0;
+    if (!ordenDeLista(orden, deLista)) return false;
+    auto ventana = std::make_unique<Ventana>();
+    std::vector<PFila> filas;
+    try {
+        if (!tramoVentana(orden, deLista, nullptr, true, ventana->antes)) return false;
+        while (static_cast<int>(filas.size()) < FilasAlrededor)
+            if (fb::Sentencia* c = ventana->antes.siguiente()) filas.push_back(filaDelCursor(c));
+            else break;
+    } catch (const fb::ErrorBD&) {
+        return false;
+    }
+    if (filas.empty()) return false;
+    antesDeDesplazar(*this);
+    if (emitir()) emit antesDeReiniciar();
+    m_sel->cerrarCursor();
+    quitarAvisoUnidad();
+    std::reverse(filas.begin(), filas.end());
+    std::swap(m_filas, filas);
+    const bool sencillas = std::none_of(m_calculados.begin(), m_calculados.end(),
+                                        [](const Calculado& c) { return c.def.tipo == fb::Tipo::Otro; });
+    if (sencillas && filas.size() >= FilasSoltarAparte) {
+        auto viejas = std::make_shared<std::vector<PFila>>(std::move(filas));
+        QThreadPool::globalInstance()->start([viejas] { viejas->clear(); });
+    }
+    filas.clear();
+    m_clavesEscritas.clear();
+    m_ventana = std::move(ventana);
+    if (m_ventana->antes.vacio()) m_ventana.reset();
+    m_todoLeido = true;
+    m_actual = static_cast<int>(m_filas.size()) - 1;
+    m_bof = false;
+    m_eof = true;
+    vigilarCursor();
+    if (emitir()) {
+        emit reiniciada();
+        emit desplazada(m_actual);
+        emit datosCambiados(QString());
+    }
+    despuesDeDesplazar(*this);
+    return true;
+}
+
+int Consulta::leerAntes(int n)
+{
+    // Asked again while views hear of rows just read: those come on the next call.
+    if (!activa() || n <= 0 || m_leyendo || !hayFilasAntes()) return 0;
+    std::vector<PFila> nuevas;
+    auto poner = [&] {
+        if (nuevas.empty()) return;
+        std::reverse(nuevas.begin(), nuevas.end());
+        const int k = static_cast<int>(nuevas.size());
+        m_leyendo = true;
+        struct Fin {
+            bool& b;
+            ~Fin() { b = false; }
+        } fin{m_leyendo};
+        if (emitir()) emit filasAInsertar(0, k - 1);
+        m_filas.insert(m_filas.begin(), nuevas.begin(), nuevas.end());
+        if (m_actual >= 0) m_actual += k;
+        m_bof = false;
+        // A deleted row comes back where it was in the list.
+        for (const PFila& f : m_pendientes)
+            if (f->cambio == Cambio::Borrada && f->posicionBorrada >= 0) f->posicionBorrada += k;
+        if (emitir()) emit filasInsertadas(0, k - 1);
+    };
+    try {
+        while (static_cast<int>(nuevas.size()) < n) {
+            fb::Sentencia* c = m_ventana->antes.siguiente();
+            if (!c) break;
+            PFila f = filaDelCursor(c);
+            if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
+            nuevas.push_back(std::move(f));
+        }
+    } catch (...) {
+        poner();
+        throw;
+    }
+    if (m_todoLeido && !hayFilasAntes()) m_ventana.reset();
+    poner();
+    return static_cast<int>(nuevas.size());
+}
+
 void Consulta::cerrar()
 {
     if (!activa()) return;
     antesDeCerrar(*this);
     if (emitir()) emit antesDeReiniciar();
     dejarRelleno();
+    m_ventana.reset();
     if (m_sel) m_sel->cerrarCursor();
     quitarAvisoUnidad();
     // Only rows of plain values (texts, numbers, dates), which no other thread or object holds: a
@@ -794,7 +1206,7 @@ bool Consulta::refrescar()
     }
     // Near the top the list is read down to the row at once; further down the row is read by
     // its key and the list behind it while the program idles, as when it is opened on a row.
-    if (pos < RellenoInmediato || m_memoria) {
+    if ((pos < RellenoInmediato && !hayFilasAntes()) || m_memoria) {
         reabrir();
         return localizar(buscados);
     }
@@ -808,11 +1220,15 @@ Consulta::PFila Consulta::leerFila()
 {
     if (m_todoLeido || !m_sel) return nullptr;
     for (;;) {
-        if (!m_sel->siguiente()) {
+        // Held around a row, the rows after it come from their own statements.
+        fb::Sentencia* cursor = m_sel.get();
+        if (m_ventana) cursor = m_ventana->tras.siguiente();
+        else if (!m_sel->siguiente()) cursor = nullptr;
+        if (!cursor) {
             m_todoLeido = true;
             return nullptr;
         }
-        PFila f = filaDelCursor();
+        PFila f = filaDelCursor(cursor);
         // A row this data set wrote itself after the cursor was opened may come again from the
         // cursor: the one in memory is the current one.
         if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
@@ -820,12 +1236,13 @@ Consulta::PFila Consulta::leerFila()
     }
 }
 
-Consulta::PFila Consulta::filaDelCursor()
+Consulta::PFila Consulta::filaDelCursor(fb::Sentencia* cursor)
 {
-    const int nsql = static_cast<int>(m_sel->columnas().size());
+    fb::Sentencia& c = cursor ? *cursor : *m_sel;
+    const int nsql = static_cast<int>(c.columnas().size());
     auto f = std::make_shared<FilaConsulta>();
     f->valores.reserve(static_cast<qsizetype>(m_campos.size()));
-    for (int i = 0; i < nsql; ++i) f->valores.append(m_sel->valor(i));
+    for (int i = 0; i < nsql; ++i) f->valores.append(c.valor(i));
     while (f->valores.size() < static_cast<qsizetype>(m_campos.size())) f->valores.append(QVariant());
     calcular(*f);
     f->originales = f->valores;
@@ -877,6 +1294,12 @@ int Consulta::leerMas(int n)
 
 void Consulta::leerTodo()
 {
+    completarRelleno();
+    leerHastaElFinal();
+}
+
+void Consulta::leerHastaElFinal()
+{
     while (leerMas(1000) > 0) {
     }
 }
@@ -895,7 +1318,7 @@ QVariant Consulta::suma(const QString& campo) { return resumir({campo}).sumas.va
 Consulta::Resumen Consulta::resumir(const QStringList& campos)
 {
     std::vector<int> indices;
-    bool enMemoria = m_memoria || m_todoLeido;
+    bool enMemoria = m_memoria || !cursoresAbiertos();
     for (const QString& c : campos) {
         const int i = indiceCampo(c);
         if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), c));
@@ -960,6 +1383,7 @@ Consulta::Resumen Consulta::resumir(const QStringList& campos)
         }
     }
     if (enMemoria) {
+        completarRelleno();
         leerTodo();
         filas = static_cast<qint64>(m_filas.size());
         for (const PFila& f : m_filas)
@@ -1018,6 +1442,11 @@ void Consulta::primero()
     comprobarActiva();
     comprobarModoNavegacion();
     if (m_relleno) completarRelleno();
+    if (hayFilasAntes()) {
+        // The list's first row is read again from the top rather than up through every row.
+        if (!editando() && !hayCambiosPendientes()) reabrir();
+        else completarRelleno();
+    }
     if (m_filas.empty()) {
         m_bof = m_eof = true;
         return;
@@ -1031,6 +1460,7 @@ void Consulta::anterior()
     comprobarActiva();
     comprobarModoNavegacion();
     if (m_relleno) completarRelleno();
+    if (m_actual <= 0 && hayFilasAntes()) leerAntes(PaqueteLectura);
     if (m_actual <= 0) {
         m_bof = true;
         return;
@@ -1052,7 +1482,8 @@ void Consulta::ultimo()
     comprobarActiva();
     comprobarModoNavegacion();
     if (m_relleno) completarRelleno();
-    leerTodo();
+    if (irAlFinalPorOrden()) return;
+    leerHastaElFinal();
     if (m_filas.empty()) {
         m_bof = m_eof = true;
         return;
@@ -1237,7 +1668,7 @@ void Consulta::nuevaFila(bool alFinal)
     comprobarModoNavegacion();
     if (m_relleno) completarRelleno();
     antesDeInsertar(*this);
-    if (alFinal) leerTodo();
+    if (alFinal) leerHastaElFinal();
     antesDeDesplazar(*this);
     const int anterior = m_actual;
     const int pos = alFinal ? static_cast<int>(m_filas.size()) : std::max(m_actual, 0);
@@ -1322,7 +1753,7 @@ void Consulta::grabar()
         }
         f->cambio = Cambio::Ninguno;
         f->originales = f->valores;
-        if (!m_todoLeido) {
+        if (cursoresAbiertos()) {
             const QString k = claveDe(*f);
             if (!k.isEmpty()) m_clavesEscritas.insert(k);
         }
@@ -1717,7 +2148,7 @@ void Consulta::aplicarActualizaciones(AlFallar alFallar)
         }
         throw;
     }
-    const bool cursorAbierto = !m_todoLeido;
+    const bool cursorAbierto = cursoresAbiertos();
     for (const PFila& f : m_pendientes) {
         if (f->cambio == Cambio::Borrada) continue;
         // What a trigger made of the written row is not known until it is read back (below).
@@ -1839,9 +2270,22 @@ bool Consulta::localizar(const QVariantMap& valores, OpcionesLocalizar opciones)
         if (i < 0) throw ErrorConsulta(QStringLiteral("%1: no existe el campo '%2'").arg(objectName(), it.key()));
         buscados.emplace_back(i, it.value());
     }
-    if (m_relleno) {
+    if (m_relleno || hayFilasAntes()) {
         // The row the data set stands on while the list is read behind it.
         if (m_actual >= 0 && coincide(*m_filas[static_cast<size_t>(m_actual)], buscados, opciones)) return true;
+        // A key names one row: among the rows held around a row, it is that one.
+        const QStringList clave = camposClave();
+        bool porClave = !m_relleno && !clave.isEmpty() && opciones == OpcionesLocalizar();
+        for (const QString& c : clave) {
+            const int i = indiceCampo(c);
+            porClave = porClave && std::any_of(buscados.begin(), buscados.end(), [i](const auto& b) { return b.first == i; });
+        }
+        if (porClave)
+            for (int i = 0; i < static_cast<int>(m_filas.size()); ++i)
+                if (coincide(*m_filas[static_cast<size_t>(i)], buscados, opciones)) {
+                    moverA(i);
+                    return true;
+                }
         completarRelleno();
     }
     for (int i = 0; asegurarFila(i); ++i) {

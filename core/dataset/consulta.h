@@ -25,6 +25,7 @@
 
 class Tdm;
 class Consulta;
+struct TramoVentana;
 
 // Misuse of a data set: an unknown field, writing while browsing, deleting on an empty set...
 // (programming errors, as the platform's own data-set errors were).
@@ -216,6 +217,7 @@ public:
     int leerMas(int n);                     // reads up to n more rows; returns how many came
     // True while views are told of rows just read from the cursor (not of a change of data).
     bool leyendo() const { return m_leyendo; }
+    // Reads every row of the list (those before the rows held around a row included).
     void leerTodo();
     int filasLeidas() const { return static_cast<int>(m_filas.size()); }
     // Rows of the whole result (with pending changes): counted in SQL without reading them
@@ -231,7 +233,10 @@ public:
     void primero();
     void anterior();
     void siguiente();
-    void ultimo();                          // reads to the end
+    // Reads to the end; a long list whose order the rows around a row can be read by (abrirEn)
+    // holds its last rows instead, read backwards from its end, and the rows before them as the
+    // user goes up.
+    void ultimo();
 
     // ---- fields
     int numeroCampos() const { return static_cast<int>(m_campos.size()); }
@@ -317,6 +322,13 @@ public:
     // finishes the reading. A query that cannot be read by its key (a FIRST or SKIP of its own,
     // unnamed or repeated columns) is opened and located as before. False when the query has
     // no such row: the data set is then open on its first row.
+    //
+    // When the list's order can be read from its text (the outermost ORDER BY names columns of the
+    // list), the key is unique in it and the list is long, the row is instead shown with the rows
+    // around it, read at once (a hundred before and a hundred after, each from where the row
+    // stands in that order), and nothing is read behind: the rows before them are read as the user
+    // goes up (leerAntes(), which the grid calls when it comes near its top), the rows after them
+    // as the user goes down, so that a window holds only the rows it has shown (hayFilasAntes()).
     bool abrirEn(const QVariantMap& valores);
     // Moves to the row with these key values: at once when it is among the rows read; otherwise
     // the data set is opened again standing on it (abrirEn), unless it holds changes not
@@ -324,6 +336,11 @@ public:
     // such row.
     bool irAClave(const QVariantMap& valores);
     bool rellenando() const { return m_relleno != nullptr; }
+    // Rows of the list before the first one held, not read yet (see abrirEn).
+    bool hayFilasAntes() const;
+    // Reads up to n of the rows before the first one held, and puts them before it (the current
+    // row stays the same row); returns how many came.
+    int leerAntes(int n);
 
     // ---- reading a whole list once, from start to end, without holding it (exports)
     // A new, closed data set over the same statement, parameters (as this one was opened with,
@@ -333,7 +350,8 @@ public:
     // Lets go of the rows read so far, the cursor staying where it is (no row is current until
     // more are read). Refused while a row is edited or changes are pending.
     void soltarFilasLeidas();
-    // Reads at once what is left of the list behind the row abrirEn stands on.
+    // Reads at once what is left of the list behind the row abrirEn stands on (or before the
+    // rows held around it).
     void completarRelleno();
 
     // ---- aggregates over the whole result, pending changes included: in SQL over the query
@@ -413,14 +431,21 @@ private:
     QVariantMap parametrosDeMaestra() const;
     void maestraCambiada();
     bool emitir() const { return m_desactivados == 0; }
-    PFila filaDelCursor();
+    PFila filaDelCursor(fb::Sentencia* cursor = nullptr);
     enum class PorClave { Hallada, Ninguna, Imposible };
-    PorClave leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila);
+    PorClave leerPorClave(const QVariantMap& valores, const QVariantMap& parametros, QVariantList& fila, bool* unica = nullptr);
     bool abrirInterno(const QVariantMap* clave, bool* hallada);
     bool pasoRelleno(qint64 msMaximo, int filasMaximas = -1);
     void programarRelleno();
     void terminarRelleno(bool hallada);
     void dejarRelleno();
+    bool abrirVentana();
+    bool ordenDeLista(std::vector<std::pair<int, bool>>& orden, int& deLista) const;
+    bool tramoVentana(const std::vector<std::pair<int, bool>>& orden, int deLista, const FilaConsulta* fila, bool haciaAtras,
+                      TramoVentana& tramo);
+    bool irAlFinalPorOrden();
+    void leerHastaElFinal();
+    bool cursoresAbiertos() const { return !m_todoLeido || hayFilasAntes(); }
 
     Tdm* m_modulo = nullptr;
     Base m_base = Base::Datos;
@@ -471,6 +496,8 @@ private:
     struct Relleno;
     std::unique_ptr<Relleno> m_relleno;      // the list being read behind the row abrirEn stands on
     quint64 m_generacionRelleno = 0;
+    struct Ventana;
+    std::unique_ptr<Ventana> m_ventana;      // the cursors of the rows held around a row read by its key
 
     Consulta* m_maestra = nullptr;
     QMap<QString, QString> m_enlaces;

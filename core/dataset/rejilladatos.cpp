@@ -243,6 +243,21 @@ void RejillaDatos::setConsulta(Consulta* consulta)
         m_sincronizando = false;
         seguirConsulta();
     };
+    // Rows read before the first one held go above what the grid shows: the rows in sight stay
+    // where they are on the screen.
+    m_conexiones.append(connect(consulta, &Consulta::filasAInsertar, this, [this, consulta](int primera, int ultima) {
+        m_filasDelante = primera == 0 && consulta->leyendo() && m_modelo && m_modelo->rowCount() > 0 ? ultima + 1 : 0;
+        m_valorAntesDeDelante = verticalScrollBar()->value();
+    }));
+    m_conexiones.append(connect(consulta, &Consulta::filasInsertadas, this, [this] {
+        if (m_filasDelante <= 0) return;
+        const int n = std::exchange(m_filasDelante, 0);
+        updateGeometries();
+        const int paso = verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                             ? n
+                             : verticalHeader()->sectionViewportPosition(n) - verticalHeader()->sectionViewportPosition(0);
+        verticalScrollBar()->setValue(m_valorAntesDeDelante + paso);
+    }));
     m_conexiones.append(connect(consulta, &Consulta::filasAInsertar, this, quieto));
     m_conexiones.append(connect(consulta, &Consulta::filasAEliminar, this, quieto));
     m_conexiones.append(connect(consulta, &Consulta::antesDeReiniciar, this, quieto));
@@ -253,6 +268,7 @@ void RejillaDatos::setConsulta(Consulta* consulta)
         aplicarAnchos();
         seguirConsulta();
     }));
+    m_conexiones.append(connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RejillaDatos::leerAntesSiCerca));
     m_conexiones.append(connect(m_modelo, &ModeloConsulta::resumenesCambiados, m_temporizadorPie, qOverload<>(&QTimer::start)));
     m_conexiones.append(connect(m_modelo, &ModeloConsulta::error, this, [](const QString& m) { MostrarMensaje(m, mtError, mbOk); }));
     aplicarAnchos();
@@ -416,6 +432,34 @@ void RejillaDatos::seguirConsulta()
         scrollTo(i);
     }
     m_sincronizando = false;
+    leerAntesSiCerca();
+}
+
+void RejillaDatos::leerAntesSiCerca()
+{
+    // A list held around one of its rows: the rows before it are read as the user comes near
+    // the first one held (scrolling, or moving the current row up), a block at a time, once the
+    // step that brought it there is over.
+    Consulta* q = consulta();
+    if (m_lecturaAntesProgramada || !q || !q->hayFilasAntes() || !m_modelo || m_modelo->rango() != ModeloConsulta::Rango::Vista
+        || !isVisible() || viewport()->height() <= 0)
+        return;
+    constexpr int Margen = 10;
+    const int primeraVisible = rowAt(0);
+    const bool cerca = (primeraVisible >= 0 && primeraVisible < Margen) || (currentIndex().isValid() && currentIndex().row() < Margen)
+                       || verticalScrollBar()->value() == verticalScrollBar()->minimum();
+    if (!cerca) return;
+    m_lecturaAntesProgramada = true;
+    QTimer::singleShot(0, this, [this] {
+        m_lecturaAntesProgramada = false;
+        Consulta* c = consulta();
+        if (!c || !c->hayFilasAntes() || c->leyendo()) return;
+        try {
+            c->leerAntes(100);
+        } catch (const fb::ErrorBD& e) {
+            MostrarMensaje(e.mensaje(), mtError, mbOk);
+        }
+    });
 }
 
 void RejillaDatos::currentChanged(const QModelIndex& actual, const QModelIndex& anterior)

@@ -60,6 +60,7 @@ protected:
 
 private:
     void seguirConsulta();
+    void leerAntesSiCerca();
     void aplicarAnchos();
     void colocarPie();
     void situarPie();
@@ -68,6 +69,9 @@ private:
     QList<ColumnaRejilla> m_columnas;
     bool m_editable = false;
     bool m_sincronizando = false;
+    int m_filasDelante = 0;             // rows being put before the first one shown
+    int m_valorAntesDeDelante = 0;       // where the scroll bar stood before them
+    bool m_lecturaAntesProgramada = false;
     std::function<QString(const RegistroConsulta&)> m_vistaPrevia;
     PieRejilla* m_pie = nullptr;
     int m_altoPie = 0; // height of the strip under the frame that the footer takes

@@ -124,7 +124,12 @@ public:
         auto* mc = qobject_cast<ModeloConsulta*>(&modelo);
         Consulta* q = mc ? mc->consulta() : nullptr;
         if (!q || mc->rango() != ModeloConsulta::Rango::Vista || !q->activa() || q->sql().trimmed().isEmpty()) return;
-        if ((q->todoLeido() && !q->rellenando()) || q->editando() || q->hayCambiosPendientes()) return;
+        if (q->editando() || q->hayCambiosPendientes()) {
+            // Its own rows, with the changes: the rows before those it holds around a row too.
+            q->completarRelleno();
+            return;
+        }
+        if (q->todoLeido() && !q->rellenando() && !q->hayFilasAntes()) return;
         m_copia = q->copiaDeLectura();
         m_copia->abrir();
         m_modeloCopia = std::make_unique<ModeloConsulta>(m_copia.get());

@@ -5,6 +5,7 @@
 #include "support/qtest_main.h"
 #include "core/data/dm.h"
 #include "core/data/firebird.h"
+#include "core/dataset/consulta.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/util/formato.h"
@@ -182,6 +183,42 @@ private slots:
         }
         // A long text keeps the width it was given.
         QCOMPARE(h->sectionSize(2), std::max(70, h->sectionSizeHint(2)));
+    }
+
+    // A list held around one of its rows (opened by its key far down): scrolling to the top of
+    // the grid, or going to its first row with Home, reads the rows before, a block at a time;
+    // the rows in sight stay where they were on the screen and the current row stays current.
+    void lasFilasDeAntesSeLeenAlSubir()
+    {
+        Consulta q;
+        q.setSql(QStringLiteral("SELECT * FROM PIE_P ORDER BY CODIGO"));
+        QVERIFY(q.abrirEn({{QStringLiteral("CODIGO"), 250}}));
+        QVERIFY(q.hayFilasAntes());
+        QCOMPARE(q.filasLeidas(), 151); // 150..300
+        RejillaDatos r;
+        r.setConsulta(&q);
+        r.resize(500, 300);
+        r.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r));
+        QCoreApplication::processEvents();
+        QCOMPARE(r.currentIndex().row(), q.filaActual());
+        QCOMPARE(q.filasLeidas(), 151); // the row in sight is far from the first one held
+
+        r.verticalScrollBar()->setValue(r.verticalScrollBar()->minimum());
+        QTRY_COMPARE(q.filasLeidas(), 251);
+        QCOMPARE(q.valorEn(0, QStringLiteral("CODIGO")).toInt(), 50);
+        // The first row in sight is the one that was: code 150, now the hundred-and-first.
+        QCOMPARE(q.valorEn(r.rowAt(0), QStringLiteral("CODIGO")).toInt(), 150);
+        QCOMPARE(q.valor(QStringLiteral("CODIGO")).toInt(), 250);
+        QCOMPARE(r.currentIndex().row(), q.filaActual());
+
+        r.setFocus();
+        QTest::keyClick(&r, Qt::Key_Home, Qt::ControlModifier);
+        QTRY_VERIFY(!q.hayFilasAntes());
+        QCOMPARE(q.filasLeidas(), 300);
+        QTRY_COMPARE(q.valor(QStringLiteral("CODIGO")).toInt(), 50);
+        QCOMPARE(r.currentIndex().row(), q.filaActual());
+        for (int i = 0; i < q.filasLeidas(); ++i) QCOMPARE(q.valorEn(i, QStringLiteral("CODIGO")).toInt(), i + 1);
     }
 
     // A grid without a footer keeps no strip for it; one that loses its footer gives it back.

@@ -557,9 +557,9 @@ private slots:
     // ------------------------------------------------------------ opened by code
 
     // A client far down the name order opened by its code: the window stands on it at once (its
-    // name, its case files), the list is read behind it, and then the list, its order and
-    // "Anterior"/"Siguiente" are as if the list had been read down to it: the grid on its row,
-    // the neighbours by name. A move asked for before the list is read lands in the same place.
+    // name, its case files) with the clients around it by name, without reading the list down to
+    // it; "Anterior" and "Siguiente" go to its neighbours by name, and going up past the first
+    // client held reads the ones before it in their place.
     void abrirPorCodigoEnUnaListaLarga()
     {
         // 400 clients whose codes run against the name order.
@@ -575,36 +575,40 @@ private slots:
             if (i % 50 != 0) orden << i;
         const int posicion = static_cast<int>(orden.indexOf(101));
         prueba::Respuestas r;
-        for (const char* paso : {"esperar", "siguiente", "anterior"}) {
-            const QString p = QString::fromLatin1(paso);
-            AbrirClientePropio(101);
-            TfrmClientesPropios* f = propios();
-            QVERIFY(f);
-            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), 101);
-            // Not read down to it: the client alone, the list behind it still to come.
-            QVERIFY(f->qryDatos->filasLeidas() < posicion);
-            QCOMPARE(hijo<QLineEdit>(f, "edNombre")->text(), QString("CLIENTE 0899"));
-            Consulta* expedientes = f->consultasExpedientes().value(0);
-            QVERIFY(expedientes);
-            QCOMPARE(expedientes->valor("CODEXPEDIENTE").toInt(), e);
-            int esperada = posicion;
-            if (p == "esperar") {
-                QTRY_VERIFY(!f->qryDatos->rellenando());
-            } else {
-                pulsar(f, p == "siguiente" ? "bsiguiente" : "banterior");
-                esperada += p == "siguiente" ? 1 : -1;
-            }
-            QCOMPARE(f->qryDatos->filaActual(), esperada);
-            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), orden.at(esperada));
-            for (int i = 0; i < f->qryDatos->filasLeidas(); ++i) QCOMPARE(f->qryDatos->valorEn(i, "CODIGO").toInt(), orden.at(i));
-            QTRY_COMPARE(f->grListado()->currentIndex().row(), esperada);
-            pulsar(f, "bsiguiente");
-            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), orden.at(esperada + 1));
-            pulsar(f, "banterior");
-            pulsar(f, "banterior");
-            QCOMPARE(f->qryDatos->valor("CODIGO").toInt(), orden.at(esperada - 1));
-            QCOMPARE(hijo<QLineEdit>(f, "edNombre")->text(), QStringLiteral("CLIENTE %1").arg(1000 - orden.at(esperada - 1), 4, 10, QLatin1Char('0')));
-        }
+        AbrirClientePropio(101);
+        TfrmClientesPropios* f = propios();
+        QVERIFY(f);
+        Consulta* q = f->qryDatos;
+        QCOMPARE(q->valor("CODIGO").toInt(), 101);
+        QCOMPARE(hijo<QLineEdit>(f, "edNombre")->text(), QString("CLIENTE 0899"));
+        Consulta* expedientes = f->consultasExpedientes().value(0);
+        QVERIFY(expedientes);
+        QCOMPARE(expedientes->valor("CODEXPEDIENTE").toInt(), e);
+        // The clients around it, in the list's order; not the list down to it.
+        QVERIFY(q->hayFilasAntes());
+        QVERIFY(q->filasLeidas() < posicion);
+        int desde = posicion - q->filaActual();
+        QVERIFY(desde > 0);
+        for (int i = 0; i < q->filasLeidas(); ++i) QCOMPARE(q->valorEn(i, "CODIGO").toInt(), orden.at(desde + i));
+        QTRY_COMPARE(f->grListado()->currentIndex().row(), q->filaActual());
+
+        pulsar(f, "bsiguiente");
+        QCOMPARE(q->valor("CODIGO").toInt(), orden.at(posicion + 1));
+        pulsar(f, "banterior");
+        pulsar(f, "banterior");
+        QCOMPARE(q->valor("CODIGO").toInt(), orden.at(posicion - 1));
+        QCOMPARE(hijo<QLineEdit>(f, "edNombre")->text(), QStringLiteral("CLIENTE %1").arg(1000 - orden.at(posicion - 1), 4, 10, QLatin1Char('0')));
+
+        // "Anterior" up to the first client held, and once more: the clients before it come.
+        while (q->filaActual() > 0) pulsar(f, "banterior");
+        QCOMPARE(q->valor("CODIGO").toInt(), orden.at(desde));
+        pulsar(f, "banterior");
+        QCOMPARE(q->valor("CODIGO").toInt(), orden.at(desde - 1));
+        desde = orden.indexOf(q->valor("CODIGO").toInt()) - q->filaActual();
+        QVERIFY(desde >= 0);
+        for (int i = 0; i < q->filasLeidas(); ++i) QCOMPARE(q->valorEn(i, "CODIGO").toInt(), orden.at(desde + i));
+        QTRY_COMPARE(f->grListado()->currentIndex().row(), q->filaActual());
+
         // A prospective client is no own client: the window stays on the first of the list.
         AbrirClientePropio(50);
         QCOMPARE(propios()->qryDatos->valor("CODIGO").toInt(), orden.first());

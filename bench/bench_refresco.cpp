@@ -226,11 +226,19 @@ int main(int argc, char** argv)
         f.resize(1300, 800);
         f.show();
         f.listarAlAbrir();
+        // As the window opens: every action in the database's order.
         const Medida arriba = refrescarEn(f.qryDatos, f.grDatos(), 10);
         linea("actions: refreshed at row 10", arriba);
         const Medida abajo = refrescarEn(f.qryDatos, f.grDatos(), -1);
         linea("actions: refreshed at the last action", abajo);
         criterio("actions", arriba, abajo);
+        // "Realizar Consulta" by date: the newest last.
+        f.btnConsultaClick();
+        const Medida arribaFecha = refrescarEn(f.qryDatos, f.grDatos(), 10);
+        linea("actions by date: refreshed at row 10", arribaFecha);
+        const Medida abajoFecha = refrescarEn(f.qryDatos, f.grDatos(), -1);
+        linea("actions by date: refreshed at the last action", abajoFecha);
+        criterio("actions by date", arribaFecha, abajoFecha);
     }
 
     // ---- the own clients: a client saved, then the list read again at its row
@@ -279,6 +287,7 @@ int main(int argc, char** argv)
                 r.usuario = r.total = ms(c);
                 r.leidas = w.qryDatos->filasLeidas();
                 r.pico = memoria("VmHWM:");
+                r.despues = residenteTrasSoltar();
                 m.push_back(r);
             }
             std::sort(m.begin(), m.end(), [](const Medida& a, const Medida& b) { return a.usuario < b.usuario; });

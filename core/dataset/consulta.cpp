@@ -805,10 +805,19 @@ void Consulta::completarRelleno()
             if (nuevas.size() % 64 == 0) esperar();
         }
     } catch (...) {
+        // What could be read stays, in its place; the rest cannot be read.
         m_ventana->antes.cerrar();
+        ponerDelante(std::move(nuevas));
         throw;
     }
     if (m_todoLeido) m_ventana.reset();
+    ponerDelante(std::move(nuevas));
+}
+
+void Consulta::ponerDelante(std::vector<PFila> nuevas)
+{
+    // Rows read backwards from before the first row held, nearest first: they go before it in
+    // the list's order, the current row staying the same row.
     if (nuevas.empty()) return;
     std::reverse(nuevas.begin(), nuevas.end());
     const int k = static_cast<int>(nuevas.size());
@@ -822,6 +831,7 @@ void Consulta::completarRelleno()
     m_filas = std::move(nuevas);
     if (m_actual >= 0) m_actual += k;
     m_bof = false;
+    // A deleted row comes back where it was in the list.
     for (const PFila& f : m_pendientes)
         if (f->cambio == Cambio::Borrada && f->posicionBorrada >= 0) f->posicionBorrada += k;
     if (emitir()) emit filasInsertadas(0, k - 1);
@@ -1112,24 +1122,6 @@ int Consulta::leerAntes(int n)
     // Asked again while views hear of rows just read: those come on the next call.
     if (!activa() || n <= 0 || m_leyendo || !hayFilasAntes()) return 0;
     std::vector<PFila> nuevas;
-    auto poner = [&] {
-        if (nuevas.empty()) return;
-        std::reverse(nuevas.begin(), nuevas.end());
-        const int k = static_cast<int>(nuevas.size());
-        m_leyendo = true;
-        struct Fin {
-            bool& b;
-            ~Fin() { b = false; }
-        } fin{m_leyendo};
-        if (emitir()) emit filasAInsertar(0, k - 1);
-        m_filas.insert(m_filas.begin(), nuevas.begin(), nuevas.end());
-        if (m_actual >= 0) m_actual += k;
-        m_bof = false;
-        // A deleted row comes back where it was in the list.
-        for (const PFila& f : m_pendientes)
-            if (f->cambio == Cambio::Borrada && f->posicionBorrada >= 0) f->posicionBorrada += k;
-        if (emitir()) emit filasInsertadas(0, k - 1);
-    };
     try {
         while (static_cast<int>(nuevas.size()) < n) {
             fb::Sentencia* c = m_ventana->antes.siguiente();
@@ -1139,12 +1131,15 @@ int Consulta::leerAntes(int n)
             nuevas.push_back(std::move(f));
         }
     } catch (...) {
-        poner();
+        // What could be read stays, in its place; the rest cannot be read.
+        m_ventana->antes.cerrar();
+        ponerDelante(std::move(nuevas));
         throw;
     }
+    const int leidas = static_cast<int>(nuevas.size());
     if (m_todoLeido && !hayFilasAntes()) m_ventana.reset();
-    poner();
-    return static_cast<int>(nuevas.size());
+    ponerDelante(std::move(nuevas));
+    return leidas;
 }
 
 void Consulta::cerrar()

@@ -445,6 +445,7 @@ private:
                       TramoVentana& tramo);
     bool irAlFinalPorOrden();
     void leerHastaElFinal();
+    void ponerDelante(std::vector<std::shared_ptr<FilaConsulta>> nuevas);
     bool cursoresAbiertos() const { return !m_todoLeido || hayFilasAntes(); }
 
     Tdm* m_modulo = nullptr;

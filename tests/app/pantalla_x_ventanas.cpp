@@ -8,9 +8,12 @@
 #include "ventana_principal.h"
 #include "support/respuestas.h"
 
+#include "accounting/diario.h"
 #include "accounting/mayor.h"
 #include "app/comandos.h"
 #include "casefiles/expedientes.h"
+#include "core/dataset/consulta.h"
+#include "core/dataset/refresco.h"
 #include "core/dataset/rejilladatos.h"
 #include "core/ui/mensajes.h"
 #include "core/ui/ventanas.h"
@@ -299,4 +302,44 @@ TEST_F(EnPantallaX, TodasLasVentanasEnTamanoNormal)
     AbreMayor();
     comprobarQueResponde("Listado del Mayor");
     EXPECT_GE(abrirTodas("normales"), 40);
+}
+
+// The journal maximized, standing on its last line and read again there (as after a save): it
+// holds the lines around that line, not the journal down to it. Page Up to the top then brings
+// the lines before as they are needed, in their place: the program answers after every key, and
+// at the top the grid holds the journal once, in its order, on its first line.
+TEST_F(EnPantallaX, DiarioAlFinalYHastaArribaConRePag)
+{
+    pulso.paso("Diario Operaciones");
+    p.orden("acDiarioOperaciones")->trigger();
+    comprobarQueResponde("Diario Operaciones");
+    ASSERT_TRUE(area->activeSubWindow());
+    area->activeSubWindow()->showMaximized();
+    auto* diario = qobject_cast<TfrmDiario*>(area->activeSubWindow()->widget());
+    ASSERT_TRUE(diario);
+    Consulta* q = diario->qryDatos;
+    RejillaDatos* rejilla = diario->grDatos();
+    q->ultimo();
+    ASSERT_EQ(q->valor("CODIGO").toInt(), 1200);
+    ASSERT_TRUE(RefrescarQuery(q));
+    comprobarQueResponde("Diario releído en su última línea");
+    EXPECT_EQ(q->valor("CODIGO").toInt(), 1200);
+    EXPECT_TRUE(q->hayFilasAntes());
+    EXPECT_LE(q->filasLeidas(), 101);
+    EXPECT_EQ(rejilla->currentIndex().row(), q->filaActual());
+
+    rejilla->setFocus();
+    for (int i = 0; i < 200 && (q->hayFilasAntes() || q->filaActual() > 0); ++i) {
+        pulso.paso(QStringLiteral("RePág %1").arg(i + 1));
+        QTest::keyClick(rejilla, Qt::Key_PageUp);
+        QTest::qWait(20);
+        ASSERT_EQ(rejilla->currentIndex().row(), q->filaActual()) << i;
+        if (HasFailure()) break;
+    }
+    comprobarQueResponde("Diario recorrido hasta arriba");
+    EXPECT_FALSE(q->hayFilasAntes());
+    EXPECT_EQ(q->filaActual(), 0);
+    EXPECT_EQ(q->valor("CODIGO").toInt(), 1);
+    ASSERT_EQ(q->filasLeidas(), 1200);
+    for (int i = 0; i < q->filasLeidas(); ++i) ASSERT_EQ(q->valorEn(i, "CODIGO").toInt(), i + 1) << i;
 }

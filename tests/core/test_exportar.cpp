@@ -626,6 +626,42 @@ TEST_F(Exportar, ListaDeUnaConsultaEscritaPorBloques)
     EXPECT_EQ(texto.count("Fila "), 4499);
 }
 
+// A list standing on a row far down, opened by its key (held around the row, or read behind it
+// where its order cannot be read), is written whole; with a change not saved, as the window
+// holds it, every row included.
+TEST_F(Exportar, ListaAbiertaEnUnaFilaLejana)
+{
+    prueba::BaseDatosPrueba bd;
+    dm->ejecutar("CREATE TABLE EXP_LARGA (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))");
+    fb::ejecutarDirecto(dm->datos, dm->transacion,
+                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4500) DO BEGIN "
+                        "INSERT INTO EXP_LARGA VALUES (:I, 'Fila ' || LPAD(:I, 4, '0')); I = I + 1; END END");
+    for (const char* sql : {"SELECT * FROM EXP_LARGA ORDER BY NOMBRE", "SELECT * FROM EXP_LARGA ORDER BY NOMBRE /* detras */"}) {
+        SCOPED_TRACE(sql);
+        Consulta q;
+        q.setSql(sql);
+        q.setEnCache(true);
+        q.setTablaActualizacion("EXP_LARGA");
+        ModeloConsulta m(&q);
+        m.setColumnas({{"CODIGO", QString::fromUtf8("Código")}, {"NOMBRE", "Nombre"}});
+        ASSERT_TRUE(q.abrirEn({{"CODIGO", 4000}}));
+        ASSERT_TRUE(q.hayFilasAntes() || q.rellenando());
+        const QString a = carpeta + "/lejana.txt";
+        ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Texto, a));
+        EXPECT_EQ(QString::fromUtf8(leerFichero(a)).count("Fila "), 4500);
+
+        q.editar();
+        q.campo("NOMBRE").setTexto("CAMBIADA");
+        q.grabar();
+        ASSERT_TRUE(q.hayCambiosPendientes());
+        ASSERT_TRUE(EscribirExportacion(m, columnasDelModelo(m), FormatoExportacion::Texto, a));
+        const QString texto = QString::fromUtf8(leerFichero(a));
+        EXPECT_TRUE(texto.contains("\tCAMBIADA"));
+        EXPECT_EQ(texto.count("Fila "), 4499);
+        EXPECT_TRUE(texto.contains("Fila 0001") && texto.contains("Fila 4500"));
+    }
+}
+
 // The export says how many rows it has written after each block and stops when told to: no file
 // is left, in any format, and the reason is the cancellation.
 TEST_F(Exportar, SeCancelaEntreBloques)

@@ -102,7 +102,12 @@ void RefrescarDiarioEnAsiento(int asiento)
     if (!lineas) return;
     lineas->desactivarControles();
     RefrescarQuery(lineas);
-    lineas->localizar(QStringLiteral("ASIENTO"), asiento);
+    // The entry's first line in the journal's order (entry, then line) is its lowest key: the
+    // list stands on it by its key, without reading the journal down to it. A list that does not
+    // hold that line (a filtered one) is searched for the entry.
+    const QVariant primera = dm->escalar(QStringLiteral("SELECT MIN(CODIGO) FROM DIARIO WHERE ASIENTO = :A"), {{QStringLiteral("A"), asiento}});
+    if (primera.isNull() || !lineas->irAClave({{QStringLiteral("CODIGO"), primera}}))
+        lineas->localizar(QStringLiteral("ASIENTO"), asiento);
     lineas->activarControles();
 }
 

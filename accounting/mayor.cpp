@@ -250,5 +250,5 @@ void TfrmMayor::grDatosDblClick()
     if (!ModificaAsiento(qryDatos->valor(QStringLiteral("ASIENTO")).toInt())) return;
     // The accounts and the lines again, on the account and the line they were on.
     irACuenta(qryCuentas->valor(QStringLiteral("CUENTA")).toString());
-    qryDatos->localizar(QStringLiteral("CODIGO"), linea);
+    qryDatos->irAClave({{QStringLiteral("CODIGO"), linea}});
 }

@@ -10,6 +10,7 @@
 #include "accounting/asientospredefinidos.h"
 #include "accounting/ejercicios.h"
 #include "accounting/frmlistadocuentas.h"
+#include "core/data/firebird.h"
 #include "core/dataset/consulta.h"
 #include "core/dataset/editores.h"
 #include "core/ui/mensajes.h"
@@ -595,6 +596,34 @@ TEST(AsientosGuiados, VentanasDeCadaAsiento)
         setAreaMdi(nullptr);
         prueba::comprobarCuadre();
     }
+}
+
+// After a posting, an open journal of thousands of lines stands on the entry's first line by its
+// key, holding the lines around it, not the journal read down to it.
+TEST(AsientosGuiados, ElDiarioLargoSeQuedaEnElAsientoSinLeerseHastaEl)
+{
+    BaseDatosPrueba bd;
+    fb::ejecutarDirecto(dm->datos, dm->transacion,
+                        "EXECUTE BLOCK AS DECLARE A INTEGER = 1; BEGIN WHILE (A <= 1500) DO BEGIN "
+                        "INSERT INTO DIARIO (CODIGO, ASIENTO, CODUSUARIO, FECHA, CUENTA_DEBE, IMPORTE_DEBE, IMPORTE_HABER, ANO, "
+                        "EJERCICIO_CONTABLE, ASIENTODIRECTO) VALUES (2 * :A - 1, :A, 0, CAST('01.06.2026' AS DATE), '430-0000001', 10, 0, 2026, 2026, 'S'); "
+                        "INSERT INTO DIARIO (CODIGO, ASIENTO, CODUSUARIO, FECHA, CUENTA_HABER, IMPORTE_DEBE, IMPORTE_HABER, ANO, "
+                        "EJERCICIO_CONTABLE, ASIENTODIRECTO) VALUES (2 * :A, :A, 0, CAST('01.06.2026' AS DATE), '700-0000001', 0, 10, 2026, 2026, 'S'); "
+                        "A = A + 1; END END");
+    QMdiArea area;
+    setAreaMdi(&area);
+    auto* ventanaDiario = new QWidget;
+    ventanaDiario->setObjectName("frmDiario");
+    auto* lineas = new Consulta(ventanaDiario, "qryDatos");
+    lineas->setSql("select * from DIARIO order by asiento, codigo");
+    lineas->abrir();
+    MostrarHija(ventanaDiario);
+    RefrescarDiarioEnAsiento(1400);
+    EXPECT_EQ(lineas->valor("ASIENTO").toInt(), 1400);
+    EXPECT_EQ(lineas->valor("CODIGO").toInt(), 2799);
+    EXPECT_LE(lineas->filasLeidas(), 201);
+    EXPECT_TRUE(lineas->hayFilasAntes());
+    setAreaMdi(nullptr);
 }
 
 TEST(AsientosGuiados, ConElEjercicioCerradoNoSeAbren)

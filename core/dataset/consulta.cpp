@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 struct FilaConsulta {
     QVariantList valores;     // one per field, calculated ones included
@@ -794,24 +795,8 @@ void Consulta::completarRelleno()
         }
     };
     while (m_relleno && !pasoRelleno(50)) esperar();
-    if (!hayFilasAntes() || m_leyendo) return;
-    // The rows before those held around a row: read a block at a time, put in place at once.
-    std::vector<PFila> nuevas;
-    try {
-        while (fb::Sentencia* c = m_ventana->antes.siguiente()) {
-            PFila f = filaDelCursor(c);
-            if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
-            nuevas.push_back(std::move(f));
-            if (nuevas.size() % 64 == 0) esperar();
-        }
-    } catch (...) {
-        // What could be read stays, in its place; the rest cannot be read.
-        m_ventana->antes.cerrar();
-        ponerDelante(std::move(nuevas));
-        throw;
-    }
-    if (m_todoLeido) m_ventana.reset();
-    ponerDelante(std::move(nuevas));
+    // The rows before those held around a row, every one of them.
+    leerAntes(std::numeric_limits<int>::max(), esperar);
 }
 
 void Consulta::ponerDelante(std::vector<PFila> nuevas)
@@ -1093,13 +1078,7 @@ bool Consulta::irAlFinalPorOrden()
     quitarAvisoUnidad();
     std::reverse(filas.begin(), filas.end());
     std::swap(m_filas, filas);
-    const bool sencillas = std::none_of(m_calculados.begin(), m_calculados.end(),
-                                        [](const Calculado& c) { return c.def.tipo == fb::Tipo::Otro; });
-    if (sencillas && filas.size() >= FilasSoltarAparte) {
-        auto viejas = std::make_shared<std::vector<PFila>>(std::move(filas));
-        QThreadPool::globalInstance()->start([viejas] { viejas->clear(); });
-    }
-    filas.clear();
+    soltarFilas(std::move(filas));
     m_clavesEscritas.clear();
     m_ventana = std::move(ventana);
     if (m_ventana->antes.vacio()) m_ventana.reset();
@@ -1117,9 +1096,12 @@ bool Consulta::irAlFinalPorOrden()
     return true;
 }
 
-int Consulta::leerAntes(int n)
+int Consulta::leerAntes(int n) { return leerAntes(n, {}); }
+
+int Consulta::leerAntes(int n, const std::function<void()>& cadaTanto)
 {
-    // Asked again while views hear of rows just read: those come on the next call.
+    // Asked again while views hear of rows just read: those come on the next call. The rows
+    // come nearest first and are put in place at once.
     if (!activa() || n <= 0 || m_leyendo || !hayFilasAntes()) return 0;
     std::vector<PFila> nuevas;
     try {
@@ -1129,6 +1111,7 @@ int Consulta::leerAntes(int n)
             PFila f = filaDelCursor(c);
             if (!m_clavesEscritas.isEmpty() && m_clavesEscritas.contains(claveDe(*f))) continue;
             nuevas.push_back(std::move(f));
+            if (cadaTanto && nuevas.size() % 64 == 0) cadaTanto();
         }
     } catch (...) {
         // What could be read stays, in its place; the rest cannot be read.
@@ -1142,6 +1125,18 @@ int Consulta::leerAntes(int n)
     return leidas;
 }
 
+void Consulta::soltarFilas(std::vector<PFila> filas)
+{
+    // Only rows of plain values (texts, numbers, dates), which no other thread or object holds: a
+    // calculated field of another kind (an icon) is let go of here.
+    const bool sencillas = std::none_of(m_calculados.begin(), m_calculados.end(),
+                                        [](const Calculado& c) { return c.def.tipo == fb::Tipo::Otro; });
+    if (sencillas && filas.size() >= FilasSoltarAparte) {
+        auto viejas = std::make_shared<std::vector<PFila>>(std::move(filas));
+        QThreadPool::globalInstance()->start([viejas] { viejas->clear(); });
+    }
+}
+
 void Consulta::cerrar()
 {
     if (!activa()) return;
@@ -1151,14 +1146,7 @@ void Consulta::cerrar()
     m_ventana.reset();
     if (m_sel) m_sel->cerrarCursor();
     quitarAvisoUnidad();
-    // Only rows of plain values (texts, numbers, dates), which no other thread or object holds: a
-    // calculated field of another kind (an icon) is let go of here.
-    const bool sencillas = std::none_of(m_calculados.begin(), m_calculados.end(),
-                                        [](const Calculado& c) { return c.def.tipo == fb::Tipo::Otro; });
-    if (sencillas && m_filas.size() >= FilasSoltarAparte) {
-        auto filas = std::make_shared<std::vector<PFila>>(std::move(m_filas));
-        QThreadPool::globalInstance()->start([filas] { filas->clear(); });
-    }
+    soltarFilas(std::move(m_filas));
     m_filas.clear();
     m_pendientes.clear();
     m_clavesEscritas.clear();

@@ -446,6 +446,8 @@ private:
     bool irAlFinalPorOrden();
     void leerHastaElFinal();
     void ponerDelante(std::vector<std::shared_ptr<FilaConsulta>> nuevas);
+    int leerAntes(int n, const std::function<void()>& cadaTanto);
+    void soltarFilas(std::vector<std::shared_ptr<FilaConsulta>> filas);
     bool cursoresAbiertos() const { return !m_todoLeido || hayFilasAntes(); }
 
     Tdm* m_modulo = nullptr;
